@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace turnova {
+
+struct FileDialogOptions {
+  std::string title;
+  // Qt-style filter list, e.g. "Playlists (*.IPK *.ipk)".
+  std::string filter;
+  std::string initialDirectory;
+  // Appended (with a dot) when the chosen name has no extension.
+  std::string defaultExtension;
+};
+
+struct TimeOfDay {
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+};
+
+// The desktop services the program uses: message boxes, dialogs, the beep, the web browser,
+// the file system's existence test, the clock on the wall and the default error display.
+class PlatformServices {
+ public:
+  virtual ~PlatformServices() = default;
+
+  // A modal box with the text and one OK button, captioned with the program's title.
+  virtual void showMessage(const std::string& text) = 0;
+  // A modal box with OK and Cancel; true only when the user chose OK.
+  virtual bool askOkCancel(const std::string& text, const std::string& caption) = 0;
+  virtual void beep() = 0;
+  virtual void openUrl(const std::string& url) = 0;
+  // The chosen file's full path, or nothing when the user cancelled.
+  virtual std::optional<std::string> openFileDialog(const FileDialogOptions& options) = 0;
+  virtual std::optional<std::string> saveFileDialog(const FileDialogOptions& options) = 0;
+  virtual bool fileExists(const std::string& path) = 0;
+  virtual TimeOfDay timeOfDay() = 0;
+  // The directory of the running executable, without a trailing "/".
+  virtual std::string programDirectory() = 0;
+  // Shows an error that escaped an event handler; the program goes on afterwards.
+  virtual void showError(const std::string& text) = 0;
+};
+
+// Runs an event handler; an error that leaves it is shown through the default error display.
+template <class Handler>
+void run_handler(PlatformServices& platform, Handler&& handler) {
+  try {
+    handler();
+  } catch (const std::exception& error) {
+    platform.showError(error.what());
+  }
+}
+
+}  // namespace turnova

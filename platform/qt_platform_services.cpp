@@ -1,0 +1,84 @@
+#include "platform/qt_platform_services.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTime>
+#include <QUrl>
+
+namespace turnova {
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromUtf8(text.data(), text.size()); }
+
+// Engine messages separate their code from their explanation with a lone carriage return.
+QString displayText(const std::string& text) {
+  return fromUtf8(text).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+std::optional<std::string> runFileDialog(const FileDialogOptions& options,
+                                         QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(QApplication::activeWindow(), fromUtf8(options.title),
+                     fromUtf8(options.initialDirectory), fromUtf8(options.filter));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  if (!options.defaultExtension.empty()) dialog.setDefaultSuffix(fromUtf8(options.defaultExtension));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
+  return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+}
+
+}  // namespace
+
+void QtPlatformServices::showMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), displayText(text),
+                  QMessageBox::Ok, QApplication::activeWindow());
+  box.exec();
+}
+
+bool QtPlatformServices::askOkCancel(const std::string& text, const std::string& caption) {
+  QMessageBox box(QMessageBox::NoIcon, fromUtf8(caption), displayText(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, QApplication::activeWindow());
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
+}
+
+void QtPlatformServices::beep() { QApplication::beep(); }
+
+void QtPlatformServices::openUrl(const std::string& url) {
+  QDesktopServices::openUrl(QUrl(fromUtf8(url)));
+}
+
+std::optional<std::string> QtPlatformServices::openFileDialog(const FileDialogOptions& options) {
+  return runFileDialog(options, QFileDialog::AcceptOpen);
+}
+
+std::optional<std::string> QtPlatformServices::saveFileDialog(const FileDialogOptions& options) {
+  return runFileDialog(options, QFileDialog::AcceptSave);
+}
+
+bool QtPlatformServices::fileExists(const std::string& path) {
+  return QFileInfo(QFile::decodeName(QByteArray(path.data(), static_cast<int>(path.size()))))
+      .isFile();
+}
+
+TimeOfDay QtPlatformServices::timeOfDay() {
+  const QTime now = QTime::currentTime();
+  return {now.hour(), now.minute(), now.second()};
+}
+
+std::string QtPlatformServices::programDirectory() {
+  const QByteArray dir = QFile::encodeName(QCoreApplication::applicationDirPath());
+  return std::string(dir.constData(), static_cast<std::size_t>(dir.size()));
+}
+
+void QtPlatformServices::showError(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                  displayText(text), QMessageBox::Ok, QApplication::activeWindow());
+  box.exec();
+}
+
+}  // namespace turnova

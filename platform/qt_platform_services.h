@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/platform_services.h"
+
+namespace turnova {
+
+// The desktop's own services through Qt: real message boxes, file dialogs, the desktop's URL
+// handler and beep.
+class QtPlatformServices : public PlatformServices {
+ public:
+  void showMessage(const std::string& text) override;
+  bool askOkCancel(const std::string& text, const std::string& caption) override;
+  void beep() override;
+  void openUrl(const std::string& url) override;
+  std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
+  std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+  bool fileExists(const std::string& path) override;
+  TimeOfDay timeOfDay() override;
+  std::string programDirectory() override;
+  void showError(const std::string& text) override;
+};
+
+}  // namespace turnova

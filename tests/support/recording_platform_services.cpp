@@ -1,0 +1,59 @@
+#include "tests/support/recording_platform_services.h"
+
+#include <filesystem>
+
+namespace turnova {
+namespace {
+
+template <class T>
+T take(std::deque<T>& queue, T otherwise) {
+  if (queue.empty()) return otherwise;
+  T answer = std::move(queue.front());
+  queue.pop_front();
+  return answer;
+}
+
+}  // namespace
+
+void RecordingPlatformServices::showMessage(const std::string& text) {
+  calls.push_back("message: " + text);
+}
+
+bool RecordingPlatformServices::askOkCancel(const std::string& text, const std::string& caption) {
+  calls.push_back("okcancel[" + caption + "]: " + text);
+  return take(okCancelAnswers, true);
+}
+
+void RecordingPlatformServices::beep() { calls.push_back("beep"); }
+
+void RecordingPlatformServices::openUrl(const std::string& url) { calls.push_back("url: " + url); }
+
+std::optional<std::string> RecordingPlatformServices::openFileDialog(
+    const FileDialogOptions& options) {
+  calls.push_back("open dialog: " + options.title);
+  dialogs.push_back(options);
+  return take(openAnswers, std::optional<std::string>{});
+}
+
+std::optional<std::string> RecordingPlatformServices::saveFileDialog(
+    const FileDialogOptions& options) {
+  calls.push_back("save dialog: " + options.title);
+  dialogs.push_back(options);
+  return take(saveAnswers, std::optional<std::string>{});
+}
+
+bool RecordingPlatformServices::fileExists(const std::string& path) {
+  if (existingFiles.count(path) != 0) return true;
+  return realFileSystem && std::filesystem::is_regular_file(path);
+}
+
+TimeOfDay RecordingPlatformServices::timeOfDay() { return now; }
+
+std::string RecordingPlatformServices::programDirectory() { return programDir; }
+
+void RecordingPlatformServices::showError(const std::string& text) {
+  calls.push_back("error: " + text);
+  errors.push_back(text);
+}
+
+}  // namespace turnova
