@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/wave_format.h"
+
+namespace turnova {
+
+// Starts and ends the decoding libraries for the whole program (call once at start-up and once
+// at the end); whether they are usable is what the mixer's probe asks.
+void InitializeDecoders();
+void ReleaseDecoders();
+bool DecodersAvailable();
+
+// Decodes one audio file to PCM in the file's own format, block by block. Media times are in
+// units of 100 ns. Failures raise std::runtime_error with "DirectShow call failed: %X\r<text>".
+class TAudioFileReader {
+ public:
+  explicit TAudioFileReader(const std::string& fileName);
+  ~TAudioFileReader();
+  TAudioFileReader(const TAudioFileReader&) = delete;
+  TAudioFileReader& operator=(const TAudioFileReader&) = delete;
+
+  // Decodes up to `size` bytes (whole frames only) into `buffer`; 0 at the end of the stream.
+  std::uint32_t Read(void* buffer, std::uint32_t size);
+  void Seek(std::int64_t time);
+
+  const std::string& FileName() const { return FileName_; }
+  const WAVEFORMATEX& Format() const { return Format_; }
+  std::int64_t MediaDuration() const { return MediaDuration_; }
+  std::int64_t CurrentTime() const { return CurrentTime_; }
+  std::int64_t SampleStart() const { return SampleStart_; }
+  std::int64_t SampleEnd() const { return SampleEnd_; }
+  std::int64_t WindowStart() const { return WindowStart_; }
+  std::int64_t WindowLength() const { return WindowLength_; }
+
+ private:
+  class Decoder;
+
+  std::string FileName_;
+  WAVEFORMATEX Format_{};
+  std::int64_t MediaDuration_ = 0;
+  std::int64_t CurrentTime_ = 0;
+  std::int64_t SampleStart_ = 0;
+  std::int64_t SampleEnd_ = 0;
+  std::int64_t WindowStart_ = 0;
+  std::int64_t WindowLength_ = 0;
+  std::unique_ptr<Decoder> decoder_;
+};
+
+}  // namespace turnova
