@@ -25,7 +25,8 @@ std::optional<std::string> runFileDialog(const FileDialogOptions& options,
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
-  if (!options.defaultExtension.empty()) dialog.setDefaultSuffix(fromUtf8(options.defaultExtension));
+  if (!options.defaultExtension.empty())
+    dialog.setDefaultSuffix(fromUtf8(options.defaultExtension));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
   return std::string(path.constData(), static_cast<std::size_t>(path.size()));
@@ -76,8 +77,8 @@ std::string QtPlatformServices::programDirectory() {
 }
 
 void QtPlatformServices::showError(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                  displayText(text), QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), displayText(text),
+                  QMessageBox::Ok, QApplication::activeWindow());
   box.exec();
 }
 

@@ -13,12 +13,8 @@ TEST(PreencheZeros, PadsTrimsOrLeavesAlone) {
     int width;
     std::string expected;
   } cases[] = {
-      {"12", 6, "000012"},
-      {"  12", 6, "000012"},
-      {"1234567", 6, "1234567"},
-      {"  123456", 6, "  123456"},
-      {"", 3, "000"},
-      {"\t7", 2, "07"},
+      {"12", 6, "000012"},         {"  12", 6, "000012"}, {"1234567", 6, "1234567"},
+      {"  123456", 6, "  123456"}, {"", 3, "000"},        {"\t7", 2, "07"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(preenche_zeros(c.text, c.width), c.expected) << '"' << c.text << "\" " << c.width;
@@ -28,8 +24,7 @@ TEST(PreencheZeros, PadsTrimsOrLeavesAlone) {
 TEST(MensagemErro, BeepsThenShowsThePlainMessage) {
   RecordingPlatformServices platform;
   mensagem_erro(platform, "Arquivo não encontrado");
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"beep", "message: Arquivo não encontrado"}));
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"beep", "message: Arquivo não encontrado"}));
 }
 
 TEST(Confirma, TrueOnlyForOk) {
@@ -38,9 +33,9 @@ TEST(Confirma, TrueOnlyForOk) {
   platform.okCancelAnswers = {true, false};
   EXPECT_TRUE(confirma(platform, "Substituir?"));
   EXPECT_FALSE(confirma(platform, "Substituir?"));
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{
-                                "beep", "okcancel[Quelmo Sistemas]: Substituir?", "beep",
-                                "okcancel[Quelmo Sistemas]: Substituir?"}));
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"beep", "okcancel[Quelmo Sistemas]: Substituir?", "beep",
+                                      "okcancel[Quelmo Sistemas]: Substituir?"}));
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ TEST(VirtualScheduler, RunsDueCallbacksInOrderAndTellsListenersOfEachSpanFirst) 
 
   scheduler.advance(50);
 
-  EXPECT_EQ(events, (std::vector<std::string>{"time 0-10", "a", "time 10-30", "b", "c",
-                                               "time 30-50"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"time 0-10", "a", "time 10-30", "b", "c", "time 30-50"}));
   // The tick count is 32 bits and wraps like the system's.
   EXPECT_EQ(scheduler.tickCount(), 0xFFFFFF00u + 50u);
   scheduler.advance(256);
