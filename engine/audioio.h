@@ -14,6 +14,8 @@ void InitializeDecoders();
 void ReleaseDecoders();
 bool DecodersAvailable();
 
+class AudioDecoder;
+
 // Decodes one audio file to PCM in the file's own format, block by block. Media times are in
 // units of 100 ns. Failures raise std::runtime_error with "DirectShow call failed: %X\r<text>".
 class TAudioFileReader {
@@ -37,8 +39,6 @@ class TAudioFileReader {
   std::int64_t WindowLength() const { return WindowLength_; }
 
  private:
-  class Decoder;
-
   std::string FileName_;
   WAVEFORMATEX Format_{};
   std::int64_t MediaDuration_ = 0;
@@ -47,7 +47,7 @@ class TAudioFileReader {
   std::int64_t SampleEnd_ = 0;
   std::int64_t WindowStart_ = 0;
   std::int64_t WindowLength_ = 0;
-  std::unique_ptr<Decoder> decoder_;
+  std::unique_ptr<AudioDecoder> decoder_;
 };
 
 }  // namespace turnova

@@ -1,0 +1,110 @@
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/audio_decoder.h"
+#include "engine/dshow_check.h"
+
+namespace turnova {
+
+namespace {
+
+constexpr std::size_t kDecodeFrames = 4096;
+
+struct SndfileCloser {
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+
+[[noreturn]] void Fail(SNDFILE* file) {
+  RaiseReaderFailure(reader_result::kSndfileBase +
+                     static_cast<std::uint32_t>(sf_error(file) & 0xFFF));
+}
+
+// Bits per sample of PCM whose bytes in the file are already those of the output: little-endian
+// integer samples, 8-bit ones unsigned. 0 for every other layout.
+int RawBitsPerSample(SNDFILE* file, int format) {
+  if (sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) != SF_FALSE) return 0;
+  switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_U8:
+      return 8;
+    case SF_FORMAT_PCM_16:
+      return 16;
+    case SF_FORMAT_PCM_24:
+      return 24;
+    case SF_FORMAT_PCM_32:
+      return 32;
+    default:
+      return 0;
+  }
+}
+
+// Everything but MPEG audio through libsndfile: integer PCM kept in its own sample bytes, any
+// other encoding (float, ADPCM, mu-law, big-endian, ...) decoded to 16-bit signed PCM.
+class SndfileDecoder final : public AudioDecoder {
+ public:
+  SndfileDecoder(std::unique_ptr<SNDFILE, SndfileCloser> file, const SF_INFO& info)
+      : file_(std::move(file)) {
+    const int rawBits = RawBitsPerSample(file_.get(), info.format);
+    SetFormat(info.samplerate, info.channels, rawBits != 0 ? rawBits : 16);
+    frames_ = info.frames;
+    if (rawBits == 0) decoded_.resize(kDecodeFrames * static_cast<std::size_t>(info.channels));
+  }
+
+  std::uint32_t Read(void* buffer, std::uint32_t frames) override {
+    const std::uint32_t got = decoded_.empty() ? ReadRaw(buffer, frames) : Decode(buffer, frames);
+    if (got < frames && sf_error(file_.get()) != SF_ERR_NO_ERROR) Fail(file_.get());
+    return got;
+  }
+
+  void Seek(std::int64_t frame) override {
+    if (sf_seek(file_.get(), frame, SEEK_SET) < 0) Fail(file_.get());
+  }
+
+ private:
+  std::uint32_t ReadRaw(void* buffer, std::uint32_t frames) {
+    const sf_count_t bytes =
+        sf_read_raw(file_.get(), buffer, sf_count_t{frames} * format_.nBlockAlign);
+    return static_cast<std::uint32_t>(bytes / format_.nBlockAlign);
+  }
+
+  // Samples come from libsndfile as floats of full scale 1.0 (integer sources exactly n/32768)
+  // and go out as 16-bit, clipped at full scale.
+  std::uint32_t Decode(void* buffer, std::uint32_t frames) {
+    auto* out = static_cast<std::int16_t*>(buffer);
+    std::uint32_t total = 0;
+    while (total < frames) {
+      const sf_count_t wanted = std::min<sf_count_t>(frames - total, kDecodeFrames);
+      const sf_count_t got = sf_readf_float(file_.get(), decoded_.data(), wanted);
+      if (got <= 0) break;
+      const std::size_t samples = static_cast<std::size_t>(got) * format_.nChannels;
+      for (std::size_t i = 0; i < samples; ++i) {
+        const long value = std::lrint(decoded_[i] * 32768.0f);
+        *out++ = static_cast<std::int16_t>(std::clamp<long>(value, -32768, 32767));
+      }
+      total += static_cast<std::uint32_t>(got);
+      if (got < wanted) break;
+    }
+    return total;
+  }
+
+  std::unique_ptr<SNDFILE, SndfileCloser> file_;
+  // Staging for the float samples of the encodings that are decoded; empty for raw PCM.
+  std::vector<float> decoded_;
+};
+
+}  // namespace
+
+std::unique_ptr<AudioDecoder> OpenSndfileDecoder(const std::string& fileName) {
+  SF_INFO info{};
+  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(fileName.c_str(), SFM_READ, &info));
+  if (!file) Fail(nullptr);
+  if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) return nullptr;
+  return std::make_unique<SndfileDecoder>(std::move(file), info);
+}
+
+}  // namespace turnova

@@ -1,0 +1,59 @@
+#include "tests/engine/reader_test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace turnova::test {
+
+std::string FixturePath(const std::string& name) {
+  return std::string(TURNOVA_FIXTURES_DIR) + "/" + name;
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "turnova-test.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::uint8_t> NoiseBytes(std::size_t count, std::uint32_t seed) {
+  std::vector<std::uint8_t> bytes(count);
+  std::uint32_t state = seed;
+  for (std::uint8_t& byte : bytes) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  return bytes;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::uint8_t> ReadToEnd(TAudioFileReader& reader, std::uint32_t blockBytes) {
+  std::vector<std::uint8_t> all;
+  std::vector<std::uint8_t> block(blockBytes);
+  while (const std::uint32_t got = reader.Read(block.data(), blockBytes)) {
+    all.insert(all.end(), block.begin(), block.begin() + got);
+  }
+  return all;
+}
+
+std::int64_t MediaTime(std::int64_t frame, std::uint32_t rate) { return frame * 10'000'000 / rate; }
+
+}  // namespace turnova::test

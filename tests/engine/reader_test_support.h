@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/audioio.h"
+#include "engine/wave_format.h"
+
+namespace turnova::test {
+
+// A committed fixture of tests/fixtures (see make_mp3_fixtures.sh).
+std::string FixturePath(const std::string& name);
+
+// A fresh directory, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Reproducible bytes that look like noise (every sample value is possible).
+std::vector<std::uint8_t> NoiseBytes(std::size_t count, std::uint32_t seed);
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> ReadBytes(const std::string& path);
+
+// Everything the reader yields from where it stands, read `blockBytes` at a time.
+std::vector<std::uint8_t> ReadToEnd(TAudioFileReader& reader, std::uint32_t blockBytes);
+
+// Media time (100 ns units, truncated) at which frame `frame` of a `rate` Hz stream starts.
+std::int64_t MediaTime(std::int64_t frame, std::uint32_t rate);
+
+}  // namespace turnova::test
