@@ -4,31 +4,20 @@
 
 #include "engine/audio_decoder.h"
 #include "engine/dshow_check.h"
+#include "engine/media_time.h"
 
 namespace turnova {
 
 namespace {
 
-constexpr std::int64_t kUnitsPerSecond = 10'000'000;  // media time counts 100 ns
 constexpr std::int64_t kWindowLength = 1'000'000'000'000'000;
-
-// Start time of frame `frames`, truncated to whole units.
-std::int64_t FramesToTime(std::int64_t frames, std::int64_t rate) {
-  return frames / rate * kUnitsPerSecond + frames % rate * kUnitsPerSecond / rate;
-}
-
-// The first frame that starts at or after `time` (time >= 0); the inverse of FramesToTime.
-std::int64_t TimeToFrame(std::int64_t time, std::int64_t rate) {
-  const std::int64_t rest = time % kUnitsPerSecond;
-  return time / kUnitsPerSecond * rate + (rest * rate + kUnitsPerSecond - 1) / kUnitsPerSecond;
-}
 
 }  // namespace
 
 TAudioFileReader::TAudioFileReader(const std::string& fileName) {
   decoder_ = OpenDecoder(fileName);
   Format_ = decoder_->Format();
-  MediaDuration_ = FramesToTime(decoder_->Frames(), Format_.nSamplesPerSec);
+  MediaDuration_ = FramesToMediaTime(decoder_->Frames(), Format_.nSamplesPerSec);
   FileName_ = fileName;
   WindowLength_ = kWindowLength;
 }
@@ -41,16 +30,17 @@ std::uint32_t TAudioFileReader::Read(void* buffer, std::uint32_t size) {
   if (CurrentTime_ >= windowEnd) return 0;
   if (buffer == nullptr) DShowCheck(reader_result::kPointer);
   const std::int64_t rate = Format_.nSamplesPerSec;
-  const std::int64_t first = TimeToFrame(CurrentTime_, rate);
+  const std::int64_t first = MediaTimeToFrame(CurrentTime_, rate);
   const std::uint32_t frames = decoder_->Read(buffer, size / Format_.nBlockAlign);
   if (frames == 0) return 0;  // the end of the stream: nothing changes
-  std::int64_t end = FramesToTime(first + frames, rate);
+  std::int64_t end = FramesToMediaTime(first + frames, rate);
   std::uint32_t count = frames * Format_.nBlockAlign;
   if (end > windowEnd) {
-    count = static_cast<std::uint32_t>(TimeToFrame(windowEnd, rate) - first) * Format_.nBlockAlign;
+    count =
+        static_cast<std::uint32_t>(MediaTimeToFrame(windowEnd, rate) - first) * Format_.nBlockAlign;
     end = windowEnd;
   }
-  SampleStart_ = FramesToTime(first, rate);
+  SampleStart_ = FramesToMediaTime(first, rate);
   SampleEnd_ = end;
   CurrentTime_ = end;
   return count;
@@ -61,7 +51,7 @@ void TAudioFileReader::Seek(std::int64_t time) {
   time = std::max(time, WindowStart_);
   time = std::min(time, MediaDuration_);
   time = std::min(time, WindowStart_ + WindowLength_);
-  decoder_->Seek(TimeToFrame(time, Format_.nSamplesPerSec));
+  decoder_->Seek(MediaTimeToFrame(time, Format_.nSamplesPerSec));
   CurrentTime_ = time;
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace turnova::tool {
+
+// Each command takes the arguments after its name and returns the exit status. Failures raise:
+// std::invalid_argument for a wrong command line, any other exception for the engine's errors.
+int RunInfo(const std::vector<std::string>& args);
+int RunDecode(const std::vector<std::string>& args);
+
+}  // namespace turnova::tool

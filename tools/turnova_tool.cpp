@@ -1,0 +1,51 @@
+// turnova-tool: the audio engine from the command line, for diagnostics and for checking the
+// engine from outside.
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/audioio.h"
+#include "tools/commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: turnova-tool info FILE\n"
+    "       turnova-tool decode FILE [--from MS] [--wav]\n";
+
+// The engine's messages put a carriage return between the failure and its explanation.
+std::string ForTerminal(std::string message) {
+  std::replace(message.begin(), message.end(), '\r', '\n');
+  return message;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using Command = std::function<int(const std::vector<std::string>&)>;
+  const std::map<std::string, Command> commands = {
+      {"info", turnova::tool::RunInfo},
+      {"decode", turnova::tool::RunDecode},
+  };
+  const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
+  if (command == commands.end()) {
+    std::fputs(kUsage, stderr);
+    return 1;
+  }
+  turnova::InitializeDecoders();
+  int status = 1;
+  try {
+    status = command->second(std::vector<std::string>(argv + 2, argv + argc));
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr, "turnova-tool: %s\n%s", error.what(), kUsage);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s\n", ForTerminal(error.what()).c_str());
+  }
+  turnova::ReleaseDecoders();
+  return status;
+}
