@@ -1,0 +1,210 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/DDirectSound.h"
+#include "engine/ThdTimer.h"
+#include "engine/audioio.h"
+#include "platform/scheduler.h"
+
+namespace turnova {
+
+class TDSMixerChannel;
+
+// Raised for an index outside a list.
+class EListError : public std::out_of_range {
+ public:
+  using std::out_of_range::out_of_range;
+};
+
+enum TChannelNotification : int {
+  cnPlay = 0,
+  cnAdd = 1,
+  cnRemove = 2,
+  cnReschedule = 3,
+  cnFadeStarted = 4,
+};
+
+// One output device and the channels that play on it. It opens the device at the first play,
+// refills the channels' buffers every 250 ms, steps their fades every 100 ms and stops each
+// channel when the end of its file is heard. Events name the channel as their sender.
+class TDSMixer {
+ public:
+  using TNotifyEvent = std::function<void(TDSMixerChannel* Sender)>;
+  using ErrorHandler = std::function<void(const std::exception&)>;
+
+  // Raises "DirectShow is not installed." when the decoders are not available.
+  TDSMixer(Scheduler& scheduler, SoundBackend& backend);
+  virtual ~TDSMixer();
+  TDSMixer(const TDSMixer&) = delete;
+  TDSMixer& operator=(const TDSMixer&) = delete;
+
+  std::uint16_t BitsPerSample();
+  void SetBitsPerSample(std::uint16_t value);
+  std::int32_t BufferLength() const { return BufferLength_; }
+  void SetBufferLength(std::int32_t value);
+  std::uint16_t NumChannels();
+  void SetNumChannels(std::uint16_t value);
+  std::uint32_t Frequency();
+  void SetFrequency(std::uint32_t value);
+
+  TNotifyEvent OnEndFade;
+  TNotifyEvent OnStop;
+  // Receives what a refill, fade step or stop raises inside a timer tick; the timer carries on.
+  void SetOnError(ErrorHandler handler);
+
+  int DeviceCount();
+  std::string GetDeviceName(int Index);
+  void SelectDevice(int Index);
+  void EnumerateDevices();
+  void OpenDevice();
+
+  void ChannelNotify(TDSMixerChannel* Channel, int Kind);
+  virtual void DoStop(TDSMixerChannel* Channel);
+  virtual void DoEndFade(TDSMixerChannel* Channel);
+  void FreeChannels();
+
+  void RefillTick();
+  void FadeTick();
+  void StopCheck();
+
+  // The system tick count in milliseconds.
+  std::uint32_t Now() const { return scheduler_.tickCount(); }
+  std::int32_t DeviceIndex() const { return DeviceIndex_; }
+  std::uint32_t SegmentCount() const { return SegmentCount_; }
+  const TDSDevices* Devices() const { return Devices_.get(); }
+  TDirectSound* Output() { return Output_.get(); }
+  const std::vector<TDSMixerChannel*>& Channels() const { return Channels_; }
+  TThreadedTimer& RefillTimer() { return *RefillTimer_; }
+  TThreadedTimer& FadeTimer() { return *FadeTimer_; }
+  TThreadedTimer& StopTimer() { return *StopTimer_; }
+
+ private:
+  void CheckIndex(int Index);
+  // Rewrites one value of the open device's primary format.
+  void ChangePrimaryFormat(const std::function<void(WAVEFORMATEX&)>& change);
+
+  Scheduler& scheduler_;
+  SoundBackend& backend_;
+  std::uint16_t BitsPerSample_ = 16;
+  std::int32_t BufferLength_ = 3000;
+  std::uint16_t NumChannels_ = 2;
+  std::uint32_t Frequency_ = 44100;
+  std::int32_t DeviceIndex_ = 0;
+  std::unique_ptr<TDSDevices> Devices_;
+  std::unique_ptr<TDirectSound> Output_;
+  std::vector<TDSMixerChannel*> Channels_;
+  std::uint32_t SegmentCount_ = 12;
+  std::unique_ptr<TThreadedTimer> RefillTimer_;
+  std::unique_ptr<TThreadedTimer> FadeTimer_;
+  std::unique_ptr<TThreadedTimer> StopTimer_;
+};
+
+// Maps byte positions of a channel's output buffer back to media time: a ring of the last 100
+// (position, time) pairs the channel wrote.
+class TDSMixerChannelTime {
+ public:
+  static constexpr int kSlots = 100;
+
+  void AddPosTime(std::int32_t Position, std::int32_t MediaTime);
+  // The media time in ms of the audio at `Position`; raises "Internal Error: unable to
+  // GetPosTime" when no pair brackets it.
+  std::int32_t GetPosTime(std::int32_t Position) const;
+
+  std::int32_t NextSlot = 0;
+  std::array<std::int32_t, kSlots> Positions{};
+  std::array<std::int32_t, kSlots> MediaTimes{};
+};
+
+// One audio file playing on one mixer, streamed into a looping buffer of the mixer's segment
+// count of 250 ms segments. Create it with new; free it with Destroy() (or let its mixer do it).
+class TDSMixerChannel {
+ public:
+  // Raises the reader's error for a file it cannot open and "Audio file is empty." for a file
+  // shorter than 1 ms; no channel remains then.
+  TDSMixerChannel(TDSMixer& Mixer, const std::string& FileName);
+  TDSMixerChannel(const TDSMixerChannel&) = delete;
+  TDSMixerChannel& operator=(const TDSMixerChannel&) = delete;
+
+  // Stops the channel (OnStop when it was playing), frees it and unregisters it. A second
+  // request while it is being destroyed does nothing.
+  void Destroy();
+
+  void Play();
+  void Pause();
+  void Stop();
+  void Fade(std::int32_t Time, std::int32_t EndVolume);
+
+  std::int32_t Volume();
+  void SetVolume(std::int32_t value);
+  void SetPan(std::int32_t value);
+  std::uint32_t Frequency();
+  void SetFrequency(std::uint32_t value);
+  bool Loop() const { return Loop_; }
+  void SetLoop(bool value);
+  std::int32_t Position();
+  void SetPosition(std::int32_t value);
+  std::uint32_t PlayCursor();
+
+  TDSMixer& Mixer() const { return Mixer_; }
+  const std::string& FileName() const { return FileName_; }
+  std::uint32_t Duration() const { return Duration_; }
+  bool Playing() const { return Playing_; }
+  bool Paused() const { return Paused_; }
+  bool Fading() const { return Fading_; }
+  const WAVEFORMATEX& Format() const { return Format_; }
+  const std::uint8_t* Staging() const { return Staging_.get(); }
+  std::uint32_t BufferSize() const { return BufferSize_; }
+  std::uint32_t SegmentSize() const { return SegmentSize_; }
+  std::uint32_t SegmentsWritten() const { return SegmentsWritten_; }
+  std::uint32_t EndTick() const { return EndTick_; }
+  std::int32_t EndMediaTime() const { return EndMediaTime_; }
+  const TDSMixerChannelTime& TimeRing() const { return *TimeRing_; }
+  TDirectSoundBuffer* OutputBuffer() const { return OutputBuffer_.get(); }
+
+  // Called by the mixer's timers.
+  void FillBuffer();
+  void FadeStep();
+
+ private:
+  ~TDSMixerChannel();
+  void PrepareBuffer();
+  void Prefill();
+  void ScheduleStop();
+  // Reads the rest of a segment from the file's start, as often as the file is shorter.
+  std::uint32_t WrapToStart(std::uint32_t segmentStart, std::uint32_t got);
+
+  TDSMixer& Mixer_;
+  std::string FileName_;
+  bool Loop_ = false;
+  std::uint32_t Duration_ = 0;
+  bool Paused_ = false;
+  std::int32_t Volume_ = 0;
+  bool Playing_ = false;
+  WAVEFORMATEX Format_{};
+  std::unique_ptr<std::uint8_t[]> Staging_;
+  std::uint32_t BufferSize_ = 0;
+  std::uint32_t SegmentSize_ = 0;
+  std::uint32_t SegmentsWritten_ = 0;
+  std::uint32_t EndTick_ = 0;
+  std::int32_t EndMediaTime_ = 0;
+  std::unique_ptr<TDSMixerChannelTime> TimeRing_;
+  bool Destroying_ = false;
+  bool Fading_ = false;
+  std::uint32_t FadeStartTick_ = 0;
+  std::uint32_t FadeEndTick_ = 0;
+  std::int32_t FadeStartVolume_ = 0;
+  std::int32_t FadeEndVolume_ = 0;
+  std::unique_ptr<TAudioFileReader> Reader_;
+  std::unique_ptr<TDirectSoundBuffer> OutputBuffer_;
+};
+
+}  // namespace turnova

@@ -1,0 +1,131 @@
+#include "engine/portaudio_backend.h"
+
+#include <portaudio.h>
+
+#include "engine/software_mixer.h"
+
+namespace turnova {
+
+namespace {
+
+// The name the default device is listed with.
+constexpr const char* kDefaultDeviceName = "Primary Sound Driver";
+
+bool IsOutput(PaDeviceIndex index) {
+  const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+  return info != nullptr && info->maxOutputChannels > 0;
+}
+
+PaDeviceIndex FindDevice(const std::optional<std::string>& id) {
+  if (!id) return Pa_GetDefaultOutputDevice();
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex index = 0; index < count; ++index) {
+    if (IsOutput(index) && *id == Pa_GetDeviceInfo(index)->name) return index;
+  }
+  return paNoDevice;
+}
+
+HRESULT ResultOf(PaError error) {
+  switch (error) {
+    case paNoError:
+      return DS_OK;
+    case paInvalidChannelCount:
+    case paInvalidSampleRate:
+    case paSampleFormatNotSupported:
+      return DSERR_BADFORMAT;
+    case paDeviceUnavailable:
+      return DSERR_ALLOCATED;
+    case paInvalidDevice:
+      return DSERR_NODRIVER;
+    case paInsufficientMemory:
+      return DSERR_OUTOFMEMORY;
+    default:
+      return DSERR_GENERIC;
+  }
+}
+
+PaSampleFormat SampleFormat(unsigned bits) {
+  switch (bits) {
+    case 8:
+      return paUInt8;
+    case 16:
+      return paInt16;
+    case 24:
+      return paInt24;
+    default:
+      return paInt32;
+  }
+}
+
+int Render(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+           PaStreamCallbackFlags, void* mixer) {
+  static_cast<SoftwareMixer*>(mixer)->Render(output, static_cast<std::uint32_t>(frames));
+  return paContinue;
+}
+
+class PortAudioStream : public SoundStream {
+ public:
+  explicit PortAudioStream(PaStream* stream) : stream_(stream) {}
+  ~PortAudioStream() override {
+    Pa_StopStream(stream_);
+    Pa_CloseStream(stream_);
+  }
+
+ private:
+  PaStream* stream_;
+};
+
+}  // namespace
+
+PortAudioBackend::PortAudioBackend() : linked_(Pa_Initialize() == paNoError) {}
+
+PortAudioBackend::~PortAudioBackend() {
+  if (linked_) Pa_Terminate();
+}
+
+HRESULT PortAudioBackend::EnumerateDevices(std::vector<SoundDeviceInfo>& devices) {
+  if (!linked_) return DS_OK;
+  const PaDeviceIndex defaultDevice = Pa_GetDefaultOutputDevice();
+  if (defaultDevice != paNoDevice) {
+    const PaHostApiInfo* api = Pa_GetHostApiInfo(Pa_GetDeviceInfo(defaultDevice)->hostApi);
+    devices.push_back({std::nullopt, kDefaultDeviceName, api != nullptr ? api->name : ""});
+  }
+  const PaDeviceIndex count = Pa_GetDeviceCount();
+  for (PaDeviceIndex index = 0; index < count; ++index) {
+    if (!IsOutput(index)) continue;
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+    const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+    devices.push_back({std::string(info->name), info->name, api != nullptr ? api->name : ""});
+  }
+  return DS_OK;
+}
+
+HRESULT PortAudioBackend::CheckDevice(const std::optional<std::string>& id) {
+  if (!linked_) return DSERR_NODRIVER;
+  return FindDevice(id) == paNoDevice ? DSERR_NODRIVER : DS_OK;
+}
+
+HRESULT PortAudioBackend::StartStream(const std::optional<std::string>& id,
+                                      const WAVEFORMATEX& format, SoftwareMixer& mixer,
+                                      std::unique_ptr<SoundStream>& stream) {
+  const PaDeviceIndex device = FindDevice(id);
+  if (device == paNoDevice) return DSERR_NODRIVER;
+  PaStreamParameters parameters{};
+  parameters.device = device;
+  parameters.channelCount = format.nChannels;
+  parameters.sampleFormat = SampleFormat(format.wBitsPerSample);
+  parameters.suggestedLatency = Pa_GetDeviceInfo(device)->defaultHighOutputLatency;
+  PaStream* handle = nullptr;
+  PaError error = Pa_OpenStream(&handle, nullptr, &parameters, format.nSamplesPerSec,
+                                paFramesPerBufferUnspecified, paNoFlag, &Render, &mixer);
+  if (error != paNoError) return ResultOf(error);
+  error = Pa_StartStream(handle);
+  if (error != paNoError) {
+    Pa_CloseStream(handle);
+    return ResultOf(error);
+  }
+  stream = std::make_unique<PortAudioStream>(handle);
+  return DS_OK;
+}
+
+}  // namespace turnova

@@ -1,0 +1,239 @@
+#include "engine/secondary_buffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/pcm_samples.h"
+#include "engine/software_mixer.h"
+
+namespace turnova {
+
+namespace {
+
+// A level in hundredths of a decibel as a factor; the minimum is silence.
+float Gain(std::int32_t level) {
+  if (level <= DSBVOLUME_MIN) return 0.0f;
+  return static_cast<float>(std::pow(10.0, level / 2000.0));
+}
+
+}  // namespace
+
+SecondaryBuffer::SecondaryBuffer(SoftwareMixer& mixer, const WAVEFORMATEX& format,
+                                 std::uint32_t bytes, std::uint32_t flags)
+    : mixer_(mixer),
+      format_(format),
+      flags_(flags),
+      frameCount_(bytes / format.nBlockAlign),
+      ring_(bytes),
+      frequency_(format.nSamplesPerSec) {
+  ResetHistory();
+}
+
+SecondaryBuffer::~SecondaryBuffer() { mixer_.Remove(this); }
+
+HRESULT SecondaryBuffer::GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) {
+  std::uint32_t position = seekTo_.load(std::memory_order_acquire);
+  if (position == kNoSeek) position = cursor_.load(std::memory_order_acquire);
+  if (play != nullptr) *play = position;
+  if (write != nullptr) *write = position;
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetCurrentPosition(std::uint32_t position) {
+  if (position >= ring_.size()) return DSERR_INVALIDPARAM;
+  seekTo_.store(position - position % format_.nBlockAlign, std::memory_order_release);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::GetVolume(std::int32_t* volume) {
+  if ((flags_ & DSBCAPS_CTRLVOLUME) == 0) return DSERR_CONTROLUNAVAIL;
+  if (volume == nullptr) return DSERR_INVALIDPARAM;
+  *volume = volume_;
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetVolume(std::int32_t volume) {
+  if ((flags_ & DSBCAPS_CTRLVOLUME) == 0) return DSERR_CONTROLUNAVAIL;
+  if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+  volume_ = volume;
+  UpdateGains();
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetPan(std::int32_t pan) {
+  if ((flags_ & DSBCAPS_CTRLPAN) == 0) return DSERR_CONTROLUNAVAIL;
+  if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
+  pan_ = pan;
+  UpdateGains();
+  return DS_OK;
+}
+
+void SecondaryBuffer::UpdateGains() {
+  // Pan lowers one side only: to the right it attenuates the left channel, and vice versa.
+  leftGain_.store(Gain(volume_ - std::max(pan_, 0)), std::memory_order_relaxed);
+  rightGain_.store(Gain(volume_ + std::min(pan_, 0)), std::memory_order_relaxed);
+}
+
+HRESULT SecondaryBuffer::GetFrequency(std::uint32_t* frequency) {
+  if ((flags_ & DSBCAPS_CTRLFREQUENCY) == 0) return DSERR_CONTROLUNAVAIL;
+  if (frequency == nullptr) return DSERR_INVALIDPARAM;
+  *frequency = frequency_.load(std::memory_order_relaxed);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetFrequency(std::uint32_t frequency) {
+  if ((flags_ & DSBCAPS_CTRLFREQUENCY) == 0) return DSERR_CONTROLUNAVAIL;
+  // 0 restores the format's own rate.
+  if (frequency == 0) frequency = format_.nSamplesPerSec;
+  if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
+  frequency_.store(frequency, std::memory_order_relaxed);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Lock(std::uint32_t offset, std::uint32_t bytes, void** first,
+                              std::uint32_t* firstLength, void** second,
+                              std::uint32_t* secondLength, std::uint32_t flags) {
+  constexpr std::uint32_t kFromWriteCursor = 0x1;
+  constexpr std::uint32_t kEntireBuffer = 0x2;
+  const auto size = static_cast<std::uint32_t>(ring_.size());
+  if (first == nullptr || firstLength == nullptr) return DSERR_INVALIDPARAM;
+  if ((flags & kFromWriteCursor) != 0) GetCurrentPosition(nullptr, &offset);
+  if ((flags & kEntireBuffer) != 0) bytes = size;
+  if (offset >= size || bytes == 0 || bytes > size) return DSERR_INVALIDPARAM;
+  const std::uint32_t head = std::min(bytes, size - offset);
+  *first = ring_.data() + offset;
+  *firstLength = head;
+  if (second != nullptr) *second = head < bytes ? ring_.data() : nullptr;
+  if (secondLength != nullptr) *secondLength = bytes - head;
+  if (head < bytes && second == nullptr) return DSERR_INVALIDPARAM;
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Unlock(void* first, std::uint32_t firstLength, void* second,
+                                std::uint32_t secondLength) {
+  const auto inside = [this](void* part, std::uint32_t length) {
+    if (part == nullptr) return length == 0;
+    const auto* begin = static_cast<std::uint8_t*>(part);
+    return begin >= ring_.data() && begin + length <= ring_.data() + ring_.size();
+  };
+  if (!inside(first, firstLength) || !inside(second, secondLength)) return DSERR_INVALIDPARAM;
+  // Publishes what was written to the audio thread.
+  unlocks_.fetch_add(1, std::memory_order_release);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_t flags) {
+  if (reserved != 0 || priority != 0) return DSERR_INVALIDPARAM;
+  looping_.store((flags & DSBPLAY_LOOPING) != 0, std::memory_order_relaxed);
+  playing_.store(true, std::memory_order_release);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Stop() {
+  playing_.store(false, std::memory_order_release);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::GetFormat(WAVEFORMATEX* format, std::uint32_t size,
+                                   std::uint32_t* written) {
+  if (format == nullptr || size < sizeof(WAVEFORMATEX)) return DSERR_INVALIDPARAM;
+  *format = format_;
+  if (written != nullptr) *written = sizeof(WAVEFORMATEX);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetFormat(const WAVEFORMATEX*) { return DSERR_INVALIDCALL; }
+
+void SecondaryBuffer::ResetHistory() {
+  historyLeft_.fill(0.0f);
+  historyRight_.fill(0.0f);
+  position_ = kHistory;
+  fetched_ = kHistory;
+  phase_ = 0.0;
+}
+
+void SecondaryBuffer::FetchFrame() {
+  // The frame `fetched_ - position_` frames after the cursor, around the ring.
+  const auto offset = static_cast<std::int64_t>(fetched_ - position_);
+  const auto count = static_cast<std::int64_t>(frameCount_);
+  const auto frame = static_cast<std::uint32_t>(((cursorFrame_ + offset) % count + count) % count);
+  float left;
+  float right;
+  ReadStereoFrame(ring_.data() + static_cast<std::size_t>(frame) * format_.nBlockAlign,
+                  format_.nChannels, format_.wBitsPerSample, left, right);
+  const std::size_t index = fetched_ % kHistory;
+  historyLeft_[index] = historyLeft_[index + kHistory] = left;
+  historyRight_[index] = historyRight_[index + kHistory] = right;
+  ++fetched_;
+}
+
+void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
+  std::uint32_t seek = seekTo_.load(std::memory_order_acquire);
+  if (seek != kNoSeek) {
+    cursorFrame_ = seek / format_.nBlockAlign;
+    ResetHistory();
+    cursor_.store(seek, std::memory_order_release);
+    seekTo_.compare_exchange_strong(seek, kNoSeek);
+  }
+  if (!playing_.load(std::memory_order_acquire)) return;
+  unlocks_.load(std::memory_order_acquire);
+
+  const std::uint32_t frequency = frequency_.load(std::memory_order_relaxed);
+  const float leftGain = leftGain_.load(std::memory_order_relaxed);
+  const float rightGain = rightGain_.load(std::memory_order_relaxed);
+  const bool looping = looping_.load(std::memory_order_relaxed);
+  const bool direct = frequency == outputRate;
+  // Back at the output rate the fraction is dropped: a jump of less than one frame.
+  if (direct) phase_ = 0.0;
+  const double step = static_cast<double>(frequency) / outputRate;
+  const float scale = static_cast<float>(std::min(1.0, 1.0 / step));
+  const int half = SincKernel::HalfTaps(scale);
+  const SincKernel& kernel = SincKernel::Instance();
+
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    float left;
+    float right;
+    std::uint32_t advance;
+    if (direct) {
+      while (fetched_ <= position_) FetchFrame();
+      const std::size_t index = position_ % kHistory;
+      left = historyLeft_[index];
+      right = historyRight_[index];
+      advance = 1;
+    } else {
+      fetched_ = std::max(fetched_, position_ + 1 - half);
+      while (fetched_ <= position_ + half) FetchFrame();
+      kernel.Weights(static_cast<float>(phase_), scale, weights_.data());
+      const std::size_t start = (position_ + 1 - half) % kHistory;
+      const float* historyLeft = historyLeft_.data() + start;
+      const float* historyRight = historyRight_.data() + start;
+      left = 0.0f;
+      right = 0.0f;
+      for (int j = 0; j < 2 * half; ++j) {
+        left += weights_[j] * historyLeft[j];
+        right += weights_[j] * historyRight[j];
+      }
+      phase_ += step;
+      const double whole = std::floor(phase_);
+      phase_ -= whole;
+      advance = static_cast<std::uint32_t>(whole);
+    }
+    mix[2 * i] += left * leftGain;
+    mix[2 * i + 1] += right * rightGain;
+    position_ += advance;
+    cursorFrame_ += advance;
+    if (cursorFrame_ >= frameCount_) {
+      if (!looping) {
+        // A buffer played once stops at its end.
+        cursorFrame_ = 0;
+        ResetHistory();
+        playing_.store(false, std::memory_order_release);
+        break;
+      }
+      cursorFrame_ %= frameCount_;
+    }
+  }
+  cursor_.store(cursorFrame_ * format_.nBlockAlign, std::memory_order_release);
+}
+
+}  // namespace turnova

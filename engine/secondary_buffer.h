@@ -1,0 +1,86 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/sinc_kernel.h"
+#include "engine/sound_buffer.h"
+
+namespace turnova {
+
+class SoftwareMixer;
+
+// A looping ring of bytes in its own PCM format, played into the mixer at its own volume, pan
+// and frequency. The main thread writes the ring (never where the cursor reads) and sets the
+// controls; the audio thread reads the ring and publishes the play cursor. Controls and cursor
+// pass between the two through atomics only.
+class SecondaryBuffer : public SoundBuffer {
+ public:
+  // `format` must be mixable PCM and `bytes` a non-zero multiple of its block alignment.
+  SecondaryBuffer(SoftwareMixer& mixer, const WAVEFORMATEX& format, std::uint32_t bytes,
+                  std::uint32_t flags);
+  ~SecondaryBuffer() override;
+
+  HRESULT GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) override;
+  HRESULT SetCurrentPosition(std::uint32_t position) override;
+  HRESULT GetVolume(std::int32_t* volume) override;
+  HRESULT SetVolume(std::int32_t volume) override;
+  HRESULT SetPan(std::int32_t pan) override;
+  HRESULT GetFrequency(std::uint32_t* frequency) override;
+  HRESULT SetFrequency(std::uint32_t frequency) override;
+  HRESULT Lock(std::uint32_t offset, std::uint32_t bytes, void** first, std::uint32_t* firstLength,
+               void** second, std::uint32_t* secondLength, std::uint32_t flags) override;
+  HRESULT Unlock(void* first, std::uint32_t firstLength, void* second,
+                 std::uint32_t secondLength) override;
+  HRESULT Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_t flags) override;
+  HRESULT Stop() override;
+  HRESULT GetFormat(WAVEFORMATEX* format, std::uint32_t size, std::uint32_t* written) override;
+  HRESULT SetFormat(const WAVEFORMATEX* format) override;
+
+  // Audio thread: adds `frames` stereo frames at `outputRate` into `mix` and moves the cursor.
+  void MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate);
+
+ private:
+  static constexpr std::uint32_t kNoSeek = 0xFFFFFFFFu;
+  // Frames of history kept for the resampler; a power of two above twice the widest kernel.
+  static constexpr std::uint32_t kHistory = 256;
+
+  void UpdateGains();
+  void FetchFrame();
+  void ResetHistory();
+
+  SoftwareMixer& mixer_;
+  const WAVEFORMATEX format_;
+  const std::uint32_t flags_;
+  const std::uint32_t frameCount_;
+  std::vector<std::uint8_t> ring_;
+
+  // Shared with the audio thread.
+  std::atomic<std::uint32_t> cursor_{0};  // bytes
+  std::atomic<std::uint32_t> seekTo_{kNoSeek};
+  std::atomic<std::uint32_t> unlocks_{0};
+  std::atomic<bool> playing_{false};
+  std::atomic<bool> looping_{false};
+  std::atomic<std::uint32_t> frequency_;
+  std::atomic<float> leftGain_{1.0f};
+  std::atomic<float> rightGain_{1.0f};
+
+  // Main thread only.
+  std::int32_t volume_ = 0;
+  std::int32_t pan_ = 0;
+
+  // Audio thread only. Frames are counted from the last reset: `position_` is the frame under
+  // the cursor, `fetched_` the next frame to copy from the ring into the history.
+  std::uint32_t cursorFrame_ = 0;
+  std::uint64_t position_ = 0;
+  std::uint64_t fetched_ = 0;
+  double phase_ = 0.0;
+  // Each side twice over, so any window of the history is contiguous.
+  std::array<float, 2 * kHistory> historyLeft_{};
+  std::array<float, 2 * kHistory> historyRight_{};
+  std::array<float, 2 * SincKernel::kMaxHalfTaps> weights_{};
+};
+
+}  // namespace turnova

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "engine/wave_format.h"
+
+namespace turnova {
+
+class SecondaryBuffer;
+
+// Mixes the playing secondary buffers of one device into its output format. The same code
+// serves every backend, so what a test hears is what the sound card plays.
+//
+// The main thread adds and removes buffers; the audio thread calls Render. Between them there
+// are only atomics: Render never locks, allocates or calls the system, and Remove waits for a
+// render under way to finish before the buffer may go.
+class SoftwareMixer {
+ public:
+  static constexpr std::size_t kMaxBuffers = 128;
+  // Frames mixed per pass; Render takes any count and works through it in passes.
+  static constexpr std::uint32_t kBlockFrames = 512;
+
+  explicit SoftwareMixer(const WAVEFORMATEX& format);
+  SoftwareMixer(const SoftwareMixer&) = delete;
+  SoftwareMixer& operator=(const SoftwareMixer&) = delete;
+
+  // The output format; change it only while no stream renders.
+  const WAVEFORMATEX& Format() const { return format_; }
+  void SetFormat(const WAVEFORMATEX& format) { format_ = format; }
+
+  // Main thread. Add fails when every place is taken.
+  bool Add(SecondaryBuffer* buffer);
+  void Remove(SecondaryBuffer* buffer);
+
+  // Audio thread: writes `frames` frames of the output format to `output`.
+  void Render(void* output, std::uint32_t frames);
+
+ private:
+  WAVEFORMATEX format_;
+  std::array<std::atomic<SecondaryBuffer*>, kMaxBuffers> buffers_{};
+  // Odd while a render is under way.
+  std::atomic<std::uint64_t> renderCount_{0};
+  std::array<float, 2 * kBlockFrames> mix_{};
+};
+
+}  // namespace turnova

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/dsound.h"
+
+namespace turnova {
+
+class SoftwareMixer;
+
+// One output device as a backend lists it. The system's default device has no identifier.
+struct SoundDeviceInfo {
+  std::optional<std::string> id;
+  std::string description;
+  std::string module;
+};
+
+// A running output stream; it pulls frames from its mixer until it is destroyed.
+class SoundStream {
+ public:
+  virtual ~SoundStream() = default;
+};
+
+// Where mixed sound goes: the real sound system in the program, virtual time in tests.
+class SoundBackend {
+ public:
+  virtual ~SoundBackend() = default;
+
+  // Whether the backend's one-time start at program start succeeded. Without it no device can
+  // be created.
+  virtual bool Linked() const = 0;
+  // Appends the output devices, the default device (without identifier) first.
+  virtual HRESULT EnumerateDevices(std::vector<SoundDeviceInfo>& devices) = 0;
+  // DS_OK when a device with this identifier (none: the default device) exists.
+  virtual HRESULT CheckDevice(const std::optional<std::string>& id) = 0;
+  // Opens and starts a stream on the device in `format`; the mixer must render that format.
+  virtual HRESULT StartStream(const std::optional<std::string>& id, const WAVEFORMATEX& format,
+                              SoftwareMixer& mixer, std::unique_ptr<SoundStream>& stream) = 0;
+};
+
+}  // namespace turnova

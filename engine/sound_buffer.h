@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/dsound.h"
+
+namespace turnova {
+
+// What a buffer of an output device offers; every call answers with a result code.
+class SoundBuffer {
+ public:
+  virtual ~SoundBuffer() = default;
+
+  virtual HRESULT GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) = 0;
+  virtual HRESULT SetCurrentPosition(std::uint32_t position) = 0;
+  virtual HRESULT GetVolume(std::int32_t* volume) = 0;
+  virtual HRESULT SetVolume(std::int32_t volume) = 0;
+  virtual HRESULT SetPan(std::int32_t pan) = 0;
+  virtual HRESULT GetFrequency(std::uint32_t* frequency) = 0;
+  virtual HRESULT SetFrequency(std::uint32_t frequency) = 0;
+  virtual HRESULT Lock(std::uint32_t offset, std::uint32_t bytes, void** first,
+                       std::uint32_t* firstLength, void** second, std::uint32_t* secondLength,
+                       std::uint32_t flags) = 0;
+  virtual HRESULT Unlock(void* first, std::uint32_t firstLength, void* second,
+                         std::uint32_t secondLength) = 0;
+  virtual HRESULT Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_t flags) = 0;
+  virtual HRESULT Stop() = 0;
+  virtual HRESULT GetFormat(WAVEFORMATEX* format, std::uint32_t size, std::uint32_t* written) = 0;
+  virtual HRESULT SetFormat(const WAVEFORMATEX* format) = 0;
+};
+
+}  // namespace turnova

@@ -1,0 +1,103 @@
+#include "engine/sound_device.h"
+
+#include "engine/pcm_samples.h"
+#include "engine/secondary_buffer.h"
+
+namespace turnova {
+
+// The device's primary buffer stands for its output: its format is the mix format, and
+// playing it starts the stream.
+class SoundDevice::PrimaryBuffer : public SoundBuffer {
+ public:
+  explicit PrimaryBuffer(SoundDevice& device) : device_(device) {}
+
+  HRESULT GetCurrentPosition(std::uint32_t*, std::uint32_t*) override { return DSERR_INVALIDCALL; }
+  HRESULT SetCurrentPosition(std::uint32_t) override { return DSERR_INVALIDCALL; }
+  HRESULT GetVolume(std::int32_t*) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT SetVolume(std::int32_t) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT SetPan(std::int32_t) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT GetFrequency(std::uint32_t*) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT SetFrequency(std::uint32_t) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT Lock(std::uint32_t, std::uint32_t, void**, std::uint32_t*, void**, std::uint32_t*,
+               std::uint32_t) override {
+    return DSERR_PRIOLEVELNEEDED;
+  }
+  HRESULT Unlock(void*, std::uint32_t, void*, std::uint32_t) override { return DSERR_INVALIDCALL; }
+  HRESULT Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_t flags) override {
+    if (reserved != 0 || priority != 0 || (flags & DSBPLAY_LOOPING) == 0) {
+      return DSERR_INVALIDPARAM;
+    }
+    return device_.StartStream();
+  }
+  // The output keeps running while the device lives.
+  HRESULT Stop() override { return DS_OK; }
+  HRESULT GetFormat(WAVEFORMATEX* format, std::uint32_t size, std::uint32_t* written) override {
+    if (format == nullptr || size < sizeof(WAVEFORMATEX)) return DSERR_INVALIDPARAM;
+    *format = device_.mixer_.Format();
+    if (written != nullptr) *written = sizeof(WAVEFORMATEX);
+    return DS_OK;
+  }
+  HRESULT SetFormat(const WAVEFORMATEX* format) override {
+    if (format == nullptr) return DSERR_INVALIDPARAM;
+    return device_.SetPrimaryFormat(*format);
+  }
+
+ private:
+  SoundDevice& device_;
+};
+
+HRESULT SoundDevice::Create(SoundBackend& backend, const std::optional<std::string>& id,
+                            std::unique_ptr<SoundDevice>& device) {
+  const HRESULT result = backend.CheckDevice(id);
+  if (result != DS_OK) return result;
+  device.reset(new SoundDevice(backend, id));
+  return DS_OK;
+}
+
+SoundDevice::SoundDevice(SoundBackend& backend, const std::optional<std::string>& id)
+    : backend_(backend), id_(id), mixer_(kDefaultFormat) {}
+
+SoundDevice::~SoundDevice() { stream_.reset(); }
+
+HRESULT SoundDevice::SetCooperativeLevel(void*, std::uint32_t) { return DS_OK; }
+
+HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC& description,
+                                       std::unique_ptr<SoundBuffer>& buffer) {
+  if (description.dwSize != 20) return DSERR_INVALIDPARAM;
+  if ((description.dwFlags & DSBCAPS_PRIMARYBUFFER) != 0) {
+    if (description.dwBufferBytes != 0 || description.lpwfxFormat != nullptr) {
+      return DSERR_INVALIDPARAM;
+    }
+    buffer = std::make_unique<PrimaryBuffer>(*this);
+    return DS_OK;
+  }
+  const WAVEFORMATEX* format = description.lpwfxFormat;
+  if (format == nullptr) return DSERR_INVALIDPARAM;
+  if (!IsMixablePcm(*format)) return DSERR_BADFORMAT;
+  if (description.dwBufferBytes == 0 || description.dwBufferBytes % format->nBlockAlign != 0) {
+    return DSERR_INVALIDPARAM;
+  }
+  auto secondary = std::make_unique<SecondaryBuffer>(mixer_, *format, description.dwBufferBytes,
+                                                     description.dwFlags);
+  if (!mixer_.Add(secondary.get())) return DSERR_ALLOCATED;
+  buffer = std::move(secondary);
+  return DS_OK;
+}
+
+HRESULT SoundDevice::SetPrimaryFormat(const WAVEFORMATEX& format) {
+  if (!IsMixablePcm(format) || format.nSamplesPerSec < DSBFREQUENCY_MIN ||
+      format.nSamplesPerSec > DSBFREQUENCY_MAX) {
+    return DSERR_BADFORMAT;
+  }
+  const bool running = stream_ != nullptr;
+  stream_.reset();
+  mixer_.SetFormat(format);
+  return running ? StartStream() : DS_OK;
+}
+
+HRESULT SoundDevice::StartStream() {
+  if (stream_ != nullptr) return DS_OK;
+  return backend_.StartStream(id_, mixer_.Format(), mixer_, stream_);
+}
+
+}  // namespace turnova

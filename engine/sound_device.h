@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/dsound.h"
+#include "engine/software_mixer.h"
+#include "engine/sound_backend.h"
+#include "engine/sound_buffer.h"
+
+namespace turnova {
+
+// One opened output device: the software mixer, the primary format and, once the primary
+// buffer plays, the backend's stream, which then runs until the device is destroyed. Buffers
+// created here must be destroyed before the device.
+class SoundDevice {
+ public:
+  // The default format of a freshly opened device.
+  static constexpr WAVEFORMATEX kDefaultFormat{WAVE_FORMAT_PCM, 2, 22050, 44100, 2, 8, 0};
+
+  static HRESULT Create(SoundBackend& backend, const std::optional<std::string>& id,
+                        std::unique_ptr<SoundDevice>& device);
+  ~SoundDevice();
+  SoundDevice(const SoundDevice&) = delete;
+  SoundDevice& operator=(const SoundDevice&) = delete;
+
+  // Nothing competes for the device, so every level is granted.
+  HRESULT SetCooperativeLevel(void* window, std::uint32_t level);
+  HRESULT CreateSoundBuffer(const DSBUFFERDESC& description, std::unique_ptr<SoundBuffer>& buffer);
+
+ private:
+  class PrimaryBuffer;
+
+  SoundDevice(SoundBackend& backend, const std::optional<std::string>& id);
+  HRESULT SetPrimaryFormat(const WAVEFORMATEX& format);
+  HRESULT StartStream();
+
+  SoundBackend& backend_;
+  const std::optional<std::string> id_;
+  SoftwareMixer mixer_;
+  std::unique_ptr<SoundStream> stream_;
+};
+
+}  // namespace turnova

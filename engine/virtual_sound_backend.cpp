@@ -1,0 +1,110 @@
+#include "engine/virtual_sound_backend.h"
+
+#include <sndfile.h>
+
+#include <stdexcept>
+
+#include "engine/software_mixer.h"
+
+namespace turnova {
+
+class VirtualSoundBackend::Stream : public SoundStream {
+ public:
+  Stream(VirtualSoundBackend& backend, SoftwareMixer& mixer, Recording& recording)
+      : backend_(backend),
+        mixer_(mixer),
+        recording_(recording),
+        startMs_(backend.scheduler_.elapsedMs()) {
+    ++backend_.running_;
+    listener_ = backend_.scheduler_.addTimeListener(
+        [this](std::uint64_t fromMs, std::uint64_t toMs) { Play(fromMs, toMs); });
+  }
+  ~Stream() override {
+    backend_.scheduler_.removeTimeListener(listener_);
+    --backend_.running_;
+  }
+
+ private:
+  // Frames due from the stream's start until `ms`, so spans add up without rounding drift.
+  std::uint64_t FramesUntil(std::uint64_t ms) const {
+    return (ms - startMs_) * recording_.format.nSamplesPerSec / 1000;
+  }
+
+  void Play(std::uint64_t fromMs, std::uint64_t toMs) {
+    const auto frames = static_cast<std::uint32_t>(FramesUntil(toMs) - FramesUntil(fromMs));
+    if (frames == 0) return;
+    auto& bytes = recording_.bytes;
+    const std::size_t start = bytes.size();
+    bytes.resize(start + static_cast<std::size_t>(frames) * recording_.format.nBlockAlign);
+    mixer_.Render(bytes.data() + start, frames);
+  }
+
+  VirtualSoundBackend& backend_;
+  SoftwareMixer& mixer_;
+  Recording& recording_;
+  std::uint64_t startMs_;
+  int listener_ = 0;
+};
+
+VirtualSoundBackend::VirtualSoundBackend(VirtualScheduler& scheduler,
+                                         std::vector<SoundDeviceInfo> devices, bool linked)
+    : scheduler_(scheduler), devices_(std::move(devices)), linked_(linked) {}
+
+VirtualSoundBackend::VirtualSoundBackend(VirtualScheduler& scheduler)
+    : VirtualSoundBackend(scheduler, {{std::nullopt, "Virtual output", "virtual"}}) {}
+
+HRESULT VirtualSoundBackend::EnumerateDevices(std::vector<SoundDeviceInfo>& devices) {
+  if (linked_) devices.insert(devices.end(), devices_.begin(), devices_.end());
+  return DS_OK;
+}
+
+HRESULT VirtualSoundBackend::CheckDevice(const std::optional<std::string>& id) {
+  if (!linked_) return DSERR_NODRIVER;
+  for (const SoundDeviceInfo& device : devices_) {
+    if (device.id == id) return DS_OK;
+  }
+  return DSERR_NODRIVER;
+}
+
+HRESULT VirtualSoundBackend::StartStream(const std::optional<std::string>& id,
+                                         const WAVEFORMATEX& format, SoftwareMixer& mixer,
+                                         std::unique_ptr<SoundStream>& stream) {
+  const HRESULT result = CheckDevice(id);
+  if (result != DS_OK) return result;
+  Recording& recording = recordings_.emplace_back();
+  recording.device = id;
+  recording.format = format;
+  stream = std::make_unique<Stream>(*this, mixer, recording);
+  return DS_OK;
+}
+
+void VirtualSoundBackend::WriteWav(const std::string& path) const {
+  if (recordings_.empty()) throw std::runtime_error("Nothing was played.");
+  const Recording& recording = recordings_.back();
+  SF_INFO info{};
+  info.samplerate = static_cast<int>(recording.format.nSamplesPerSec);
+  info.channels = recording.format.nChannels;
+  switch (recording.format.wBitsPerSample) {
+    case 8:
+      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+      break;
+    case 16:
+      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+      break;
+    case 24:
+      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+      break;
+    default:
+      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_32;
+      break;
+  }
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (file == nullptr) throw std::runtime_error(sf_strerror(nullptr));
+  const auto size = static_cast<sf_count_t>(recording.bytes.size());
+  const sf_count_t written = sf_write_raw(file, recording.bytes.data(), size);
+  const std::string error = sf_strerror(file);
+  sf_close(file);
+  if (written != size) throw std::runtime_error(error);
+}
+
+}  // namespace turnova

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/sound_backend.h"
+#include "platform/virtual_scheduler.h"
+
+namespace turnova {
+
+// A sound system in virtual time, for tests and offline rendering: a chosen list of devices
+// (none at all, too), and streams that pull the mix as the scheduler moves time and keep
+// everything they were given.
+class VirtualSoundBackend : public SoundBackend {
+ public:
+  // What one stream played, in the format it was opened with.
+  struct Recording {
+    std::optional<std::string> device;
+    WAVEFORMATEX format{};
+    std::vector<std::uint8_t> bytes;
+  };
+
+  // `linked` false stands for a sound system that failed to start.
+  VirtualSoundBackend(VirtualScheduler& scheduler, std::vector<SoundDeviceInfo> devices,
+                      bool linked = true);
+  // A backend with the default device only.
+  explicit VirtualSoundBackend(VirtualScheduler& scheduler);
+
+  bool Linked() const override { return linked_; }
+  HRESULT EnumerateDevices(std::vector<SoundDeviceInfo>& devices) override;
+  HRESULT CheckDevice(const std::optional<std::string>& id) override;
+  HRESULT StartStream(const std::optional<std::string>& id, const WAVEFORMATEX& format,
+                      SoftwareMixer& mixer, std::unique_ptr<SoundStream>& stream) override;
+
+  // One recording per stream ever started, in start order.
+  const std::deque<Recording>& Recordings() const { return recordings_; }
+  std::size_t RunningStreams() const { return running_; }
+  // Writes the latest stream's recording as a WAV file; throws std::runtime_error on failure.
+  void WriteWav(const std::string& path) const;
+
+ private:
+  class Stream;
+
+  VirtualScheduler& scheduler_;
+  std::vector<SoundDeviceInfo> devices_;
+  bool linked_;
+  std::deque<Recording> recordings_;
+  std::size_t running_ = 0;
+};
+
+}  // namespace turnova

@@ -1,0 +1,55 @@
+#include "tests/engine/sound_test_support.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+namespace turnova {
+
+WAVEFORMATEX PcmFormat(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels) {
+  const auto align = static_cast<std::uint16_t>(bits / 8 * channels);
+  return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
+}
+
+std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
+                                     std::uint16_t channels, double amplitude) {
+  std::vector<std::int16_t> samples;
+  samples.reserve(static_cast<std::size_t>(frames) * channels);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const double value = amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate);
+    for (std::uint16_t c = 0; c < channels; ++c) {
+      samples.push_back(static_cast<std::int16_t>(std::lrint(value * 32767.0)));
+    }
+  }
+  return samples;
+}
+
+std::vector<std::int16_t> ChannelOf(const std::vector<std::int16_t>& samples,
+                                    std::uint16_t channels, std::uint16_t channel) {
+  std::vector<std::int16_t> out;
+  for (std::size_t i = channel; i < samples.size(); i += channels) out.push_back(samples[i]);
+  return out;
+}
+
+double ToneFrequency(const std::vector<std::int16_t>& samples, std::uint32_t rate) {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  int crossings = 0;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) {
+      if (crossings == 0) first = i;
+      last = i;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return 0.0;
+  return (crossings - 1) * static_cast<double>(rate) / static_cast<double>(last - first);
+}
+
+int Peak(const std::vector<std::int16_t>& samples) {
+  int peak = 0;
+  for (const std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+  return peak;
+}
+
+}  // namespace turnova

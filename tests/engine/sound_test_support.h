@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/wave_format.h"
+
+namespace turnova {
+
+WAVEFORMATEX PcmFormat(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels);
+
+// Interleaved 16-bit frames of a sine of `hz` on every channel.
+std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
+                                     std::uint16_t channels, double amplitude);
+
+// One channel of interleaved 16-bit samples.
+std::vector<std::int16_t> ChannelOf(const std::vector<std::int16_t>& samples,
+                                    std::uint16_t channels, std::uint16_t channel);
+
+// The frequency of a tone from its rising zero crossings, in Hz.
+double ToneFrequency(const std::vector<std::int16_t>& samples, std::uint32_t rate);
+// The largest absolute sample.
+int Peak(const std::vector<std::int16_t>& samples);
+
+}  // namespace turnova
