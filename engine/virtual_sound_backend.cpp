@@ -1,10 +1,9 @@
 #include "engine/virtual_sound_backend.h"
 
-#include <sndfile.h>
-
 #include <stdexcept>
 
 #include "engine/software_mixer.h"
+#include "engine/wave_file.h"
 
 namespace turnova {
 
@@ -81,30 +80,7 @@ HRESULT VirtualSoundBackend::StartStream(const std::optional<std::string>& id,
 void VirtualSoundBackend::WriteWav(const std::string& path) const {
   if (recordings_.empty()) throw std::runtime_error("Nothing was played.");
   const Recording& recording = recordings_.back();
-  SF_INFO info{};
-  info.samplerate = static_cast<int>(recording.format.nSamplesPerSec);
-  info.channels = recording.format.nChannels;
-  switch (recording.format.wBitsPerSample) {
-    case 8:
-      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
-      break;
-    case 16:
-      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-      break;
-    case 24:
-      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-      break;
-    default:
-      info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_32;
-      break;
-  }
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr) throw std::runtime_error(sf_strerror(nullptr));
-  const auto size = static_cast<sf_count_t>(recording.bytes.size());
-  const sf_count_t written = sf_write_raw(file, recording.bytes.data(), size);
-  const std::string error = sf_strerror(file);
-  sf_close(file);
-  if (written != size) throw std::runtime_error(error);
+  WriteWaveFile(path, recording.format, recording.bytes.data(), recording.bytes.size());
 }
 
 }  // namespace turnova

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/virtual_sound_backend.h"
+#include "engine/wave_file.h"
 #include "tests/engine/sound_test_support.h"
 
 namespace turnova {
@@ -89,7 +90,7 @@ class DeviceWithBuffers : public testing::Test {
 
   VirtualScheduler scheduler;
   VirtualSoundBackend backend{scheduler};
-  WAVEFORMATEX format = PcmFormat(44100, 16, 2);
+  WAVEFORMATEX format = PcmFormat(44100, 2, 16);
 };
 
 TEST_F(DeviceWithBuffers, DestroyingTheDeviceDestroysEveryRegisteredBuffer) {

@@ -7,6 +7,7 @@
 
 #include "engine/DDirectSound.h"
 #include "engine/virtual_sound_backend.h"
+#include "engine/wave_file.h"
 #include "tests/engine/sound_test_support.h"
 
 namespace turnova {
@@ -14,7 +15,7 @@ namespace {
 
 class Heard : public testing::Test {
  protected:
-  Heard() { device.SetPrimaryFormat(PcmFormat(44100, 16, 2)); }
+  Heard() { device.SetPrimaryFormat(PcmFormat(44100, 2, 16)); }
 
   // A looping buffer holding `bytes`, not yet playing.
   TDirectSoundBuffer& Buffer(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& bytes) {
@@ -37,7 +38,7 @@ class Heard : public testing::Test {
                                std::uint16_t channels) {
     std::vector<std::uint8_t> bytes(samples.size() * 2);
     std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return Buffer(PcmFormat(rate, 16, channels), bytes);
+    return Buffer(PcmFormat(rate, channels, 16), bytes);
   }
 
   // Plays the device for `ms` of virtual time; what was heard, as 16-bit samples.
@@ -132,7 +133,7 @@ TEST_P(HeardLevels, SamplesOfEveryWidthAreHeardAtTheirLevel) {
   const LevelCase& level = GetParam();
   std::vector<std::uint8_t> bytes;
   for (int i = 0; i < 441; ++i) bytes.insert(bytes.end(), level.frame.begin(), level.frame.end());
-  Buffer(PcmFormat(44100, level.bits, 1), bytes).Play(DSBPLAY_LOOPING);
+  Buffer(PcmFormat(44100, 1, level.bits), bytes).Play(DSBPLAY_LOOPING);
   const auto heard = Hear(10);
   ASSERT_EQ(heard.size(), 882u);
   for (const std::int16_t sample : heard) ASSERT_EQ(sample, level.expected);
@@ -186,14 +187,14 @@ TEST_F(Heard, SetCurrentPositionMovesWhereTheBufferPlaysFrom) {
 }
 
 TEST_F(Heard, ThePrimaryFormatIsWhatTheStreamPlays) {
-  device.SetPrimaryFormat(PcmFormat(22050, 8, 1));
+  device.SetPrimaryFormat(PcmFormat(22050, 1, 8));
   WAVEFORMATEX format{};
   device.GetPrimaryFormat(format);
   EXPECT_EQ(format.nSamplesPerSec, 22050u);
   device.Primary().Play(DSBPLAY_LOOPING);
   scheduler.advance(1000);
   EXPECT_EQ(backend.Recordings().back().bytes.size(), 22050u);
-  EXPECT_THROW(device.SetPrimaryFormat(PcmFormat(44100, 12, 2)), EDirectSoundError);
+  EXPECT_THROW(device.SetPrimaryFormat(PcmFormat(44100, 2, 12)), EDirectSoundError);
 }
 
 }  // namespace

@@ -6,11 +6,6 @@
 
 namespace turnova {
 
-WAVEFORMATEX PcmFormat(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels) {
-  const auto align = static_cast<std::uint16_t>(bits / 8 * channels);
-  return WAVEFORMATEX{WAVE_FORMAT_PCM, channels, rate, rate * align, align, bits, 0};
-}
-
 std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
                                      std::uint16_t channels, double amplitude) {
   std::vector<std::int16_t> samples;

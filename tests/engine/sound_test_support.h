@@ -3,11 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/wave_format.h"
-
 namespace turnova {
-
-WAVEFORMATEX PcmFormat(std::uint32_t rate, std::uint16_t bits, std::uint16_t channels);
 
 // Interleaved 16-bit frames of a sine of `hz` on every channel.
 std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
