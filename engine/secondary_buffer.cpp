@@ -167,6 +167,37 @@ void SecondaryBuffer::FetchFrame() {
   ++fetched_;
 }
 
+void SecondaryBuffer::Interpolate(const SincKernel& kernel, float scale, int half,
+                                  const float* historyLeft, const float* historyRight, float& left,
+                                  float& right) {
+  // Four partial sums per side keep the taps independent of each other.
+  float sumLeft[4] = {};
+  float sumRight[4] = {};
+  if (scale >= 1.0f) {
+    const float* lower = nullptr;
+    const float* upper = nullptr;
+    float fraction = 0.0f;
+    kernel.UnitRows(static_cast<float>(phase_), lower, upper, fraction);
+    for (int j = 0; j < 2 * SincKernel::kHalfTaps; j += 4) {
+      for (int k = 0; k < 4; ++k) {
+        const float weight = lower[j + k] + (upper[j + k] - lower[j + k]) * fraction;
+        sumLeft[k] += weight * historyLeft[j + k];
+        sumRight[k] += weight * historyRight[j + k];
+      }
+    }
+  } else {
+    kernel.Weights(static_cast<float>(phase_), scale, weights_.data());
+    for (int j = 0; j < 2 * half; j += 4) {
+      for (int k = 0; k < 4; ++k) {
+        sumLeft[k] += weights_[j + k] * historyLeft[j + k];
+        sumRight[k] += weights_[j + k] * historyRight[j + k];
+      }
+    }
+  }
+  left = (sumLeft[0] + sumLeft[1]) + (sumLeft[2] + sumLeft[3]);
+  right = (sumRight[0] + sumRight[1]) + (sumRight[2] + sumRight[3]);
+}
+
 void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
   std::uint32_t seek = seekTo_.load(std::memory_order_acquire);
   if (seek != kNoSeek) {
@@ -203,16 +234,9 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
     } else {
       fetched_ = std::max(fetched_, position_ + 1 - half);
       while (fetched_ <= position_ + half) FetchFrame();
-      kernel.Weights(static_cast<float>(phase_), scale, weights_.data());
       const std::size_t start = (position_ + 1 - half) % kHistory;
-      const float* historyLeft = historyLeft_.data() + start;
-      const float* historyRight = historyRight_.data() + start;
-      left = 0.0f;
-      right = 0.0f;
-      for (int j = 0; j < 2 * half; ++j) {
-        left += weights_[j] * historyLeft[j];
-        right += weights_[j] * historyRight[j];
-      }
+      Interpolate(kernel, scale, half, historyLeft_.data() + start, historyRight_.data() + start,
+                  left, right);
       phase_ += step;
       const double whole = std::floor(phase_);
       phase_ -= whole;

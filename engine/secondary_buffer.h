@@ -50,6 +50,9 @@ class SecondaryBuffer : public SoundBuffer {
   void UpdateGains();
   void FetchFrame();
   void ResetHistory();
+  // The resampled frame at the current phase from the 2 * half frames of history given.
+  void Interpolate(const SincKernel& kernel, float scale, int half, const float* historyLeft,
+                   const float* historyRight, float& left, float& right);
 
   SoftwareMixer& mixer_;
   const WAVEFORMATEX format_;

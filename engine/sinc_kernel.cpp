@@ -67,18 +67,28 @@ float SincKernel::Shape(float distance) const {
 
 int SincKernel::HalfTaps(float scale) {
   if (scale >= 1.0f) return kHalfTaps;
-  return std::min(kMaxHalfTaps, static_cast<int>(std::ceil(kHalfTaps / scale)));
+  // Even, so the taps come in groups of four.
+  const int half = static_cast<int>(std::ceil(kHalfTaps / scale));
+  return std::min(kMaxHalfTaps, half + half % 2);
+}
+
+void SincKernel::UnitRows(float phase, const float*& lower, const float*& upper,
+                          float& fraction) const {
+  const float position = phase * kPhases;
+  const int index = std::min(static_cast<int>(position), kPhases - 1);
+  fraction = position - static_cast<float>(index);
+  lower = &polyphase_[static_cast<std::size_t>(index) * 2 * kHalfTaps];
+  upper = lower + 2 * kHalfTaps;
 }
 
 void SincKernel::Weights(float phase, float scale, float* weights) const {
   if (scale >= 1.0f) {
-    const float position = phase * kPhases;
-    const int index = std::min(static_cast<int>(position), kPhases - 1);
-    const float fraction = position - static_cast<float>(index);
-    const int taps = 2 * kHalfTaps;
-    const float* lower = &polyphase_[static_cast<std::size_t>(index) * taps];
-    const float* upper = lower + taps;
-    for (int j = 0; j < taps; ++j) weights[j] = lower[j] + (upper[j] - lower[j]) * fraction;
+    const float* lower = nullptr;
+    const float* upper = nullptr;
+    float fraction = 0.0f;
+    UnitRows(phase, lower, upper, fraction);
+    for (int j = 0; j < 2 * kHalfTaps; ++j)
+      weights[j] = lower[j] + (upper[j] - lower[j]) * fraction;
     return;
   }
   // Below scale kHalfTaps / kMaxHalfTaps the kernel is cut at kMaxHalfTaps frames and lets a

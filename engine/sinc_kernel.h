@@ -21,6 +21,9 @@ class SincKernel {
   // Writes 2 * HalfTaps(scale) weights for the frames -HalfTaps+1 .. HalfTaps around the frame
   // at the output position, which lies `phase` (0 <= phase < 1) after that frame.
   void Weights(float phase, float scale, float* weights) const;
+  // At scale 1: the weights at `phase` are lower + (upper - lower) * fraction, tap by tap, over
+  // 2 * kHalfTaps taps; mixing code folds that into its sums.
+  void UnitRows(float phase, const float*& lower, const float*& upper, float& fraction) const;
 
  private:
   SincKernel();
