@@ -28,12 +28,17 @@ TDSMixer::~TDSMixer() {
   StopTimer_.reset();
   RefillTimer_.reset();
   FadeTimer_.reset();
-  FreeChannels();
+  try {
+    FreeChannels();
+  } catch (const std::exception& error) {
+    if (onError_) onError_(error);
+  }
   Devices_.reset();
   Output_.reset();
 }
 
 void TDSMixer::SetOnError(ErrorHandler handler) {
+  onError_ = handler;
   for (TThreadedTimer* timer : {RefillTimer_.get(), FadeTimer_.get(), StopTimer_.get()}) {
     timer->OnError = handler;
   }
@@ -191,7 +196,17 @@ void TDSMixer::DoEndFade(TDSMixerChannel* Channel) {
 }
 
 void TDSMixer::FreeChannels() {
-  while (!Channels_.empty()) Channels_.back()->Destroy();
+  // Every channel goes, even when a stop handler fails on the way; the first failure is passed
+  // on afterwards.
+  std::exception_ptr failure;
+  while (!Channels_.empty()) {
+    try {
+      Channels_.back()->Destroy();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TDSMixer::RefillTick() {

@@ -58,7 +58,8 @@ class TDSMixer {
 
   TNotifyEvent OnEndFade;
   TNotifyEvent OnStop;
-  // Receives what a refill, fade step or stop raises inside a timer tick; the timer carries on.
+  // Receives what a refill, fade step or stop raises inside a timer tick (the timer carries on)
+  // and what stopping the remaining channels raises while the mixer is destroyed.
   void SetOnError(ErrorHandler handler);
 
   int DeviceCount();
@@ -106,6 +107,7 @@ class TDSMixer {
   std::unique_ptr<TThreadedTimer> RefillTimer_;
   std::unique_ptr<TThreadedTimer> FadeTimer_;
   std::unique_ptr<TThreadedTimer> StopTimer_;
+  ErrorHandler onError_;
 };
 
 // Maps byte positions of a channel's output buffer back to media time: a ring of the last 100

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <exception>
 #include <stdexcept>
 
 #include "engine/dsmixer.h"
@@ -37,13 +38,20 @@ TDSMixerChannel::~TDSMixerChannel() = default;
 void TDSMixerChannel::Destroy() {
   if (Destroying_) return;
   Destroying_ = true;
-  Stop();
+  // What the stop raises (an OnStop handler, say) is passed on once the channel is gone.
+  std::exception_ptr failure;
+  try {
+    Stop();
+  } catch (...) {
+    failure = std::current_exception();
+  }
   OutputBuffer_.reset();
   Reader_.reset();
   Staging_.reset();
   TimeRing_.reset();
   Mixer_.ChannelNotify(this, cnRemove);
   delete this;
+  if (failure) std::rethrow_exception(failure);
 }
 
 void TDSMixerChannel::Play() {
