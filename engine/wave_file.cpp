@@ -56,9 +56,10 @@ void WriteWaveFile(const std::string& path, const WAVEFORMATEX& format, const vo
   }
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
   const std::string header = WaveFileHeader(format, static_cast<std::uint32_t>(bytes));
-  const bool written =
-      file && std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
-      std::fwrite(data, 1, bytes, file.get()) == bytes && std::fclose(file.release()) == 0;
+  const bool written = file &&
+                       std::fwrite(header.data(), 1, header.size(), file.get()) == header.size() &&
+                       (bytes == 0 || std::fwrite(data, 1, bytes, file.get()) == bytes) &&
+                       std::fclose(file.release()) == 0;
   if (!written) {
     throw std::runtime_error("Cannot write " + path + ": " + std::strerror(errno));
   }

@@ -37,7 +37,8 @@ TEST_P(ChannelSizes, SegmentsHoldAQuarterSecondOfWholeFrames) {
   EXPECT_EQ(channel->SegmentSize(), size.segmentSize);
   EXPECT_EQ(channel->BufferSize(), size.bufferSize);
   EXPECT_EQ(channel->Duration(), 1000u);
-  EXPECT_EQ(channel->Format().nSamplesPerSec, size.rate);
+  const std::uint32_t rate = channel->Format().nSamplesPerSec;  // a packed field
+  EXPECT_EQ(rate, size.rate);
   EXPECT_EQ(mixer->Channels(), std::vector<TDSMixerChannel*>{channel});
 }
 
