@@ -167,31 +167,46 @@ void SecondaryBuffer::FetchFrame() {
   ++fetched_;
 }
 
+const float* SecondaryBuffer::ScaledRow(const SincKernel& kernel, float scale, int index) {
+  // Rows for the current speed-up are worked out as the phases come up, so a change of
+  // frequency costs a little over the next few hundred frames rather than all at once.
+  if (scale != scaledFor_) {
+    scaledReady_.fill(false);
+    scaledFor_ = scale;
+  }
+  float* row = scaledRows_.data() + static_cast<std::size_t>(index) * 2 * SincKernel::kMaxHalfTaps;
+  if (!scaledReady_[index]) {
+    kernel.ScaledWeights(static_cast<float>(index) / SincKernel::kPhases, scale, row);
+    scaledReady_[index] = true;
+  }
+  return row;
+}
+
 void SecondaryBuffer::Interpolate(const SincKernel& kernel, float scale, int half,
                                   const float* historyLeft, const float* historyRight, float& left,
                                   float& right) {
+  const float* lower = nullptr;
+  const float* upper = nullptr;
+  float fraction = 0.0f;
+  int taps = 2 * SincKernel::kHalfTaps;
+  if (scale >= 1.0f) {
+    kernel.UnitRows(static_cast<float>(phase_), lower, upper, fraction);
+  } else {
+    const float position = static_cast<float>(phase_) * SincKernel::kPhases;
+    const int index = std::min(static_cast<int>(position), SincKernel::kPhases - 1);
+    fraction = position - static_cast<float>(index);
+    lower = ScaledRow(kernel, scale, index);
+    upper = ScaledRow(kernel, scale, index + 1);
+    taps = 2 * half;
+  }
   // Four partial sums per side keep the taps independent of each other.
   float sumLeft[4] = {};
   float sumRight[4] = {};
-  if (scale >= 1.0f) {
-    const float* lower = nullptr;
-    const float* upper = nullptr;
-    float fraction = 0.0f;
-    kernel.UnitRows(static_cast<float>(phase_), lower, upper, fraction);
-    for (int j = 0; j < 2 * SincKernel::kHalfTaps; j += 4) {
-      for (int k = 0; k < 4; ++k) {
-        const float weight = lower[j + k] + (upper[j + k] - lower[j + k]) * fraction;
-        sumLeft[k] += weight * historyLeft[j + k];
-        sumRight[k] += weight * historyRight[j + k];
-      }
-    }
-  } else {
-    kernel.Weights(static_cast<float>(phase_), scale, weights_.data());
-    for (int j = 0; j < 2 * half; j += 4) {
-      for (int k = 0; k < 4; ++k) {
-        sumLeft[k] += weights_[j + k] * historyLeft[j + k];
-        sumRight[k] += weights_[j + k] * historyRight[j + k];
-      }
+  for (int j = 0; j < taps; j += 4) {
+    for (int k = 0; k < 4; ++k) {
+      const float weight = lower[j + k] + (upper[j + k] - lower[j + k]) * fraction;
+      sumLeft[k] += weight * historyLeft[j + k];
+      sumRight[k] += weight * historyRight[j + k];
     }
   }
   left = (sumLeft[0] + sumLeft[1]) + (sumLeft[2] + sumLeft[3]);

@@ -50,6 +50,7 @@ class SecondaryBuffer : public SoundBuffer {
   void UpdateGains();
   void FetchFrame();
   void ResetHistory();
+  const float* ScaledRow(const SincKernel& kernel, float scale, int index);
   // The resampled frame at the current phase from the 2 * half frames of history given.
   void Interpolate(const SincKernel& kernel, float scale, int half, const float* historyLeft,
                    const float* historyRight, float& left, float& right);
@@ -83,7 +84,11 @@ class SecondaryBuffer : public SoundBuffer {
   // Each side twice over, so any window of the history is contiguous.
   std::array<float, 2 * kHistory> historyLeft_{};
   std::array<float, 2 * kHistory> historyRight_{};
-  std::array<float, 2 * SincKernel::kMaxHalfTaps> weights_{};
+  // The kernel's weights at each phase for the speed-up `scaledFor_`, made when first needed.
+  std::vector<float> scaledRows_ = std::vector<float>(
+      static_cast<std::size_t>(SincKernel::kPhases + 1) * 2 * SincKernel::kMaxHalfTaps);
+  std::array<bool, SincKernel::kPhases + 1> scaledReady_{};
+  float scaledFor_ = 0.0f;
 };
 
 }  // namespace turnova

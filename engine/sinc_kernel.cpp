@@ -81,16 +81,7 @@ void SincKernel::UnitRows(float phase, const float*& lower, const float*& upper,
   upper = lower + 2 * kHalfTaps;
 }
 
-void SincKernel::Weights(float phase, float scale, float* weights) const {
-  if (scale >= 1.0f) {
-    const float* lower = nullptr;
-    const float* upper = nullptr;
-    float fraction = 0.0f;
-    UnitRows(phase, lower, upper, fraction);
-    for (int j = 0; j < 2 * kHalfTaps; ++j)
-      weights[j] = lower[j] + (upper[j] - lower[j]) * fraction;
-    return;
-  }
+void SincKernel::ScaledWeights(float phase, float scale, float* weights) const {
   // Below scale kHalfTaps / kMaxHalfTaps the kernel is cut at kMaxHalfTaps frames and lets a
   // little more through than the output can carry; only extreme speed-ups get there.
   const int half = HalfTaps(scale);

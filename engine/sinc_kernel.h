@@ -18,12 +18,12 @@ class SincKernel {
 
   // Taps on each side of the output position at this scale.
   static int HalfTaps(float scale);
-  // Writes 2 * HalfTaps(scale) weights for the frames -HalfTaps+1 .. HalfTaps around the frame
-  // at the output position, which lies `phase` (0 <= phase < 1) after that frame.
-  void Weights(float phase, float scale, float* weights) const;
-  // At scale 1: the weights at `phase` are lower + (upper - lower) * fraction, tap by tap, over
-  // 2 * kHalfTaps taps; mixing code folds that into its sums.
+  // At scale 1: the weights for the frames -kHalfTaps+1 .. kHalfTaps around the frame at the
+  // output position, which lies `phase` (0 <= phase < 1) after that frame, are
+  // lower + (upper - lower) * fraction, tap by tap; mixing code folds that into its sums.
   void UnitRows(float phase, const float*& lower, const float*& upper, float& fraction) const;
+  // Below scale 1: writes the 2 * HalfTaps(scale) weights at `phase` (0 <= phase <= 1).
+  void ScaledWeights(float phase, float scale, float* weights) const;
 
  private:
   SincKernel();

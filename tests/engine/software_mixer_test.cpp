@@ -121,6 +121,19 @@ TEST_F(Heard, MonoGoesToBothSides) {
   EXPECT_EQ(ChannelOf(heard, 2, 1), samples);
 }
 
+TEST_F(Heard, MoreThanTwoChannelsAreFoldedEvenToTheLeftOddToTheRight) {
+  // Four channels: 1000, 2000, 3000, 6000 in every frame.
+  std::vector<std::int16_t> samples;
+  for (int i = 0; i < 441; ++i) samples.insert(samples.end(), {1000, 2000, 3000, 6000});
+  Buffer16(samples, 44100, 4).Play(DSBPLAY_LOOPING);
+  const auto heard = Hear(10);
+  ASSERT_EQ(heard.size(), 882u);
+  for (std::size_t i = 0; i < heard.size(); i += 2) {
+    ASSERT_EQ(heard[i], 2000);
+    ASSERT_EQ(heard[i + 1], 4000);
+  }
+}
+
 struct LevelCase {
   std::uint16_t bits;
   std::vector<std::uint8_t> frame;  // one mono frame in the format's own bytes
