@@ -11,16 +11,24 @@ namespace {
 // The name the default device is listed with.
 constexpr const char* kDefaultDeviceName = "Primary Sound Driver";
 
-bool IsOutput(PaDeviceIndex index) {
-  const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
-  return info != nullptr && info->maxOutputChannels > 0;
+// The output devices of the default host API (ALSA on Linux), in its order.
+std::vector<PaDeviceIndex> OutputDevices() {
+  std::vector<PaDeviceIndex> devices;
+  const PaHostApiIndex api = Pa_GetDefaultHostApi();
+  const PaHostApiInfo* info = Pa_GetHostApiInfo(api);
+  if (info == nullptr) return devices;
+  for (int i = 0; i < info->deviceCount; ++i) {
+    const PaDeviceIndex index = Pa_HostApiDeviceIndexToDeviceIndex(api, i);
+    const PaDeviceInfo* device = Pa_GetDeviceInfo(index);
+    if (device != nullptr && device->maxOutputChannels > 0) devices.push_back(index);
+  }
+  return devices;
 }
 
 PaDeviceIndex FindDevice(const std::optional<std::string>& id) {
   if (!id) return Pa_GetDefaultOutputDevice();
-  const PaDeviceIndex count = Pa_GetDeviceCount();
-  for (PaDeviceIndex index = 0; index < count; ++index) {
-    if (IsOutput(index) && *id == Pa_GetDeviceInfo(index)->name) return index;
+  for (const PaDeviceIndex index : OutputDevices()) {
+    if (*id == Pa_GetDeviceInfo(index)->name) return index;
   }
   return paNoDevice;
 }
@@ -90,9 +98,7 @@ HRESULT PortAudioBackend::EnumerateDevices(std::vector<SoundDeviceInfo>& devices
     const PaHostApiInfo* api = Pa_GetHostApiInfo(Pa_GetDeviceInfo(defaultDevice)->hostApi);
     devices.push_back({std::nullopt, kDefaultDeviceName, api != nullptr ? api->name : ""});
   }
-  const PaDeviceIndex count = Pa_GetDeviceCount();
-  for (PaDeviceIndex index = 0; index < count; ++index) {
-    if (!IsOutput(index)) continue;
+  for (const PaDeviceIndex index : OutputDevices()) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
     const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
     devices.push_back({std::string(info->name), info->name, api != nullptr ? api->name : ""});

@@ -176,6 +176,21 @@ TEST_F(Channel, TheMixerDestroysTheChannelsStillRegistered) {
   EXPECT_EQ(backend.RunningStreams(), 0u);
 }
 
+TEST_F(Channel, AStopHandlerMayPlayAnotherChannelWhileTheMixerIsDestroyed) {
+  TDSMixerChannel* first = Open(NoiseWav("a.wav", 2000));
+  TDSMixerChannel* second = Open(NoiseWav("b.wav", 2000));
+  second->Play();
+  // Destroyed last to first: the second one's handler starts the first, and fades it.
+  mixer->OnStop = [&](TDSMixerChannel* sender) {
+    stops.push_back({sender, Elapsed()});
+    if (sender != second) return;
+    first->Play();
+    first->Fade(100, -1000);
+  };
+  mixer.reset();
+  EXPECT_EQ(stops.size(), 2u);
+}
+
 TEST_F(Channel, ChangingTheBufferLengthDestroysEveryChannel) {
   Open(NoiseWav("a.wav", 2000));
   Open(NoiseWav("b.wav", 2000));
