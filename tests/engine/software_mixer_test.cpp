@@ -8,6 +8,7 @@
 #include "engine/DDirectSound.h"
 #include "engine/virtual_sound_backend.h"
 #include "engine/wave_file.h"
+#include "tests/engine/reader_test_support.h"
 #include "tests/engine/sound_test_support.h"
 
 namespace turnova {
@@ -208,6 +209,19 @@ TEST_F(Heard, ThePrimaryFormatIsWhatTheStreamPlays) {
   scheduler.advance(1000);
   EXPECT_EQ(backend.Recordings().back().bytes.size(), 22050u);
   EXPECT_THROW(device.SetPrimaryFormat(PcmFormat(44100, 2, 12)), EDirectSoundError);
+}
+
+TEST_F(Heard, WhatWasHeardIsWrittenAsAWavFile) {
+  Buffer16(SineFrames(440, 44100, 4410, 2, 0.5), 44100, 2).Play(DSBPLAY_LOOPING);
+  Hear(50);
+  test::TempDir dir;
+  backend.WriteWav(dir.File("heard.wav"));
+  const auto& recording = backend.Recordings().back();
+  std::vector<std::uint8_t> expected;
+  const std::string header = WaveFileHeader(PcmFormat(44100, 2, 16), 2205 * 4);
+  expected.assign(header.begin(), header.end());
+  expected.insert(expected.end(), recording.bytes.begin(), recording.bytes.end());
+  EXPECT_EQ(test::ReadBytes(dir.File("heard.wav")), expected);
 }
 
 }  // namespace
