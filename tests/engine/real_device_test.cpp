@@ -56,8 +56,12 @@ TEST_F(RealDevice, ListsTheDefaultDeviceFirstWithoutIdentifierThenNamedOnes) {
   }
 }
 
-TEST_F(RealDevice, AToneIsHeardAtItsFrequencyAndLevelAndTheCursorRunsAtTheDeviceRate) {
-  TDirectSound device(backend, std::nullopt, 0);
+// The default device, and ALSA's PulseAudio device by its name.
+class RealDeviceTone : public RealDevice,
+                       public testing::WithParamInterface<std::optional<std::string>> {};
+
+TEST_P(RealDeviceTone, IsHeardAtItsFrequencyAndLevelAndTheCursorRunsAtTheDeviceRate) {
+  TDirectSound device(backend, GetParam(), 0);
   device.SetPrimaryFormat(PcmFormat(kRate, 2, 16));
   // Four seconds of a 1 kHz tone at half scale, looping.
   const auto tone = SineFrames(1000, kRate, 4 * kRate, 2, 0.5);
@@ -98,6 +102,9 @@ TEST_F(RealDevice, AToneIsHeardAtItsFrequencyAndLevelAndTheCursorRunsAtTheDevice
   EXPECT_NEAR(Peak(left), 0.5 * 32767, 0.03 * 32767);
   EXPECT_NEAR(Peak(ChannelOf(settled, 2, 1)), 0.5 * 32767, 0.03 * 32767);
 }
+
+INSTANTIATE_TEST_SUITE_P(Devices, RealDeviceTone,
+                         testing::Values(std::nullopt, std::optional<std::string>("pulse")));
 
 }  // namespace
 }  // namespace turnova
