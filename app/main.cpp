@@ -1,0 +1,41 @@
+// Sorvelo Turnova: the splash shows while the console is built, then the message loop runs
+// until the console is closed.
+
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+
+#include "platform/qt_platform_services.h"
+#include "platform/qt_scheduler.h"
+#include "ui/UMIXER.h"
+#include "ui/uabertura.h"
+#include "ui/udir.h"
+
+int main(int argc, char* argv[]) {
+  using namespace turnova;
+
+  QApplication application(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Sorvelo Turnova"));
+  QApplication::setApplicationDisplayName(QStringLiteral("Sorvelo Turnova 3.0"));
+
+  QtScheduler scheduler;
+  QtPlatformServices platform;
+
+  QPointer<Tform_mixer> mixer;
+  {
+    // The splash is painted at once and goes away as soon as the console exists, or fails to.
+    auto splash = std::make_unique<Tform_abertura>();
+    splash->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    splash->repaint();
+    mixer = new Tform_mixer(ConsoleServices{scheduler, platform});
+  }
+  Tform_dir captureByDirectory;
+
+  // The console frees itself when it closes; that ends the program.
+  QObject::connect(mixer, &QObject::destroyed, &application, &QApplication::quit);
+  mixer->show();
+  const int status = QApplication::exec();
+  delete mixer;
+  return status;
+}

@@ -1,0 +1,106 @@
+#include "ui/UMIXER.h"
+
+#include <QCloseEvent>
+
+#include "ui/about.h"
+#include "ui/controls/look.h"
+#include "ui/guarded.h"
+
+namespace turnova {
+namespace {
+
+constexpr int kClientWidth = 788;
+constexpr int kClientHeight = 551;
+
+}  // namespace
+
+Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      Timer1(services.scheduler),
+      Timer2(services.scheduler),
+      Timer3(services.scheduler),
+      Timer4(services.scheduler),
+      Timer5(services.scheduler),
+      services_(services) {
+  setObjectName(QStringLiteral("form_mixer"));
+  setWindowTitle(QStringLiteral("Sorvelo Turnova 3.0"));
+  setFixedSize(kClientWidth, kClientHeight);
+  set_background(*this, colors::kSilver);
+  setFont(sans_font(11));
+
+  buildDeckLists();
+  buildDecks();
+  buildCatalog();
+  buildCrossfade();
+  buildMaster();
+  setUpTimers();
+  connectHandlers();
+  center_on_screen(*this);
+
+  // An error in the creation handler is shown; the window is created all the same.
+  run_handler(services_.platform, [this] { FormCreate(this); });
+}
+
+Tform_mixer::~Tform_mixer() = default;
+
+void Tform_mixer::setUpTimers() {
+  struct Setting {
+    Timer& timer;
+    std::uint32_t interval;
+    bool enabled;
+  };
+  for (const Setting& setting : {Setting{Timer1, 50, false}, Setting{Timer2, 50, false},
+                                 Setting{Timer3, 500, true}, Setting{Timer4, 50, false},
+                                 Setting{Timer5, 200, true}}) {
+    setting.timer.SetInterval(setting.interval);
+    setting.timer.OnError = [this](const std::exception& error) {
+      services_.platform.showError(error.what());
+    };
+    setting.timer.SetEnabled(setting.enabled);
+  }
+}
+
+NotifyEvent Tform_mixer::handler(void (Tform_mixer::*method)(QObject*)) {
+  return guarded(services_.platform, [this, method](QObject* sender) { (this->*method)(sender); });
+}
+
+void Tform_mixer::connectHandlers() {
+  BitBtn11->OnClick = handler(&Tform_mixer::BitBtn11Click);
+  Panel11->OnClick = handler(&Tform_mixer::Panel11Click);
+}
+
+void Tform_mixer::FormCreate(QObject*) {
+  FadedOutA = false;
+  FadedOutB = false;
+  TimeModeA = 1;
+  TimeModeB = 1;
+}
+
+void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
+  // With the deck monitors off, channels stopping while the window closes only reset displays.
+  Timer1.SetEnabled(false);
+  Timer2.SetEnabled(false);
+  Action = CloseAction::Free;
+}
+
+void Tform_mixer::closeEvent(QCloseEvent* event) {
+  CloseAction action = CloseAction::Hide;
+  run_handler(services_.platform, [&] { FormClose(this, action); });
+  if (action == CloseAction::None) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (action == CloseAction::Free) deleteLater();
+}
+
+void Tform_mixer::BitBtn11Click(QObject*) { close(); }
+
+void Tform_mixer::Panel11Click(QObject*) {
+  // A fresh box each time; it frees itself when it closes.
+  auto* box = new Tform_about(services_.platform);
+  box->exec();
+}
+
+}  // namespace turnova

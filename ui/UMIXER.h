@@ -1,0 +1,227 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+
+#include "platform/timer.h"
+#include "ui/close_action.h"
+#include "ui/console_services.h"
+#include "ui/controls/buttons.h"
+#include "ui/controls/check_box.h"
+#include "ui/controls/drive_combo_box.h"
+#include "ui/controls/edits.h"
+#include "ui/controls/label.h"
+#include "ui/controls/list_box.h"
+#include "ui/controls/paint_box.h"
+#include "ui/controls/panel.h"
+#include "ui/controls/popup_menu.h"
+#include "ui/controls/progress.h"
+#include "ui/controls/spin_button.h"
+#include "ui/controls/string_grid.h"
+#include "ui/controls/track_bar.h"
+
+namespace turnova {
+
+// The last waveform columns a deck's monitor computed: per column the high and low sample of
+// two sample slots, offset binary (128 is silence).
+using DeckGraph = std::array<std::array<std::uint8_t, 4>, 110>;
+
+// The console's main window: two decks with their lists, the catalog with capture, search and
+// preview player, the crossfader with Auto Mix, and the master panel.
+class Tform_mixer : public QWidget {
+ public:
+  explicit Tform_mixer(ConsoleServices services, QWidget* parent = nullptr);
+  ~Tform_mixer() override;
+
+  // Life cycle and the exit button.
+  void FormCreate(QObject* Sender);
+  void FormClose(QObject* Sender, CloseAction& Action);
+  void BitBtn11Click(QObject* Sender);
+  // A click on the crossfade panel's background opens the About box.
+  void Panel11Click(QObject* Sender);
+
+  // Top-level panels.
+  Panel* Panel15 = nullptr;  // deck A list and its buttons
+  Panel* Panel12 = nullptr;  // deck A list counter
+  Panel* Panel1 = nullptr;   // deck A player
+  Panel* Panel16 = nullptr;  // deck B list and its buttons
+  Panel* Panel14 = nullptr;  // deck B list counter
+  Panel* Panel5 = nullptr;   // deck B player
+  Panel* Panel13 = nullptr;  // catalog, capture, preview player, search, exit
+  Panel* Panel11 = nullptr;  // crossfade and Auto Mix
+  Panel* Panel9 = nullptr;   // master panel
+
+  // Deck A player.
+  BitBtn* BitBtn2 = nullptr;
+  BitBtn* BitBtn3 = nullptr;
+  BitBtn* BitBtn4 = nullptr;
+  BitBtn* BitBtn5 = nullptr;
+  CheckBox* checkLoop = nullptr;
+  TrackBar* trackVolume = nullptr;
+  TrackBar* trackPan = nullptr;
+  TrackBar* trackFrequencia = nullptr;
+  PopupMenu* PopupMenu3 = nullptr;
+  MenuItem* FrequenciaPadro2 = nullptr;
+  TrackBar* TrackBar1 = nullptr;
+  Label* Label1 = nullptr;
+  Label* Label3 = nullptr;
+  Label* Label11 = nullptr;
+  Label* Label2 = nullptr;
+  ProgressBar* pbPosition = nullptr;
+  ProgressBar* Pbarvu = nullptr;
+  PaintBox* paintboxLeft = nullptr;
+  PaintBox* paintboxRight = nullptr;
+
+  // Deck B player.
+  BitBtn* BitBtn6 = nullptr;
+  BitBtn* BitBtn7 = nullptr;
+  BitBtn* BitBtn8 = nullptr;
+  BitBtn* BitBtn9 = nullptr;
+  CheckBox* CheckBox1 = nullptr;
+  TrackBar* TrackBar3 = nullptr;
+  TrackBar* TrackBar2 = nullptr;
+  TrackBar* TrackBar4 = nullptr;
+  PopupMenu* PopupMenu2 = nullptr;
+  MenuItem* FrequenciaPadro1 = nullptr;
+  TrackBar* TrackBar5 = nullptr;
+  Label* Label23 = nullptr;
+  Label* Label24 = nullptr;
+  Label* Label26 = nullptr;
+  Label* Label28 = nullptr;
+  ProgressBar* ProgressBar2 = nullptr;
+  ProgressBar* ProgressBar1 = nullptr;
+  PaintBox* PaintBox1 = nullptr;
+  PaintBox* PaintBox2 = nullptr;
+
+  // Deck lists: visible names, hidden full paths, buttons and context menus.
+  ListBox* ListBox1 = nullptr;
+  ListBox* ListBox3 = nullptr;
+  ListBox* ListBox2 = nullptr;
+  ListBox* ListBox4 = nullptr;
+  BitBtn* BitBtn14 = nullptr;
+  BitBtn* BitBtn15 = nullptr;
+  BitBtn* BitBtn17 = nullptr;
+  BitBtn* BitBtn18 = nullptr;
+  BitBtn* BitBtn19 = nullptr;
+  BitBtn* BitBtn20 = nullptr;
+  BitBtn* BitBtn1 = nullptr;
+  BitBtn* BitBtn10 = nullptr;
+  BitBtn* BitBtn12 = nullptr;
+  BitBtn* BitBtn16 = nullptr;
+  PopupMenu* PopupMenu5 = nullptr;
+  MenuItem* Play1 = nullptr;
+  MenuItem* Pause1 = nullptr;
+  MenuItem* Stop1 = nullptr;
+  MenuItem* N1 = nullptr;
+  MenuItem* Exclur1 = nullptr;
+  PopupMenu* PopupMenu6 = nullptr;
+  MenuItem* MenuItem1 = nullptr;
+  MenuItem* MenuItem2 = nullptr;
+  MenuItem* MenuItem3 = nullptr;
+  MenuItem* MenuItem4 = nullptr;
+  MenuItem* MenuItem5 = nullptr;
+
+  // Crossfade and Auto Mix.
+  Label* Label31 = nullptr;
+  TrackBar* TrackBar18 = nullptr;
+  PopupMenu* PopupMenu4 = nullptr;
+  MenuItem* FadePadro1 = nullptr;
+  Gauge* Gauge1 = nullptr;
+  Gauge* Gauge2 = nullptr;
+  SpeedButton* SpeedButton1 = nullptr;
+  SpeedButton* SpeedButton2 = nullptr;
+  CheckBox* CheckBox2 = nullptr;
+  MaskEdit* MaskEdit1 = nullptr;
+  SpinButton* SpinButton1 = nullptr;
+  ProgressBar* ProgressBar5 = nullptr;
+  ProgressBar* ProgressBar6 = nullptr;
+
+  // Catalog, capture, preview player and search.
+  Panel* Panel21 = nullptr;
+  StringGrid* StringGrid1 = nullptr;
+  BitBtn* BitBtn13 = nullptr;
+  CheckBox* CheckBox6 = nullptr;
+  DriveComboBox* DriveComboBox1 = nullptr;
+  CheckBox* CheckBox3 = nullptr;
+  CheckBox* CheckBox4 = nullptr;
+  CheckBox* CheckBox5 = nullptr;
+  Gauge* CoolGauge1 = nullptr;
+  BitBtn* BitBtn21 = nullptr;
+  BitBtn* BitBtn22 = nullptr;
+  BitBtn* BitBtn23 = nullptr;
+  BitBtn* BitBtn24 = nullptr;
+  Panel* Panel18 = nullptr;
+  Panel* Panel19 = nullptr;
+  Panel* Panel20 = nullptr;
+  PopupMenu* PopupMenu7 = nullptr;
+  MenuItem* MenuItem6 = nullptr;
+  MenuItem* MenuItem7 = nullptr;
+  MenuItem* MenuItem8 = nullptr;
+  MenuItem* N2 = nullptr;
+  MenuItem* Fadeout1 = nullptr;
+  Panel* Panel17 = nullptr;
+  Edit* Edit1 = nullptr;
+  BitBtn* BitBtn11 = nullptr;
+
+  // Master panel.
+  GroupBox* GroupBox13 = nullptr;
+  TrackBar* TrackBar6 = nullptr;
+  TrackBar* TrackBar7 = nullptr;
+  TrackBar* TrackBar8 = nullptr;
+  TrackBar* TrackBar9 = nullptr;
+  TrackBar* TrackBar10 = nullptr;
+  TrackBar* TrackBar11 = nullptr;
+  TrackBar* TrackBar12 = nullptr;
+  TrackBar* TrackBar13 = nullptr;
+  TrackBar* TrackBar14 = nullptr;
+  TrackBar* TrackBar15 = nullptr;
+  TrackBar* TrackBar16 = nullptr;
+  TrackBar* TrackBar17 = nullptr;
+  TrackBar* TrackBar19 = nullptr;
+  TrackBar* TrackBar20 = nullptr;
+  Label* Label32 = nullptr;
+  ProgressBar* ProgressBar4 = nullptr;
+  ProgressBar* ProgressBar3 = nullptr;
+  Panel* Panel10 = nullptr;
+  PopupMenu* PopupMenu1 = nullptr;
+
+  // Timers: deck A and deck B monitors, housekeeping, preview, clip watcher.
+  Timer Timer1;
+  Timer Timer2;
+  Timer Timer3;
+  Timer Timer4;
+  Timer Timer5;
+
+  // Deck state.
+  bool FadedOutA = false;
+  bool FadedOutB = false;
+  std::uint8_t TimeModeA = 0;
+  std::uint8_t TimeModeB = 0;
+  std::int32_t DefaultFrequencyA = 0;
+  std::int32_t DefaultFrequencyB = 0;
+  DeckGraph GraphA{};
+  DeckGraph GraphB{};
+  // The output device chosen in the master panel's menu.
+  std::uint16_t OutputDeviceIndex = 0;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // The layout, one builder per region (UMIXER_layout_*.cpp).
+  void buildDeckLists();
+  void buildDecks();
+  void buildCatalog();
+  void buildCrossfade();
+  void buildMaster();
+  void setUpTimers();
+  void connectHandlers();
+
+  // Wraps one of this window's handlers for a control's event.
+  NotifyEvent handler(void (Tform_mixer::*method)(QObject*));
+
+  ConsoleServices services_;
+};
+
+}  // namespace turnova

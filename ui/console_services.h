@@ -1,0 +1,15 @@
+#pragma once
+
+namespace turnova {
+
+class PlatformServices;
+class Scheduler;
+
+// What the console window needs from the world outside it. The program passes the real ones
+// (Qt's event loop and desktop), tests virtual ones.
+struct ConsoleServices {
+  Scheduler& scheduler;
+  PlatformServices& platform;
+};
+
+}  // namespace turnova

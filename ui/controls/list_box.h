@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QListWidget>
+
+#include "ui/controls/events.h"
+
+namespace turnova {
+
+// A single-selection list of texts.
+// Its current item (ItemIndex) is the selected item, or, when nothing is selected, the item
+// that holds the focus caret; the first item added to an empty list gets the caret, so a
+// freshly filled list has item 0 as its current item although nothing is highlighted.
+class ListBox : public QListWidget {
+ public:
+  explicit ListBox(QWidget* parent = nullptr);
+
+  int Count() const { return count(); }
+  QString Item(int index) const;
+  void Add(const QString& text);
+  void Delete(int index);
+  void Clear();
+
+  // -1 when the list is empty.
+  int ItemIndex() const;
+  // Selects the item (and puts the caret on it); -1 clears the selection.
+  void SetItemIndex(int index);
+  // Scrolls so that the item is the first one visible.
+  void SetTopIndex(int index);
+
+  NotifyEvent OnClick;
+  NotifyEvent OnDblClick;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+}  // namespace turnova

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFrame>
+#include <QGroupBox>
+
+#include "ui/controls/events.h"
+
+namespace turnova {
+
+enum class Bevel { None, Raised, Lowered };
+
+// A container with an outer and an inner bevel and a caption drawn in its centre. OnClick runs
+// only for clicks on the panel's own background, never for clicks on its child controls.
+class Panel : public QFrame {
+ public:
+  explicit Panel(QWidget* parent = nullptr);
+
+  QString Caption() const { return caption_; }
+  void SetCaption(const QString& caption);
+  void SetBevels(Bevel outer, Bevel inner);
+
+  NotifyEvent OnClick;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  QString caption_;
+  Bevel outer_ = Bevel::Raised;
+  Bevel inner_ = Bevel::None;
+  bool pressedOnBackground_ = false;
+};
+
+// A framed group with a title.
+class GroupBox : public QGroupBox {
+ public:
+  explicit GroupBox(const QString& title, QWidget* parent = nullptr);
+};
+
+}  // namespace turnova

@@ -1,0 +1,68 @@
+#include "ui/controls/string_grid.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <algorithm>
+
+namespace turnova {
+
+StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
+  verticalHeader()->hide();
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  horizontalHeader()->setHighlightSections(false);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SetRowCount(2);
+}
+
+void StringGrid::SetColCount(int count) {
+  setColumnCount(count);
+  for (int column = 0; column < count; ++column)
+    setHorizontalHeaderItem(column, new QTableWidgetItem(Cells(column, 0)));
+}
+
+void StringGrid::SetRowCount(int count) { setRowCount(std::max(count, 1) - 1); }
+
+void StringGrid::SetDefaultRowHeight(int height) {
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(height);
+  horizontalHeader()->setFixedHeight(height);
+}
+
+QString StringGrid::Cells(int column, int row) const {
+  if (column < 0 || row < 0) return {};
+  if (row == 0) {
+    if (column < columnCount() && horizontalHeaderItem(column) != nullptr)
+      return horizontalHeaderItem(column)->text();
+    return column < hiddenHeader_.size() ? hiddenHeader_[column] : QString();
+  }
+  if (column >= columnCount()) return {};
+  const QTableWidgetItem* cell = item(row - 1, column);
+  return cell ? cell->text() : QString();
+}
+
+void StringGrid::SetCell(int column, int row, const QString& text) {
+  if (column < 0 || row < 0) return;
+  if (row == 0) {
+    while (hiddenHeader_.size() <= column) hiddenHeader_.append(QString());
+    hiddenHeader_[column] = text;
+    if (column < columnCount()) setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+    return;
+  }
+  if (column >= columnCount() || row > rowCount()) return;
+  setItem(row - 1, column, new QTableWidgetItem(text));
+}
+
+void StringGrid::SetRow(int row) {
+  if (row >= 1 && row <= rowCount()) setCurrentCell(row - 1, std::max(currentColumn(), 0));
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+  QTableWidget::mouseDoubleClickEvent(event);
+  if (event->button() == Qt::LeftButton) fire(OnDblClick, this);
+}
+
+}  // namespace turnova
