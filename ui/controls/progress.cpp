@@ -11,6 +11,7 @@ namespace turnova {
 ProgressBar::ProgressBar(Qt::Orientation orientation, QWidget* parent) : QProgressBar(parent) {
   setOrientation(orientation);
   setTextVisible(false);
+  setValue(minimum());
 }
 
 void ProgressBar::SetPosition(int position) {

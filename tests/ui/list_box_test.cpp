@@ -1,0 +1,58 @@
+#include "ui/controls/list_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+namespace turnova {
+namespace {
+
+QPoint centreOf(ListBox& list, int row) {
+  return list.visualItemRect(list.item(row)).center();
+}
+
+// The current item is the selected item, else the item with the caret; a list that receives
+// its first item gets the caret on it.
+TEST(ListBoxCurrentItem, FollowsTheSelectionElseTheCaret) {
+  ListBox list;
+  list.resize(200, 200);
+  list.show();
+  EXPECT_EQ(list.ItemIndex(), -1);
+
+  for (const char* name : {"one.mp3", "two.mp3", "three.mp3"}) list.Add(QString::fromLatin1(name));
+  EXPECT_TRUE(list.selectedItems().isEmpty());
+  EXPECT_EQ(list.ItemIndex(), 0);
+
+  int clicks = 0;
+  list.OnClick = [&](QObject*) { ++clicks; };
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOf(list, 2));
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(list.ItemIndex(), 2);
+
+  list.SetItemIndex(1);
+  EXPECT_EQ(list.ItemIndex(), 1);
+  // Without a selection the caret, still on item 1, names the current item.
+  list.SetItemIndex(-1);
+  EXPECT_TRUE(list.selectedItems().isEmpty());
+  EXPECT_EQ(list.ItemIndex(), 1);
+  EXPECT_EQ(clicks, 1);
+
+  list.Clear();
+  EXPECT_EQ(list.ItemIndex(), -1);
+  list.Add(QStringLiteral("again.mp3"));
+  EXPECT_EQ(list.ItemIndex(), 0);
+}
+
+TEST(ListBoxCurrentItem, ADeletedItemLeavesTheOthersInOrder) {
+  ListBox list;
+  for (const char* name : {"a", "b", "c"}) list.Add(QString::fromLatin1(name));
+  list.Delete(list.ItemIndex());
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Item(0), QStringLiteral("b"));
+  EXPECT_EQ(list.Item(1), QStringLiteral("c"));
+  list.Delete(7);
+  EXPECT_EQ(list.Count(), 2);
+}
+
+}  // namespace
+}  // namespace turnova
