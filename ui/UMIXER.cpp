@@ -50,9 +50,9 @@ void Tform_mixer::setUpTimers() {
     std::uint32_t interval;
     bool enabled;
   };
-  for (const Setting& setting : {Setting{Timer1, 50, false}, Setting{Timer2, 50, false},
-                                 Setting{Timer3, 500, true}, Setting{Timer4, 50, false},
-                                 Setting{Timer5, 200, true}}) {
+  for (const Setting& setting :
+       {Setting{Timer1, 50, false}, Setting{Timer2, 50, false}, Setting{Timer3, 500, true},
+        Setting{Timer4, 50, false}, Setting{Timer5, 200, true}}) {
     setting.timer.SetInterval(setting.interval);
     setting.timer.OnError = [this](const std::exception& error) {
       services_.platform.showError(error.what());

@@ -19,9 +19,13 @@ struct Named {
   const char* name;
 };
 
-// Names a window field after itself: NAMED(TrackBar18) is {TrackBar18, "TrackBar18"}.
-#define NAMED(field) \
-  { field, #field }
+template <class T>
+Named<T> named(T*& field, const char* name) {
+  return {field, name};
+}
+
+// Names a window field after itself: NAMED(TrackBar18) is named(TrackBar18, "TrackBar18").
+#define NAMED(field) named(field, #field)
 
 // Puts `widget` into `parent` at `geometry`, names it and stores it in its field.
 template <class T>

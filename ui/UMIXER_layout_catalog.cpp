@@ -45,13 +45,11 @@ void Tform_mixer::buildCatalog() {
   add_item(NAMED(Fadeout1), menu, QStringLiteral("Fade out"));
   menu->AttachTo(*grid);
 
-  BitBtn* capture =
-      place(NAMED(BitBtn13), new BitBtn(QStringLiteral("Capturar"), Glyph::Add), panel,
-            {4, 204, 80, 24});
+  BitBtn* capture = place(NAMED(BitBtn13), new BitBtn(QStringLiteral("Capturar"), Glyph::Add),
+                          panel, {4, 204, 80, 24});
   hint(capture, QStringLiteral("Inicia a captura de Músicas"));
-  CheckBox* general =
-      place(NAMED(CheckBox6), new CheckBox(QStringLiteral("Captura Geral")), panel,
-            {90, 207, 96, 18});
+  CheckBox* general = place(NAMED(CheckBox6), new CheckBox(QStringLiteral("Captura Geral")), panel,
+                            {90, 207, 96, 18});
   general->setChecked(true);
   set_text_color(*general, colors::kBlue);
   hint(general, QStringLiteral("Seleciona o tipo de Captura"));
@@ -70,8 +68,8 @@ void Tform_mixer::buildCatalog() {
        {Media{NAMED(CheckBox3), "Wav", "Seleciona músicas em Wav", false, 4},
         Media{NAMED(CheckBox4), "Mp3", "Seleciona Músicas em Mp3", true, 52},
         Media{NAMED(CheckBox5), "Clips", "Seleciona Video Clipes (Avi,Mpeg)", false, 100}}) {
-    CheckBox* box = place(m.box, new CheckBox(QString::fromUtf8(m.caption)), panel,
-                          {m.x, 232, 48, 18});
+    CheckBox* box =
+        place(m.box, new CheckBox(QString::fromUtf8(m.caption)), panel, {m.x, 232, 48, 18});
     box->setChecked(m.checked);
     hint(box, QString::fromUtf8(m.hint));
   }
@@ -100,9 +98,9 @@ void Tform_mixer::buildCatalog() {
     const char* caption;
     int x;
   };
-  for (const Display& d : {Display{NAMED(Panel18), "Tempo:", 118},
-                           Display{NAMED(Panel19), "Percorrido:", 182},
-                           Display{NAMED(Panel20), "Restante:", 246}}) {
+  for (const Display& d :
+       {Display{NAMED(Panel18), "Tempo:", 118}, Display{NAMED(Panel19), "Percorrido:", 182},
+        Display{NAMED(Panel20), "Restante:", 246}}) {
     caption(panel, QString::fromUtf8(d.caption), {d.x, 254, 62, 13});
     timeDisplay(d.panel, panel, {d.x, 268, 62, 18});
   }
@@ -113,9 +111,8 @@ void Tform_mixer::buildCatalog() {
   Edit* edit = place(NAMED(Edit1), new Edit, search, {100, 6, 126, 20});
   edit->SetUpperCase(true);
   set_field_colors(*edit, colors::kBlack, colors::kSilver);
-  BitBtn* exit =
-      place(NAMED(BitBtn11), new BitBtn(QStringLiteral("Sair"), Glyph::Cancel), search,
-            {232, 6, 70, 20});
+  BitBtn* exit = place(NAMED(BitBtn11), new BitBtn(QStringLiteral("Sair"), Glyph::Cancel), search,
+                       {232, 6, 70, 20});
   exit->setCursor(Qt::PointingHandCursor);
 }
 

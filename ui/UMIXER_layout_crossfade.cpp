@@ -32,14 +32,14 @@ void Tform_mixer::buildCrossfade() {
   volumeBar(NAMED(ProgressBar5), panel, {4, 4, 10, 98});
   volumeBar(NAMED(ProgressBar6), panel, {298, 4, 10, 98});
 
-  Label* title = place(NAMED(Label31), new Label(QStringLiteral("Cross Fade")), panel,
-                       {106, 4, 100, 16});
+  Label* title =
+      place(NAMED(Label31), new Label(QStringLiteral("Cross Fade")), panel, {106, 4, 100, 16});
   title->setAlignment(Qt::AlignCenter);
   title->setFont(sans_font(11, true));
   set_text_color(*title, colors::kBlue);
 
-  TrackBar* fader = place(NAMED(TrackBar18), new TrackBar(Qt::Horizontal), panel,
-                          {76, 20, 160, 30});
+  TrackBar* fader =
+      place(NAMED(TrackBar18), new TrackBar(Qt::Horizontal), panel, {76, 20, 160, 30});
   fader->setRange(0, 20000);
   fader->SetPosition(10000);
   fader->setSingleStep(100);
@@ -52,20 +52,20 @@ void Tform_mixer::buildCrossfade() {
   add_item(NAMED(FadePadro1), menu, QStringLiteral("Fade Padrão "));
   menu->AttachTo(*fader);
 
-  SpeedButton* mixA = place(NAMED(SpeedButton1),
-                            new SpeedButton(QStringLiteral("Mix A"), Glyph::Play), panel,
-                            {20, 6, 52, 44});
+  SpeedButton* mixA =
+      place(NAMED(SpeedButton1), new SpeedButton(QStringLiteral("Mix A"), Glyph::Play), panel,
+            {20, 6, 52, 44});
   hint(mixA, QStringLiteral("Mixar de B para A"));
-  SpeedButton* mixB = place(NAMED(SpeedButton2),
-                            new SpeedButton(QStringLiteral("Mix B"), Glyph::Play), panel,
-                            {240, 6, 52, 44});
+  SpeedButton* mixB =
+      place(NAMED(SpeedButton2), new SpeedButton(QStringLiteral("Mix B"), Glyph::Play), panel,
+            {240, 6, 52, 44});
   hint(mixB, QStringLiteral("Mixar de A para B"));
 
   volumeGauge(NAMED(Gauge1), panel, {20, 56, 14, 46}, "Altura do Canal Esquerdo");
   volumeGauge(NAMED(Gauge2), panel, {278, 56, 14, 46}, "Altura do canal Direito");
 
-  CheckBox* autoMix = place(NAMED(CheckBox2), new CheckBox(QStringLiteral("Auto Mix")), panel,
-                            {44, 66, 96, 18});
+  CheckBox* autoMix =
+      place(NAMED(CheckBox2), new CheckBox(QStringLiteral("Auto Mix")), panel, {44, 66, 96, 18});
   autoMix->setChecked(true);
   hint(autoMix, QStringLiteral("mixagem de Canal automática"));
   MaskEdit* mixTime = place(NAMED(MaskEdit1), new MaskEdit(5), panel, {150, 60, 64, 28});

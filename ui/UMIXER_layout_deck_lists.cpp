@@ -40,10 +40,11 @@ void buildList(Tform_mixer& form, const DeckList& deck) {
     const char* hint;
     int x;
   };
-  for (const Tool& t : {Tool{deck.removeCurrent, Glyph::Remove, "Exclui a música selecionada", 92},
-                        Tool{deck.removeAll, Glyph::RemoveAll, "Exclui Todas músicas do canal", 126},
-                        Tool{deck.open, Glyph::Open, "Abre nova Seleção", 164},
-                        Tool{deck.save, Glyph::Save, "Salva seleção", 198}}) {
+  for (const Tool& t :
+       {Tool{deck.removeCurrent, Glyph::Remove, "Exclui a música selecionada", 92},
+        Tool{deck.removeAll, Glyph::RemoveAll, "Exclui Todas músicas do canal", 126},
+        Tool{deck.open, Glyph::Open, "Abre nova Seleção", 164},
+        Tool{deck.save, Glyph::Save, "Salva seleção", 198}}) {
     BitBtn* button = place(t.button, new BitBtn(QString(), t.glyph), panel, {t.x, 186, 32, 25});
     hint(button, QString::fromUtf8(t.hint));
   }
@@ -70,16 +71,41 @@ void buildList(Tform_mixer& form, const DeckList& deck) {
 }  // namespace
 
 void Tform_mixer::buildDeckLists() {
-  buildList(*this, DeckList{NAMED(Panel15), {1, 2, 234, 215}, NAMED(Panel12), {2, 218, 234, 25},
-                            NAMED(ListBox1), NAMED(ListBox3), NAMED(BitBtn14), "Canal &A",
-                            NAMED(BitBtn18), NAMED(BitBtn17), NAMED(BitBtn1), NAMED(BitBtn10),
-                            NAMED(PopupMenu5), NAMED(Play1), NAMED(Pause1), NAMED(Stop1),
-                            NAMED(N1), NAMED(Exclur1)});
-  buildList(*this, DeckList{NAMED(Panel16), {552, 2, 234, 215}, NAMED(Panel14),
-                            {552, 218, 234, 25}, NAMED(ListBox2), NAMED(ListBox4), NAMED(BitBtn15),
-                            "Canal &B", NAMED(BitBtn20), NAMED(BitBtn19), NAMED(BitBtn12),
-                            NAMED(BitBtn16), NAMED(PopupMenu6), NAMED(MenuItem1),
-                            NAMED(MenuItem2), NAMED(MenuItem3), NAMED(MenuItem4),
+  buildList(*this, DeckList{NAMED(Panel15),
+                            {1, 2, 234, 215},
+                            NAMED(Panel12),
+                            {2, 218, 234, 25},
+                            NAMED(ListBox1),
+                            NAMED(ListBox3),
+                            NAMED(BitBtn14),
+                            "Canal &A",
+                            NAMED(BitBtn18),
+                            NAMED(BitBtn17),
+                            NAMED(BitBtn1),
+                            NAMED(BitBtn10),
+                            NAMED(PopupMenu5),
+                            NAMED(Play1),
+                            NAMED(Pause1),
+                            NAMED(Stop1),
+                            NAMED(N1),
+                            NAMED(Exclur1)});
+  buildList(*this, DeckList{NAMED(Panel16),
+                            {552, 2, 234, 215},
+                            NAMED(Panel14),
+                            {552, 218, 234, 25},
+                            NAMED(ListBox2),
+                            NAMED(ListBox4),
+                            NAMED(BitBtn15),
+                            "Canal &B",
+                            NAMED(BitBtn20),
+                            NAMED(BitBtn19),
+                            NAMED(BitBtn12),
+                            NAMED(BitBtn16),
+                            NAMED(PopupMenu6),
+                            NAMED(MenuItem1),
+                            NAMED(MenuItem2),
+                            NAMED(MenuItem3),
+                            NAMED(MenuItem4),
                             NAMED(MenuItem5)});
 }
 

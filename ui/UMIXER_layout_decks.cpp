@@ -61,8 +61,7 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
   frequency->setFont(sans_font(10));
   hint(frequency, QStringLiteral("Frequencia em Hz"));
 
-  TrackBar* position =
-      place(deck.position, new TrackBar(Qt::Horizontal), panel, {4, 84, 226, 20});
+  TrackBar* position = place(deck.position, new TrackBar(Qt::Horizontal), panel, {4, 84, 226, 20});
   position->setRange(0, 10);
   position->setTickPosition(QSlider::NoTicks);
   position->setEnabled(false);
@@ -74,8 +73,7 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
   level->SetColors(colors::kLime, colors::kBlack);
 
   GroupBox* left = graphBox(panel, QStringLiteral("Left"), {4, 141, 111, 84});
-  PaintBox* graphLeft =
-      place(deck.graphLeft, new PaintBox, left, {5, 17, 101, deck.graphHeight});
+  PaintBox* graphLeft = place(deck.graphLeft, new PaintBox, left, {5, 17, 101, deck.graphHeight});
   hint(graphLeft, QStringLiteral("Gráfico do Canal Esquerdo"));
   GroupBox* right = graphBox(panel, QStringLiteral("Right"), {119, 141, 111, 84});
   PaintBox* graphRight =
@@ -134,7 +132,8 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
     hint(button, QString::fromLatin1(t.hint));
   }
 
-  CheckBox* loop = place(deck.loop, new CheckBox(QStringLiteral("Loop")), panel, {164, 284, 66, 18});
+  CheckBox* loop =
+      place(deck.loop, new CheckBox(QStringLiteral("Loop")), panel, {164, 284, 66, 18});
   loop->setEnabled(false);
   hint(loop, QStringLiteral("Toca novamente a música selecionada"));
 }
@@ -142,20 +141,52 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
 }  // namespace
 
 void Tform_mixer::buildDecks() {
-  buildPlayer(*this, DeckPlayer{NAMED(Panel1), {1, 244, 234, 304}, NAMED(BitBtn2), NAMED(BitBtn3),
-                                NAMED(BitBtn4), NAMED(BitBtn5), NAMED(checkLoop),
-                                NAMED(trackVolume), NAMED(trackPan), NAMED(trackFrequencia),
-                                NAMED(TrackBar1), NAMED(PopupMenu3), NAMED(FrequenciaPadro2),
-                                NAMED(Label1), NAMED(Label3), NAMED(Label11), NAMED(Label2),
-                                NAMED(pbPosition), NAMED(Pbarvu), NAMED(paintboxLeft),
-                                NAMED(paintboxRight), 219, 63});
-  buildPlayer(*this, DeckPlayer{NAMED(Panel5), {552, 244, 234, 304}, NAMED(BitBtn6),
-                                NAMED(BitBtn7), NAMED(BitBtn8), NAMED(BitBtn9), NAMED(CheckBox1),
-                                NAMED(TrackBar3), NAMED(TrackBar2), NAMED(TrackBar4),
-                                NAMED(TrackBar5), NAMED(PopupMenu2), NAMED(FrequenciaPadro1),
-                                NAMED(Label23), NAMED(Label24), NAMED(Label26), NAMED(Label28),
-                                NAMED(ProgressBar2), NAMED(ProgressBar1), NAMED(PaintBox1),
-                                NAMED(PaintBox2), 214, 61});
+  buildPlayer(*this, DeckPlayer{NAMED(Panel1),
+                                QRect(1, 244, 234, 304),
+                                NAMED(BitBtn2),
+                                NAMED(BitBtn3),
+                                NAMED(BitBtn4),
+                                NAMED(BitBtn5),
+                                NAMED(checkLoop),
+                                NAMED(trackVolume),
+                                NAMED(trackPan),
+                                NAMED(trackFrequencia),
+                                NAMED(TrackBar1),
+                                NAMED(PopupMenu3),
+                                NAMED(FrequenciaPadro2),
+                                NAMED(Label1),
+                                NAMED(Label3),
+                                NAMED(Label11),
+                                NAMED(Label2),
+                                NAMED(pbPosition),
+                                NAMED(Pbarvu),
+                                NAMED(paintboxLeft),
+                                NAMED(paintboxRight),
+                                219,
+                                63});
+  buildPlayer(*this, DeckPlayer{NAMED(Panel5),
+                                QRect(552, 244, 234, 304),
+                                NAMED(BitBtn6),
+                                NAMED(BitBtn7),
+                                NAMED(BitBtn8),
+                                NAMED(BitBtn9),
+                                NAMED(CheckBox1),
+                                NAMED(TrackBar3),
+                                NAMED(TrackBar2),
+                                NAMED(TrackBar4),
+                                NAMED(TrackBar5),
+                                NAMED(PopupMenu2),
+                                NAMED(FrequenciaPadro1),
+                                NAMED(Label23),
+                                NAMED(Label24),
+                                NAMED(Label26),
+                                NAMED(Label28),
+                                NAMED(ProgressBar2),
+                                NAMED(ProgressBar1),
+                                NAMED(PaintBox1),
+                                NAMED(PaintBox2),
+                                214,
+                                61});
 }
 
 }  // namespace turnova

@@ -40,22 +40,20 @@ void Tform_mixer::buildMaster() {
     const char* hint;
   };
   int x = 18;
-  for (const Line& line : {Line{NAMED(TrackBar6), "Volume Master"},
-                           Line{NAMED(TrackBar7), "Volume de Onda (Mp3)"},
-                           Line{NAMED(TrackBar8), "Volume MIDI"},
-                           Line{NAMED(TrackBar9), "Volume do CD"},
-                           Line{NAMED(TrackBar10), "Entrada de Linha"},
-                           Line{NAMED(TrackBar11), "Entrada de Microfone"},
-                           Line{NAMED(TrackBar12), "Volume do Alto-Falante do Pc"}}) {
+  for (const Line& line :
+       {Line{NAMED(TrackBar6), "Volume Master"}, Line{NAMED(TrackBar7), "Volume de Onda (Mp3)"},
+        Line{NAMED(TrackBar8), "Volume MIDI"}, Line{NAMED(TrackBar9), "Volume do CD"},
+        Line{NAMED(TrackBar10), "Entrada de Linha"},
+        Line{NAMED(TrackBar11), "Entrada de Microfone"},
+        Line{NAMED(TrackBar12), "Volume do Alto-Falante do Pc"}}) {
     TrackBar* slider = lineSlider(line.slider, group, {x, 4, 22, 62});
     slider->setEnabled(false);
     hint(slider, QString::fromUtf8(line.hint));
     x += 24;
   }
   x = 16;
-  for (Named<TrackBar> balance : {Named<TrackBar>NAMED(TrackBar13), Named<TrackBar>NAMED(TrackBar14),
-                                  Named<TrackBar>NAMED(TrackBar15), Named<TrackBar>NAMED(TrackBar16),
-                                  Named<TrackBar>NAMED(TrackBar17)}) {
+  for (Named<TrackBar> balance : {NAMED(TrackBar13), NAMED(TrackBar14), NAMED(TrackBar15),
+                                  NAMED(TrackBar16), NAMED(TrackBar17)}) {
     TrackBar* slider = place(balance, new TrackBar(Qt::Horizontal), group, {x, 70, 26, 22});
     slider->setRange(1, 11);
     slider->SetPosition(6);
@@ -70,8 +68,8 @@ void Tform_mixer::buildMaster() {
   hint(treble, QStringLiteral("Master Agudos (Treble) "));
   TrackBar* bass = lineSlider(NAMED(TrackBar20), group, {214, 4, 22, 62});
   hint(bass, QStringLiteral("Master Graves (Bass)"));
-  Label* equaliser = place(NAMED(Label32), new Label(QStringLiteral("Equalizador")), group,
-                           {182, 70, 62, 14});
+  Label* equaliser =
+      place(NAMED(Label32), new Label(QStringLiteral("Equalizador")), group, {182, 70, 62, 14});
   equaliser->setAlignment(Qt::AlignCenter);
 
   Panel* clock = place(NAMED(Panel10), new Panel, group, {240, 40, 52, 20});

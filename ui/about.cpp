@@ -54,8 +54,8 @@ Tform_about::Tform_about(PlatformServices& platform, QWidget* parent)
   Label1->setFont(link);
   set_text_color(*Label1, colors::kRed);
   Label1->setCursor(Qt::PointingHandCursor);
-  Copyright = put(new Label(QStringLiteral("© Sorvelo Software")), Panel2, "Copyright",
-                  {16, 88, 250, 20});
+  Copyright =
+      put(new Label(QStringLiteral("© Sorvelo Software")), Panel2, "Copyright", {16, 88, 250, 20});
   Copyright->setFont(sans_font(16));
   Comments =
       put(new Label(QStringLiteral("Porto Alegre - RS")), Panel2, "Comments", {56, 120, 200, 20});

@@ -38,8 +38,8 @@ void paint_program_icon(QPainter& painter, const QRect& area) {
   const double label = disc.width() * 0.34;
   painter.setPen(Qt::NoPen);
   painter.setBrush(colors::kLime);
-  painter.drawEllipse(QRectF(disc.center().x() - label / 2, disc.center().y() - label / 2, label,
-                             label));
+  painter.drawEllipse(
+      QRectF(disc.center().x() - label / 2, disc.center().y() - label / 2, label, label));
   painter.setBrush(Qt::black);
   painter.drawEllipse(disc.center(), 1.5, 1.5);
   painter.restore();

@@ -26,7 +26,8 @@ TEST(AboutBox, TheWebAddressOpensInTheBrowserAndTheBoxStaysOpen) {
   QPointer<Tform_about> box = new Tform_about(platform);
   box->show();
   QTest::mouseClick(box->Label1, Qt::LeftButton);
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{"url: http://www.example.com/sorvelo-turnova"}));
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"url: http://www.example.com/sorvelo-turnova"}));
   EXPECT_TRUE(box->isVisible());
 
   QTest::mouseClick(box->OKButton, Qt::LeftButton);

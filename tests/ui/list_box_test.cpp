@@ -7,9 +7,7 @@
 namespace turnova {
 namespace {
 
-QPoint centreOf(ListBox& list, int row) {
-  return list.visualItemRect(list.item(row)).center();
-}
+QPoint centreOf(ListBox& list, int row) { return list.visualItemRect(list.item(row)).center(); }
 
 // The current item is the selected item, else the item with the caret; a list that receives
 // its first item gets the caret on it.

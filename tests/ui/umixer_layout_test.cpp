@@ -25,10 +25,10 @@ TEST_F(ConsoleLayout, TopLevelPanelsSitAtTheirPlaces) {
     const char* name;
     QRect place;
   } panels[] = {
-      {"Panel15", {1, 2, 234, 215}},   {"Panel12", {2, 218, 234, 25}},
-      {"Panel1", {1, 244, 234, 304}},  {"Panel16", {552, 2, 234, 215}},
+      {"Panel15", {1, 2, 234, 215}},    {"Panel12", {2, 218, 234, 25}},
+      {"Panel1", {1, 244, 234, 304}},   {"Panel16", {552, 2, 234, 215}},
       {"Panel14", {552, 218, 234, 25}}, {"Panel5", {552, 244, 234, 304}},
-      {"Panel13", {238, 3, 312, 330}}, {"Panel11", {238, 335, 312, 106}},
+      {"Panel13", {238, 3, 312, 330}},  {"Panel11", {238, 335, 312, 106}},
       {"Panel9", {238, 443, 312, 106}},
   };
   for (const auto& panel : panels) {
@@ -105,10 +105,24 @@ TEST_F(ConsoleLayout, ControlsStartWithTheirCaptionsHintsRangesAndStates) {
       {"ProgressBar6", "Panel11", {}, {}, 0, 100, 0, true},
       // Catalog, capture and preview.
       {"BitBtn13", "Panel13", "Capturar", "Inicia a captura de Músicas", {}, {}, {}, true},
-      {"CheckBox6", "Panel13", "Captura Geral", "Seleciona o tipo de Captura", {}, {}, {}, true,
+      {"CheckBox6",
+       "Panel13",
+       "Captura Geral",
+       "Seleciona o tipo de Captura",
+       {},
+       {},
+       {},
+       true,
        true},
       {"CheckBox4", "Panel13", "Mp3", "Seleciona Músicas em Mp3", {}, {}, {}, true, true},
-      {"CheckBox5", "Panel13", "Clips", "Seleciona Video Clipes (Avi,Mpeg)", {}, {}, {}, true,
+      {"CheckBox5",
+       "Panel13",
+       "Clips",
+       "Seleciona Video Clipes (Avi,Mpeg)",
+       {},
+       {},
+       {},
+       true,
        false},
       {"CoolGauge1", "Panel13", {}, "Status de progresso", 0, 100, 0, true},
       {"BitBtn21", "Panel13", none, "Play", {}, {}, {}, false},

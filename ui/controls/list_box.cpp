@@ -16,8 +16,8 @@ QString ListBox::Item(int index) const {
 
 void ListBox::Add(const QString& text) {
   addItem(text);
-  if (count() == 1) selectionModel()->setCurrentIndex(model()->index(0, 0),
-                                                      QItemSelectionModel::NoUpdate);
+  if (count() == 1)
+    selectionModel()->setCurrentIndex(model()->index(0, 0), QItemSelectionModel::NoUpdate);
 }
 
 void ListBox::Delete(int index) {

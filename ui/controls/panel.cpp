@@ -1,8 +1,8 @@
 #include "ui/controls/panel.h"
 
+#include <qdrawutil.h>
 #include <QMouseEvent>
 #include <QPainter>
-#include <qdrawutil.h>
 
 namespace turnova {
 namespace {
@@ -34,8 +34,8 @@ void Panel::paintEvent(QPaintEvent*) {
   QRect inside = drawBevel(painter, rect(), outer_, palette());
   inside = drawBevel(painter, inside, inner_, palette());
   if (caption_.isEmpty()) return;
-  painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                 QPalette::WindowText));
+  painter.setPen(
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
   painter.drawText(inside, Qt::AlignCenter, caption_);
 }
 

@@ -40,12 +40,11 @@ MenuItem* PopupMenu::Item(int position) const {
 
 void PopupMenu::AttachTo(QWidget& control) {
   control.setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(&control, &QWidget::customContextMenuRequested, this,
-          [this, &control](const QPoint& at) {
-            // A scrolling control reports the point in its viewport's coordinates.
-            auto* area = qobject_cast<QAbstractScrollArea*>(&control);
-            popup(area ? area->viewport()->mapToGlobal(at) : control.mapToGlobal(at));
-          });
+  connect(&control, &QWidget::customContextMenuRequested, this, [this, &control](const QPoint& at) {
+    // A scrolling control reports the point in its viewport's coordinates.
+    auto* area = qobject_cast<QAbstractScrollArea*>(&control);
+    popup(area ? area->viewport()->mapToGlobal(at) : control.mapToGlobal(at));
+  });
 }
 
 }  // namespace turnova

@@ -27,7 +27,10 @@ void ProgressBar::SetColors(const QColor& bar, const QColor& background) {
 }
 
 Gauge::Gauge(Qt::Orientation orientation, QWidget* parent)
-    : QWidget(parent), orientation_(orientation), bar_(colors::kNavy), background_(colors::kWhite) {}
+    : QWidget(parent),
+      orientation_(orientation),
+      bar_(colors::kNavy),
+      background_(colors::kWhite) {}
 
 void Gauge::SetMinValue(int min) {
   min_ = min;
@@ -89,9 +92,8 @@ void Gauge::paintEvent(QPaintEvent*) {
     filled.setTop(inside.bottom() + 1 - static_cast<int>(inside.height() * fraction));
   }
   if (gradient_) {
-    QLinearGradient gradient(inside.topLeft(), orientation_ == Qt::Horizontal
-                                                   ? inside.topRight()
-                                                   : inside.bottomLeft());
+    QLinearGradient gradient(
+        inside.topLeft(), orientation_ == Qt::Horizontal ? inside.topRight() : inside.bottomLeft());
     gradient.setColorAt(0, bar_.lighter(160));
     gradient.setColorAt(1, bar_);
     painter.fillRect(filled, gradient);

@@ -66,8 +66,8 @@ void TrackBar::paintEvent(QPaintEvent*) {
     const int span = (horizontal ? groove.width() : groove.height()) - handleLength;
     const int origin = (horizontal ? groove.left() : groove.top()) + handleLength / 2;
     auto pixel = [&](int v) {
-      return origin + QStyle::sliderPositionFromValue(minimum(), maximum(), v, span,
-                                                      option.upsideDown);
+      return origin +
+             QStyle::sliderPositionFromValue(minimum(), maximum(), v, span, option.upsideDown);
     };
     const int a = std::min(pixel(low), pixel(high));
     const int b = std::max(pixel(low), pixel(high));
