@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <cstdlib>
+#include <exception>
 #include <memory>
 
 #include "platform/qt_platform_services.h"
@@ -22,13 +24,17 @@ int main(int argc, char* argv[]) {
   QtPlatformServices platform;
 
   QPointer<Tform_mixer> mixer;
-  {
-    // The splash is painted at once and goes away as soon as the console exists, or fails to.
+  try {
+    // The splash is painted at once and goes away as soon as the console exists, or has
+    // failed to come into being.
     auto splash = std::make_unique<Tform_abertura>();
     splash->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     splash->repaint();
     mixer = new Tform_mixer(ConsoleServices{scheduler, platform});
+  } catch (const std::exception& error) {
+    platform.showError(error.what());
+    return EXIT_FAILURE;
   }
   Tform_dir captureByDirectory;
 

@@ -1,11 +1,32 @@
-# Shared steps of the end-to-end scripts: run the program on the current X display, find its
-# main window, click its exit button. Every wait is a bounded poll.
+# Shared steps of the end-to-end scripts: a private X display, the program on it, its main
+# window, its exit button. Every wait is a bounded poll.
 
 TITLE="Sorvelo Turnova 3.0"
 # The "Sair" button's centre in the main window's client area: the catalog panel at (238, 3),
 # its search strip at (3, 294), the button at (232, 6) with size 70 x 20.
 SAIR_X=$((238 + 3 + 232 + 35))
 SAIR_Y=$((3 + 294 + 6 + 10))
+
+# start_xvfb: starts a private Xvfb on the first free display (Xvfb picks it itself, so runs
+# side by side never share one) and points DISPLAY at it; it is stopped when the script ends.
+start_xvfb() {
+  XVFB_DISPLAY_FILE=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$XVFB_DISPLAY_FILE" 2>/dev/null &
+  XVFB_PID=$!
+  trap stop_xvfb EXIT
+  for _ in $(seq 100); do
+    [ -s "$XVFB_DISPLAY_FILE" ] && break
+    sleep 0.1
+  done
+  [ -s "$XVFB_DISPLAY_FILE" ] || { echo "Xvfb did not start"; return 1; }
+  export DISPLAY=":$(head -n 1 "$XVFB_DISPLAY_FILE")"
+}
+
+stop_xvfb() {
+  kill "$XVFB_PID" 2>/dev/null || true
+  wait "$XVFB_PID" 2>/dev/null || true
+  rm -f "$XVFB_DISPLAY_FILE"
+}
 
 # start_program BINARY: starts it in the background; sets PROGRAM_PID.
 start_program() {

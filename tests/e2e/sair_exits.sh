@@ -2,10 +2,8 @@
 # The real program under Xvfb: its window carries the title and the fixed client size, and a
 # click on "Sair" ends it with status 0.
 set -euo pipefail
-if [ -z "${TURNOVA_INSIDE_XVFB:-}" ]; then
-  TURNOVA_INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
 . "$(dirname "$0")/lib.sh"
+start_xvfb
 start_program "$1"
 wait_for_window
 info=$(xwininfo -id "$WINDOW")

@@ -26,6 +26,12 @@ TEST(ListBoxCurrentItem, FollowsTheSelectionElseTheCaret) {
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, centreOf(list, 2));
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(list.ItemIndex(), 2);
+  QTest::keyClick(&list, Qt::Key_Up);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(list.ItemIndex(), 1);
+  QTest::keyClick(&list, Qt::Key_Down);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(list.ItemIndex(), 2);
 
   list.SetItemIndex(1);
   EXPECT_EQ(list.ItemIndex(), 1);
@@ -33,7 +39,8 @@ TEST(ListBoxCurrentItem, FollowsTheSelectionElseTheCaret) {
   list.SetItemIndex(-1);
   EXPECT_TRUE(list.selectedItems().isEmpty());
   EXPECT_EQ(list.ItemIndex(), 1);
-  EXPECT_EQ(clicks, 1);
+  // Selections made from code are no clicks.
+  EXPECT_EQ(clicks, 3);
 
   list.Clear();
   EXPECT_EQ(list.ItemIndex(), -1);

@@ -45,6 +45,12 @@ void ListBox::SetTopIndex(int index) {
   if (QListWidgetItem* found = item(index)) scrollToItem(found, QAbstractItemView::PositionAtTop);
 }
 
+void ListBox::keyPressEvent(QKeyEvent* event) {
+  const int before = currentRow();
+  QListWidget::keyPressEvent(event);
+  if (currentRow() != before) fire(OnClick, this);
+}
+
 void ListBox::mouseReleaseEvent(QMouseEvent* event) {
   QListWidget::mouseReleaseEvent(event);
   if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint()) != nullptr)

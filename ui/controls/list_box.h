@@ -27,10 +27,12 @@ class ListBox : public QListWidget {
   // Scrolls so that the item is the first one visible.
   void SetTopIndex(int index);
 
+  // Runs when the user clicks an item or moves the selection with the keyboard.
   NotifyEvent OnClick;
   NotifyEvent OnDblClick;
 
  protected:
+  void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
