@@ -9,5 +9,8 @@ namespace turnova::tool {
 // std::invalid_argument for a wrong command line, any other exception for the engine's errors.
 int RunInfo(const std::vector<std::string>& args);
 int RunDecode(const std::vector<std::string>& args);
+int RunRender(const std::vector<std::string>& args);
+int RunDevices(const std::vector<std::string>& args);
+int RunPlay(const std::vector<std::string>& args);
 
 }  // namespace turnova::tool

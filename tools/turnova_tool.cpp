@@ -16,7 +16,11 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: turnova-tool info FILE\n"
-    "       turnova-tool decode FILE [--from MS] [--wav]\n";
+    "       turnova-tool decode FILE [--from MS] [--wav]\n"
+    "       turnova-tool render FILE --out OUT.wav [--volume V] [--pan P] [--frequency F]\n"
+    "                           [--loop-ms N]\n"
+    "       turnova-tool devices\n"
+    "       turnova-tool play FILE [--device N]\n";
 
 // The engine's messages put a carriage return between the failure and its explanation.
 std::string ForTerminal(std::string message) {
@@ -29,8 +33,9 @@ std::string ForTerminal(std::string message) {
 int main(int argc, char** argv) {
   using Command = std::function<int(const std::vector<std::string>&)>;
   const std::map<std::string, Command> commands = {
-      {"info", turnova::tool::RunInfo},
-      {"decode", turnova::tool::RunDecode},
+      {"info", turnova::tool::RunInfo},     {"decode", turnova::tool::RunDecode},
+      {"render", turnova::tool::RunRender}, {"devices", turnova::tool::RunDevices},
+      {"play", turnova::tool::RunPlay},
   };
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
   if (command == commands.end()) {

@@ -83,11 +83,16 @@ TEST(ToolFailure, PrintsTheEnginesMessageAndExitsWithOne) {
 
   const std::string empty = dir.File("empty.mp3");
   test::WriteBytes(empty, {});
-  for (const char* command : {"info", "decode"}) {
-    const test::ToolRun run = RunTool({command, empty});
-    EXPECT_EQ(run.status, 1) << command;
-    EXPECT_THAT(run.err, testing::StartsWith("DirectShow call failed: ")) << command;
-    EXPECT_EQ(run.out, "") << command;
+  const std::string out = dir.File("out.wav");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"info", empty}, {"decode", empty}, {"render", empty, "--out", out}, {"play", empty}}) {
+    const test::ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 1) << args[0];
+    // The sound system may add its own complaints before (play starts it first).
+    EXPECT_THAT(run.err, testing::HasSubstr("DirectShow call failed: 80040403\nNo stream can be "
+                                            "found with the specified attributes.\n"))
+        << args[0];
+    EXPECT_EQ(run.out, "") << args[0];
   }
 }
 

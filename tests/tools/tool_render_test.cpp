@@ -1,0 +1,75 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/wave_file.h"
+#include "tests/engine/reader_test_support.h"
+#include "tests/tools/tool_process.h"
+
+namespace turnova {
+namespace {
+
+using test::RunTool;
+
+constexpr std::size_t kHeaderBytes = 44;
+constexpr std::size_t kFrameBytes = 4;  // what is heard: 44100 Hz 16-bit stereo
+
+// A 1.1 s file in the mixer's own format, so what is heard can be compared byte for byte.
+class ToolRender : public testing::Test {
+ protected:
+  ToolRender() {
+    samples_ = test::NoiseBytes(48510 * kFrameBytes, 11);
+    WriteWaveFile(wav_, PcmFormat(44100, 2, 16), samples_.data(), samples_.size());
+  }
+  std::vector<std::uint8_t> Heard() const {
+    const std::vector<std::uint8_t> file = test::ReadBytes(out_);
+    return {file.begin() + static_cast<std::ptrdiff_t>(std::min(kHeaderBytes, file.size())),
+            file.end()};
+  }
+
+  test::TempDir dir_;
+  std::string wav_ = dir_.File("noise.wav");
+  std::string out_ = dir_.File("heard.wav");
+  std::vector<std::uint8_t> samples_;
+};
+
+TEST_F(ToolRender, PlaysToTheEndAndWritesWhatWasHeard) {
+  const test::ToolRun run = RunTool({"render", wav_, "--out", out_});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // The mixer stops a channel up to 20 ms before its end is heard.
+  EXPECT_THAT(run.out,
+              testing::MatchesRegex("stopped_ms=(108[0-9]|109[0-9]|1100)\nduration_ms=1100\n"));
+  const std::vector<std::uint8_t> heard = Heard();
+  const std::size_t stoppedMs = std::stoul(run.out.substr(run.out.find('=') + 1));
+  ASSERT_EQ(heard.size(), stoppedMs * 441 / 10 * kFrameBytes);
+  EXPECT_TRUE(std::equal(heard.begin(), heard.end(), samples_.begin()));
+}
+
+TEST_F(ToolRender, LoopPlaysOnSeamlesslyForTheGivenTime) {
+  const test::ToolRun run = RunTool({"render", wav_, "--out", out_, "--loop-ms", "2500"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "stopped_ms=2500\nduration_ms=1100\n");
+  const std::vector<std::uint8_t> heard = Heard();
+  ASSERT_EQ(heard.size(), 110250 * kFrameBytes);
+  for (std::size_t i = 0; i < heard.size(); ++i) {
+    ASSERT_EQ(heard[i], samples_[i % samples_.size()]) << "byte " << i;
+  }
+}
+
+TEST_F(ToolRender, DoubleFrequencyEndsInHalfTheTime) {
+  const test::ToolRun run = RunTool({"render", wav_, "--out", out_, "--frequency", "88200"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, testing::MatchesRegex("stopped_ms=(5[3-4][0-9]|550)\nduration_ms=1100\n"));
+}
+
+TEST_F(ToolRender, EngineRefusalIsReportedWithExitOne) {
+  const test::ToolRun run = RunTool({"render", wav_, "--out", out_, "--pan", "10001"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, testing::StartsWith("DirectSound call failed: 80070057\n"));
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
+}  // namespace turnova
