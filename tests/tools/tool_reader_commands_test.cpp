@@ -85,12 +85,12 @@ TEST(ToolFailure, PrintsTheEnginesMessageAndExitsWithOne) {
   test::WriteBytes(empty, {});
   const std::string out = dir.File("out.wav");
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"info", empty}, {"decode", empty}, {"render", empty, "--out", out}, {"play", empty}}) {
+           {"info", empty}, {"decode", empty}, {"render", empty, "--out", out}}) {
     const test::ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 1) << args[0];
-    // The sound system may add its own complaints before (play starts it first).
-    EXPECT_THAT(run.err, testing::HasSubstr("DirectShow call failed: 80040403\nNo stream can be "
-                                            "found with the specified attributes.\n"))
+    EXPECT_EQ(run.err,
+              "DirectShow call failed: 80040403\nNo stream can be found with the specified "
+              "attributes.\n")
         << args[0];
     EXPECT_EQ(run.out, "") << args[0];
   }
