@@ -67,7 +67,9 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
   position->setEnabled(false);
   hint(position, QStringLiteral("Posicionador de Música"));
 
-  place(deck.positionBar, new ProgressBar(Qt::Horizontal), panel, {6, 106, 222, 15});
+  ProgressBar* progress =
+      place(deck.positionBar, new ProgressBar(Qt::Horizontal), panel, {6, 106, 222, 15});
+  progress->SetColors(QColor(0, 150, 255), QColor(20, 20, 24));
   ProgressBar* level = place(deck.levelMeter, new ProgressBar(Qt::Horizontal), panel,
                              {(234 - deck.levelWidth) / 2, 123, deck.levelWidth, 16});
   level->SetColors(colors::kLime, colors::kBlack);

@@ -54,12 +54,12 @@ void Tform_mixer::buildMaster() {
   x = 16;
   for (Named<TrackBar> balance : {NAMED(TrackBar13), NAMED(TrackBar14), NAMED(TrackBar15),
                                   NAMED(TrackBar16), NAMED(TrackBar17)}) {
-    TrackBar* slider = place(balance, new TrackBar(Qt::Horizontal), group, {x, 70, 26, 22});
+    TrackBar* slider = place(balance, new TrackBar(Qt::Horizontal), group, {x, 68, 26, 28});
     slider->setRange(1, 11);
     slider->SetPosition(6);
     slider->setPageStep(1);
     slider->setTickPosition(QSlider::TicksBelow);
-    slider->setTickInterval(1);
+    slider->setTickInterval(5);
     hint(slider, QStringLiteral("Balanço"));
     x += 24;
   }

@@ -20,7 +20,7 @@ T* put(T* widget, QWidget* parent, const char* name, const QRect& geometry) {
 
 }  // namespace
 
-const QString Tform_about::kWebAddress = QStringLiteral("www.example.com/sorvelo-turnova");
+const QString Tform_about::kWebAddress = QStringLiteral("www.example.com/turnova");
 
 Tform_about::Tform_about(PlatformServices& platform, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), platform_(platform) {

@@ -16,7 +16,7 @@ TEST(AboutBox, ShowsProductVersionAndMaker) {
   EXPECT_EQ(box.size(), QSize(548, 213));
   EXPECT_EQ(box.ProductName->text(), QStringLiteral("Sorvelo Turnova  "));
   EXPECT_EQ(box.Version->text(), QStringLiteral("Versão 3.0"));
-  EXPECT_EQ(box.Label1->text(), QStringLiteral("www.example.com/sorvelo-turnova"));
+  EXPECT_EQ(box.Label1->text(), QStringLiteral("www.example.com/turnova"));
   EXPECT_TRUE(box.windowFlags().testFlag(Qt::FramelessWindowHint));
   EXPECT_TRUE(box.OKButton->isDefault());
 }
@@ -26,8 +26,7 @@ TEST(AboutBox, TheWebAddressOpensInTheBrowserAndTheBoxStaysOpen) {
   QPointer<Tform_about> box = new Tform_about(platform);
   box->show();
   QTest::mouseClick(box->Label1, Qt::LeftButton);
-  EXPECT_EQ(platform.calls,
-            (std::vector<std::string>{"url: http://www.example.com/sorvelo-turnova"}));
+  EXPECT_EQ(platform.calls, (std::vector<std::string>{"url: http://www.example.com/turnova"}));
   EXPECT_TRUE(box->isVisible());
 
   QTest::mouseClick(box->OKButton, Qt::LeftButton);
