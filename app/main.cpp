@@ -17,6 +17,8 @@ int main(int argc, char* argv[]) {
   using namespace turnova;
 
   QApplication application(argc, argv);
+  // One look on every desktop: the console is laid out and coloured for Qt's Fusion style.
+  QApplication::setStyle(QStringLiteral("Fusion"));
   QApplication::setApplicationName(QStringLiteral("Sorvelo Turnova"));
   QApplication::setApplicationDisplayName(QStringLiteral("Sorvelo Turnova 3.0"));
 

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace turnova {
@@ -74,33 +75,47 @@ TEST_F(TrackBarTest, PositionsSetFromCodeNeverRunTheChangeHandler) {
   }
 }
 
+// A user's move: what it does and where it leaves the thumb (from 500, line 10, page 100);
+// a drag goes wherever the pointer takes it.
+struct UserMove {
+  std::string name;
+  std::function<void(TrackBar&)> act;
+  std::optional<int> position;
+};
+
 TEST_F(TrackBarTest, EveryMoveByTheUserRunsTheChangeHandler) {
-  const Move moves[] = {
-      {"arrow key", [](TrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); }},
-      {"page key", [](TrackBar& b) { QTest::keyClick(&b, Qt::Key_PageDown); }},
+  const UserMove moves[] = {
+      {"arrow key", [](TrackBar& b) { QTest::keyClick(&b, Qt::Key_Right); }, 510},
+      {"page key", [](TrackBar& b) { QTest::keyClick(&b, Qt::Key_PageDown); }, 400},
       {"wheel",
        [](TrackBar& b) {
          const QPointF at(b.width() / 2.0, b.height() / 2.0);
          QWheelEvent wheel(at, b.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                            Qt::NoModifier, Qt::NoScrollPhase, false);
          QApplication::sendEvent(&b, &wheel);
-       }},
+       },
+       std::nullopt},
       {"click beside the thumb",
-       [](TrackBar& b) { QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(b.width() - 5, 15)); }},
+       [](TrackBar& b) { QTest::mouseClick(&b, Qt::LeftButton, {}, QPoint(b.width() - 5, 15)); },
+       600},
       {"drag of the thumb",
        [](TrackBar& b) {
          const QPoint from = handleRect(b).center();
          sendMouse(b, QEvent::MouseButtonPress, from, Qt::LeftButton);
          sendMouse(b, QEvent::MouseMove, from + QPoint(60, 0), Qt::LeftButton);
          sendMouse(b, QEvent::MouseButtonRelease, from + QPoint(60, 0), Qt::NoButton);
-       }},
+       },
+       std::nullopt},
   };
-  for (const Move& move : moves) {
+  for (const UserMove& move : moves) {
     SCOPED_TRACE(move.name);
     bar.SetPosition(500);
     changes = 0;
     move.act(bar);
     EXPECT_NE(bar.Position(), 500);
+    if (move.position) {
+      EXPECT_EQ(bar.Position(), *move.position);
+    }
     EXPECT_GE(changes, 1);
   }
 }
