@@ -73,10 +73,10 @@ class MonitorRecording {
   pid_t pid_ = -1;
 };
 
-// Disabled while the engine's PortAudio stream loses part of the tone in most runs on a busy
-// machine (the recording shows the tone cut off and up to a second and a half of the sink's
-// time missing, as after a stalled stream); PortAudio alone, with the same latency, and paplay
-// play the same tone whole into the same sink. Run it with --gtest_also_run_disabled_tests.
+// Disabled while the engine's PortAudio stream loses part of the tone in most runs: the channel
+// reaches the end of its file, yet the sink hears the tone cut off after a few hundred ms.
+// PortAudio alone, with the same device and latency, and paplay play the same tone whole into
+// the same sink. Run it with --gtest_also_run_disabled_tests.
 TEST(ToolPlayE2E, DISABLED_ToneIsHeardWholeOnTheRealDevice) {
   const char* pulse = std::getenv("TURNOVA_TEST_PULSE");
   if (pulse == nullptr || std::string(pulse) != "1") {
