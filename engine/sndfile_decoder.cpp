@@ -51,8 +51,8 @@ class SndfileDecoder final : public AudioDecoder {
       : file_(std::move(file)) {
     const int rawBits = RawBitsPerSample(file_.get(), info.format);
     SetFormat(info.samplerate, info.channels, rawBits != 0 ? rawBits : 16);
-    frames_ = info.frames;
     if (rawBits == 0) decoded_.resize(kDecodeFrames * static_cast<std::size_t>(info.channels));
+    frames_ = info.frames == SF_COUNT_MAX ? CountFrames() : info.frames;
   }
 
   std::uint32_t Read(void* buffer, std::uint32_t frames) override {
@@ -66,6 +66,17 @@ class SndfileDecoder final : public AudioDecoder {
   }
 
  private:
+  // libsndfile does not know the length of some streams (a damaged Ogg header, for instance):
+  // decode them once to count their frames, then go back to the start.
+  std::int64_t CountFrames() {
+    std::vector<float> scratch(kDecodeFrames * format_.nChannels);
+    std::int64_t frames = 0;
+    sf_count_t got = 0;
+    while ((got = sf_readf_float(file_.get(), scratch.data(), kDecodeFrames)) > 0) frames += got;
+    if (sf_seek(file_.get(), 0, SEEK_SET) < 0) Fail(file_.get());
+    return frames;
+  }
+
   std::uint32_t ReadRaw(void* buffer, std::uint32_t frames) {
     const sf_count_t bytes =
         sf_read_raw(file_.get(), buffer, sf_count_t{frames} * format_.nBlockAlign);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -106,6 +107,37 @@ TEST(ReaderOtherEncodings, FloatBeyondFullScaleClips) {
   EXPECT_EQ(decoded[1], 32767);
   EXPECT_LE(decoded[2], -32767);
   EXPECT_NEAR(decoded[3], -8192, 1);
+}
+
+// A damaged last page leaves libsndfile without the length of an Ogg stream: the reader counts
+// the frames itself, so the length is still that of what a full decode yields.
+TEST(ReaderOtherEncodings, StreamWithoutKnownLengthIsCounted) {
+  test::TempDir dir;
+  const std::string path = dir.File("tone.ogg");
+  SF_INFO info{};
+  info.samplerate = 44100;
+  info.channels = 2;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+  std::vector<float> samples(44100 * 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.3f * std::sin(i * 0.03f);
+  ASSERT_EQ(sf_writef_float(out, samples.data(), 44100), 44100);
+  sf_close(out);
+  std::vector<std::uint8_t> bytes = test::ReadBytes(path);
+  const std::vector<std::uint8_t> noise = test::NoiseBytes(300, 13);
+  std::copy(noise.begin(), noise.end(), bytes.end() - 300);
+  test::WriteBytes(path, bytes);
+  SF_INFO damaged{};
+  SNDFILE* probe = sf_open(path.c_str(), SFM_READ, &damaged);
+  ASSERT_NE(probe, nullptr);
+  sf_close(probe);
+  ASSERT_EQ(damaged.frames, SF_COUNT_MAX) << "libsndfile knows this length after all";
+
+  TAudioFileReader reader(path);
+  ExpectFormat(reader.Format(), PcmFormat(44100, 2, 16));
+  const std::size_t decoded = test::ReadToEnd(reader, 4096).size();
+  EXPECT_EQ(reader.MediaDuration(), MediaTime(static_cast<std::int64_t>(decoded / 4), 44100));
 }
 
 struct Mp3Case {
