@@ -7,6 +7,8 @@
 #include <exception>
 #include <memory>
 
+#include "engine/audioio.h"
+#include "engine/portaudio_backend.h"
 #include "platform/qt_platform_services.h"
 #include "platform/qt_scheduler.h"
 #include "ui/UMIXER.h"
@@ -22,6 +24,12 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Sorvelo Turnova"));
   QApplication::setApplicationDisplayName(QStringLiteral("Sorvelo Turnova 3.0"));
 
+  // The decoders and the sound system start before any window exists and end after the last.
+  struct DecodersInUse {
+    DecodersInUse() { InitializeDecoders(); }
+    ~DecodersInUse() { ReleaseDecoders(); }
+  } decoders;
+  PortAudioBackend sound;
   QtScheduler scheduler;
   QtPlatformServices platform;
 
@@ -33,7 +41,7 @@ int main(int argc, char* argv[]) {
     splash->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     splash->repaint();
-    mixer = new Tform_mixer(ConsoleServices{scheduler, platform});
+    mixer = new Tform_mixer(ConsoleServices{scheduler, platform, sound});
   } catch (const std::exception& error) {
     platform.showError(error.what());
     return EXIT_FAILURE;

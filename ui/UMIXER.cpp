@@ -1,6 +1,7 @@
 #include "ui/UMIXER.h"
 
 #include <QCloseEvent>
+#include <utility>
 
 #include "ui/about.h"
 #include "ui/controls/look.h"
@@ -23,6 +24,9 @@ Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
       Timer4(services.scheduler),
       Timer5(services.scheduler),
       services_(services) {
+  mixer_00 = createMixer();
+  mixer_01 = createMixer();
+  mixer_02 = createMixer();
   setObjectName(QStringLiteral("form_mixer"));
   setWindowTitle(QStringLiteral("Sorvelo Turnova 3.0"));
   setFixedSize(kClientWidth, kClientHeight);
@@ -61,6 +65,19 @@ void Tform_mixer::setUpTimers() {
   }
 }
 
+std::unique_ptr<TDSMixer> Tform_mixer::createMixer() {
+  auto mixer = std::make_unique<TDSMixer>(services_.scheduler, services_.sound);
+  mixer->SetBitsPerSample(16);
+  mixer->SetBufferLength(3000);
+  mixer->SetNumChannels(2);
+  mixer->SetFrequency(44100);
+  // A refill, fade step or stop that fails inside a mixer's timer is shown like any other
+  // error of an event; the mixer carries on.
+  mixer->SetOnError(
+      [this](const std::exception& error) { services_.platform.showError(error.what()); });
+  return mixer;
+}
+
 NotifyEvent Tform_mixer::handler(void (Tform_mixer::*method)(QObject*)) {
   return guarded(services_.platform, [this, method](QObject* sender) { (this->*method)(sender); });
 }
@@ -82,6 +99,11 @@ void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
   Action = CloseAction::Free;
+  // The channels go before the mixers that play them. One still playing stops as it goes, so
+  // its player's stop handler runs here.
+  for (TDSMixerChannel** channel : {&PreviewChannel, &ChannelA, &ChannelB}) {
+    if (TDSMixerChannel* freed = std::exchange(*channel, nullptr)) freed->Destroy();
+  }
 }
 
 void Tform_mixer::closeEvent(QCloseEvent* event) {

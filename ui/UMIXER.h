@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "engine/dsmixer.h"
 #include "platform/timer.h"
 #include "ui/close_action.h"
 #include "ui/console_services.h"
@@ -205,6 +207,16 @@ class Tform_mixer : public QWidget {
   // The output device chosen in the master panel's menu.
   std::uint16_t OutputDeviceIndex = 0;
 
+  // One mixer per player: the preview player, deck A and deck B. Declared after the timers so
+  // that they go first; channels still registered with them stop and go with them.
+  std::unique_ptr<TDSMixer> mixer_00;
+  std::unique_ptr<TDSMixer> mixer_01;
+  std::unique_ptr<TDSMixer> mixer_02;
+  // The tracks loaded on the players; absent until a player loads one.
+  TDSMixerChannel* PreviewChannel = nullptr;
+  TDSMixerChannel* ChannelA = nullptr;
+  TDSMixerChannel* ChannelB = nullptr;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -216,6 +228,7 @@ class Tform_mixer : public QWidget {
   void buildCrossfade();
   void buildMaster();
   void setUpTimers();
+  std::unique_ptr<TDSMixer> createMixer();
   void connectHandlers();
 
   // Wraps one of this window's handlers for a control's event.

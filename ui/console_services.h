@@ -4,12 +4,14 @@ namespace turnova {
 
 class PlatformServices;
 class Scheduler;
+class SoundBackend;
 
 // What the console window needs from the world outside it. The program passes the real ones
 // (Qt's event loop and desktop), tests virtual ones.
 struct ConsoleServices {
   Scheduler& scheduler;
   PlatformServices& platform;
+  SoundBackend& sound;
 };
 
 }  // namespace turnova

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "engine/audioio.h"
+#include "engine/virtual_sound_backend.h"
 #include "platform/virtual_scheduler.h"
 #include "tests/support/recording_platform_services.h"
 #include "ui/UMIXER.h"
@@ -19,7 +21,10 @@ namespace turnova {
 // closes, so it lives on the heap and is watched through a guarded pointer.
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override { form = new Tform_mixer(ConsoleServices{scheduler, platform}); }
+  void SetUp() override {
+    InitializeDecoders();
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound});
+  }
   void TearDown() override { delete form.data(); }
 
   // Runs the destruction that windows asked for when they closed.
@@ -34,6 +39,7 @@ class ConsoleTest : public ::testing::Test {
 
   VirtualScheduler scheduler;
   RecordingPlatformServices platform;
+  VirtualSoundBackend sound{scheduler};
   QPointer<Tform_mixer> form;
 };
 

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <stdexcept>
 
+#include "engine/wave_file.h"
+#include "tests/engine/reader_test_support.h"
 #include "tests/ui/console_fixture.h"
 #include "ui/about.h"
 #include "ui/guarded.h"
@@ -66,6 +68,56 @@ TEST_F(ConsoleLifeCycle, ClosingStopsTheDeckTimersAndFreesTheWindow) {
   // Nothing of the window runs any more.
   scheduler.advance(5000);
   EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+TEST_F(ConsoleLifeCycle, TheThreeMixersAreSetUpAlikeWithTheirDevicesClosed) {
+  for (TDSMixer* mixer : {form->mixer_00.get(), form->mixer_01.get(), form->mixer_02.get()}) {
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->BitsPerSample(), 16);
+    EXPECT_EQ(mixer->BufferLength(), 3000);
+    EXPECT_EQ(mixer->NumChannels(), 2);
+    EXPECT_EQ(mixer->Frequency(), 44100u);
+    EXPECT_EQ(mixer->SegmentCount(), 12u);
+    // Nothing is opened or even enumerated until a player first needs its device.
+    EXPECT_EQ(mixer->Devices(), nullptr);
+    EXPECT_EQ(mixer->Output(), nullptr);
+  }
+}
+
+TEST_F(ConsoleLifeCycle, ClosingFreesThePreviewThenDeckAThenDeckBBeforeTheMixersGo) {
+  test::TempDir dir;
+  const std::string track = dir.File("track.wav");
+  const std::vector<std::int16_t> silence(44100 * 2, 0);
+  WriteWaveFile(track, PcmFormat(44100, 2, 16), silence.data(), silence.size() * 2);
+
+  std::vector<std::string> stopped;
+  auto record = [&](const char* player) {
+    return [&stopped, player](TDSMixerChannel*) { stopped.push_back(player); };
+  };
+  form->mixer_00->OnStop = record("preview");
+  form->mixer_01->OnStop = record("A");
+  form->mixer_02->OnStop = record("B");
+  // Deck B is loaded but stopped: it goes without a stop event.
+  form->ChannelB = new TDSMixerChannel(*form->mixer_02, track);
+  form->ChannelA = new TDSMixerChannel(*form->mixer_01, track);
+  form->PreviewChannel = new TDSMixerChannel(*form->mixer_00, track);
+  form->ChannelA->Play();
+  form->PreviewChannel->Play();
+  scheduler.advance(300);
+
+  form->show();
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(stopped, (std::vector<std::string>{"preview", "A"}));
+  EXPECT_EQ(form->PreviewChannel, nullptr);
+  EXPECT_EQ(form->ChannelA, nullptr);
+  EXPECT_EQ(form->ChannelB, nullptr);
+  for (TDSMixer* mixer : {form->mixer_00.get(), form->mixer_01.get(), form->mixer_02.get()}) {
+    EXPECT_TRUE(mixer->Channels().empty());
+  }
+  runDeferredDeletes();
+  EXPECT_TRUE(form.isNull());
+  EXPECT_EQ(sound.RunningStreams(), 0u);
+  EXPECT_TRUE(platform.errors.empty());
 }
 
 TEST_F(ConsoleLifeCycle, SairClosesAndFreesTheWindow) {
