@@ -16,7 +16,8 @@ namespace turnova::tool {
 
 namespace {
 
-// Longer than the sound system's own buffering (about 0.7 s through PulseAudio's ALSA plugin).
+// Well beyond the sound system's own buffering (PulseAudio held up to a quarter of a second of
+// the stream through its ALSA plugin).
 constexpr int kDrainMs = 1500;
 
 }  // namespace

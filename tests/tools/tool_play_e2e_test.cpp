@@ -26,7 +26,6 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kToneHz = 440;
-constexpr int kToneMs = 1500;
 constexpr int kLeadMs = 300;
 constexpr int kPeak = 16000;
 
@@ -73,21 +72,26 @@ class MonitorRecording {
   pid_t pid_ = -1;
 };
 
-// Disabled while the engine's PortAudio stream loses part of the tone in most runs: the channel
-// reaches the end of its file, yet the sink hears the tone cut off after a few hundred ms.
-// PortAudio alone, with the same device and latency, and paplay play the same tone whole into
-// the same sink. Run it with --gtest_also_run_disabled_tests.
-TEST(ToolPlayE2E, DISABLED_ToneIsHeardWholeOnTheRealDevice) {
+struct Heard {
+  double toneMs = 0;
+  double pitchHz = 0;
+  int peak = 0;
+};
+
+bool PulseAvailable() {
   const char* pulse = std::getenv("TURNOVA_TEST_PULSE");
-  if (pulse == nullptr || std::string(pulse) != "1") {
-    GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
-  }
+  return pulse != nullptr && std::string(pulse) == "1";
+}
+
+// Plays a WAV of silence and then a tone of `toneMs` with turnova-tool play, records the sink's
+// monitor meanwhile, and measures the tone that came back.
+Heard PlayAndRecord(int toneMs) {
   test::TempDir dir;
   const std::string wav = dir.File("tone.wav");
   // Silence first: the sink's monitor delivers nothing until a stream plays into the sink, and
   // it takes a moment to start.
   const std::size_t silentFrames = kRate * kLeadMs / 1000;
-  std::vector<std::int16_t> tone((silentFrames + kRate * kToneMs / 1000) * 2);
+  std::vector<std::int16_t> tone((silentFrames + std::size_t{kRate} * toneMs / 1000) * 2);
   for (std::size_t i = silentFrames; i < tone.size() / 2; ++i) {
     tone[2 * i] = tone[2 * i + 1] = static_cast<std::int16_t>(
         kPeak * std::sin(2 * M_PI * kToneHz * static_cast<double>(i - silentFrames) / kRate));
@@ -95,37 +99,60 @@ TEST(ToolPlayE2E, DISABLED_ToneIsHeardWholeOnTheRealDevice) {
   WriteWaveFile(wav, PcmFormat(kRate, 2, 16), tone.data(), tone.size() * 2);
 
   MonitorRecording recording(dir.File("heard.raw"));
-  ASSERT_TRUE(recording.started()) << "parec is needed";
-  // Let the recording connect before the tone starts.
+  if (!recording.started()) throw std::runtime_error("parec is needed");
+  // Let the recording connect before the stream starts.
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const test::ToolRun run = test::RunTool({"play", wav});
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const std::vector<std::int16_t> heard = recording.Stop();
-  ASSERT_EQ(run.status, 0) << run.err;
+  if (run.status != 0) throw std::runtime_error("turnova-tool play failed: " + run.err);
 
   // The span between the first and the last loud sample of the left channel.
+  Heard result;
   std::size_t first = heard.size();
   std::size_t last = 0;
-  int peak = 0;
   for (std::size_t i = 0; i < heard.size(); i += 2) {
     const int level = std::abs(heard[i]);
-    peak = std::max(peak, level);
+    result.peak = std::max(result.peak, level);
     if (level > kPeak / 4) {
       first = std::min(first, i / 2);
       last = i / 2;
     }
   }
-  ASSERT_LT(first, last) << "nothing was heard";
-  const double heardMs = (last - first) * 1000.0 / kRate;
-  EXPECT_NEAR(heardMs, kToneMs, 30);
-  EXPECT_NEAR(peak, kPeak, kPeak / 50);
-
+  if (first >= last) return result;
+  result.toneMs = (last - first) * 1000.0 / kRate;
   // The pitch, from the rising zero crossings in the span.
   int crossings = 0;
   for (std::size_t frame = first + 1; frame <= last; ++frame) {
     if (heard[2 * (frame - 1)] < 0 && heard[2 * frame] >= 0) ++crossings;
   }
-  EXPECT_NEAR(crossings * 1000.0 / heardMs, kToneHz, 3);
+  result.pitchHz = crossings * 1000.0 / result.toneMs;
+  return result;
+}
+
+// A tone longer than the channel's 3-second buffer, heard whole at its pitch and level. The
+// mixer stops a channel up to 20 ms before its end.
+TEST(ToolPlayE2E, ToneLongerThanTheBufferIsHeardWhole) {
+  if (!PulseAvailable()) GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
+  const Heard heard = PlayAndRecord(4000);
+  EXPECT_GE(heard.toneMs, 4000 - 40);
+  EXPECT_LE(heard.toneMs, 4000 + 10);
+  EXPECT_NEAR(heard.pitchHz, kToneHz, 2);
+  EXPECT_NEAR(heard.peak, kPeak, kPeak / 50);
+}
+
+// Disabled while the engine cuts short files on the real device: PortAudio's stream through
+// PulseAudio's ALSA plugin often stalls for most of a second right after it starts, so the play
+// cursor falls behind the tick count; a file shorter than the buffer has its end time fixed at
+// Play (the prefill met its end), so the mixer stops it by the tick count before its tail has
+// been played. Run it with --gtest_also_run_disabled_tests.
+TEST(ToolPlayE2E, DISABLED_ToneShorterThanTheBufferIsHeardWhole) {
+  if (!PulseAvailable()) GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
+  const Heard heard = PlayAndRecord(1500);
+  EXPECT_GE(heard.toneMs, 1500 - 40);
+  EXPECT_LE(heard.toneMs, 1500 + 10);
+  EXPECT_NEAR(heard.pitchHz, kToneHz, 2);
+  EXPECT_NEAR(heard.peak, kPeak, kPeak / 50);
 }
 
 // The file is opened before any device, so a bad one fails the same with or without sound.
