@@ -22,9 +22,11 @@ namespace {
 // Enough for two MPEG frames of any bit rate.
 constexpr std::size_t kSniffSize = 4096;
 
-[[noreturn]] void FailSystem(int error) {
-  RaiseReaderFailure(reader_result::kSystemBase + static_cast<std::uint32_t>(error & 0xFFF));
+std::uint32_t SystemResult(int error) {
+  return reader_result::kSystemBase + static_cast<std::uint32_t>(error & 0xFFF);
 }
+
+[[noreturn]] void FailSystem(int error) { RaiseReaderFailure(SystemResult(error)); }
 
 class FileDescriptor {
  public:
@@ -32,14 +34,11 @@ class FileDescriptor {
       : fd_(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
     if (fd_ < 0) FailSystem(errno);
     struct stat status {};
-    if (fstat(fd_, &status) != 0) FailSystemAndClose(errno);
+    if (fstat(fd_, &status) != 0) CloseAndRaise(SystemResult(errno));
     // Only regular files are decoded: a directory says so, anything else (a pipe, a device)
     // could block or never end.
-    if (S_ISDIR(status.st_mode)) FailSystemAndClose(EISDIR);
-    if (!S_ISREG(status.st_mode)) {
-      close(fd_);
-      DShowCheck(reader_result::kInvalidArgument);
-    }
+    if (S_ISDIR(status.st_mode)) CloseAndRaise(SystemResult(EISDIR));
+    if (!S_ISREG(status.st_mode)) CloseAndRaise(reader_result::kInvalidArgument);
   }
   ~FileDescriptor() { close(fd_); }
   FileDescriptor(const FileDescriptor&) = delete;
@@ -61,9 +60,9 @@ class FileDescriptor {
   }
 
  private:
-  [[noreturn]] void FailSystemAndClose(int error) {
+  [[noreturn]] void CloseAndRaise(std::uint32_t result) {
     close(fd_);
-    FailSystem(error);
+    RaiseReaderFailure(result);
   }
 
   int fd_;

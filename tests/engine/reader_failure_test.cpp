@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -85,6 +86,18 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace(name.begin(), name.end(), '.', '_');
       return name;
     });
+
+// A pipe or a device would block or never end: only regular files are read.
+TEST(ReaderFailure, PipesAndDevicesAreRefused) {
+  test::TempDir dir;
+  const std::string pipe = dir.File("stream.mp3");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+    EXPECT_EQ(MessageOf([&] { TAudioFileReader reader(path); }),
+              "DirectShow call failed: 80070057\rOne of the parameters is invalid.")
+        << path;
+  }
+}
 
 TEST(ReaderFailure, MissingFileAndDirectoryGiveTheSystemsText) {
   test::TempDir dir;
