@@ -7,6 +7,9 @@ namespace turnova {
 namespace {
 
 constexpr std::uint32_t kStopLeadMs = 20;
+// How far the play cursor may trail the tick count before a channel whose end tick has come
+// is taken for a device that stalled: a few of the sound system's callback periods.
+constexpr std::int32_t kCursorSlackMs = 50;
 
 }  // namespace
 
@@ -247,8 +250,16 @@ void TDSMixer::StopCheck() {
     // Ticks are compared by their signed distance, which stays right across the wrap of the
     // 32-bit tick count.
     if (tick_difference(channel->EndTick(), limit) <= 0) {
-      channel->Stop();
-    } else if (!earliest || tick_difference(channel->EndTick(), *earliest) < 0) {
+      // The end tick assumes the device played on in real time since it was computed. One
+      // that stalled (starting up, or after an underrun) has not played that far yet: the
+      // channel is timed again from its cursor instead of losing the rest of the file.
+      if (channel->EndHeardWithin(static_cast<std::int32_t>(kStopLeadMs) + kCursorSlackMs)) {
+        channel->Stop();
+        continue;
+      }
+      channel->RetimeEnd();
+    }
+    if (!earliest || tick_difference(channel->EndTick(), *earliest) < 0) {
       earliest = channel->EndTick();
     }
   }

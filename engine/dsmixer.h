@@ -175,12 +175,18 @@ class TDSMixerChannel {
   // Called by the mixer's timers.
   void FillBuffer();
   void FadeStep();
+  // Whether the play cursor has come within `ms` of real time of the file's end.
+  bool EndHeardWithin(std::int32_t ms);
+  // Times the end again from where the play cursor stands now.
+  void RetimeEnd();
 
  private:
   ~TDSMixerChannel();
   void PrepareBuffer();
   void Prefill();
   void ScheduleStop();
+  // Real milliseconds until the end of the file reaches the play cursor.
+  std::int32_t RealMsToEnd();
   // Reads the rest of a segment from the file's start, as often as the file is shorter.
   std::uint32_t WrapToStart(std::uint32_t segmentStart, std::uint32_t got);
 

@@ -230,12 +230,29 @@ std::uint32_t TDSMixerChannel::WrapToStart(std::uint32_t segmentStart, std::uint
 
 void TDSMixerChannel::ScheduleStop() {
   if (EndMediaTime_ == 0 || Loop_ || !Playing_) return;
+  RetimeEnd();
+  Mixer_.ChannelNotify(this, cnReschedule);
+}
+
+std::int32_t TDSMixerChannel::RealMsToEnd() {
   const std::int32_t heard = TimeRing_->GetPosTime(static_cast<std::int32_t>(PlayCursor()));
   const std::int32_t remaining = EndMediaTime_ - heard;
   const double realMs =
       static_cast<double>(Format_.nSamplesPerSec) * remaining / OutputBuffer_->GetFrequency();
-  EndTick_ = Mixer_.Now() + static_cast<std::uint32_t>(static_cast<std::int32_t>(realMs));
-  Mixer_.ChannelNotify(this, cnReschedule);
+  return static_cast<std::int32_t>(realMs);
+}
+
+void TDSMixerChannel::RetimeEnd() {
+  EndTick_ = Mixer_.Now() + static_cast<std::uint32_t>(RealMsToEnd());
+}
+
+bool TDSMixerChannel::EndHeardWithin(std::int32_t ms) {
+  try {
+    return RealMsToEnd() <= ms;
+  } catch (const std::exception&) {
+    // Without a position for the cursor only the end tick can tell.
+    return true;
+  }
 }
 
 void TDSMixerChannel::FadeStep() {

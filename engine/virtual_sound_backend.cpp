@@ -1,5 +1,6 @@
 #include "engine/virtual_sound_backend.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/software_mixer.h"
@@ -30,6 +31,8 @@ class VirtualSoundBackend::Stream : public SoundStream {
   }
 
   void Play(std::uint64_t fromMs, std::uint64_t toMs) {
+    fromMs = std::max(fromMs, backend_.stalledUntilMs_);
+    if (fromMs >= toMs) return;
     const auto frames = static_cast<std::uint32_t>(FramesUntil(toMs) - FramesUntil(fromMs));
     if (frames == 0) return;
     auto& bytes = recording_.bytes;
@@ -76,6 +79,8 @@ HRESULT VirtualSoundBackend::StartStream(const std::optional<std::string>& id,
   stream = std::make_unique<Stream>(*this, mixer, recording);
   return DS_OK;
 }
+
+void VirtualSoundBackend::Stall(std::uint64_t ms) { stalledUntilMs_ = scheduler_.elapsedMs() + ms; }
 
 void VirtualSoundBackend::WriteWav(const std::string& path) const {
   if (recordings_.empty()) throw std::runtime_error("Nothing was played.");

@@ -38,6 +38,9 @@ class VirtualSoundBackend : public SoundBackend {
   // One recording per stream ever started, in start order.
   const std::deque<Recording>& Recordings() const { return recordings_; }
   std::size_t RunningStreams() const { return running_; }
+  // For the next `ms` of virtual time the device takes no sound, as a real one does while it
+  // starts up or after an underrun; the cursors of its buffers stand still meanwhile.
+  void Stall(std::uint64_t ms);
   // Writes the latest stream's recording as a WAV file; throws std::runtime_error on failure.
   void WriteWav(const std::string& path) const;
 
@@ -49,6 +52,7 @@ class VirtualSoundBackend : public SoundBackend {
   bool linked_;
   std::deque<Recording> recordings_;
   std::size_t running_ = 0;
+  std::uint64_t stalledUntilMs_ = 0;
 };
 
 }  // namespace turnova

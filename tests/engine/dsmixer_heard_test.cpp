@@ -53,6 +53,23 @@ TEST_F(HeardChannel, ALoopedShortFileGoesOnWithoutGapOrClickAtTheSeam) {
   }
 }
 
+TEST_F(HeardChannel, AShortFileIsHeardWholeWhenTheDeviceStallsAsItStarts) {
+  std::vector<std::int16_t> file;
+  TDSMixerChannel* channel = Open(NoiseWav("short.wav", 1100, &file));
+  const std::uint64_t playedAt = Elapsed();
+  channel->Play();
+  backend.Stall(500);
+  scheduler.advance(3000);
+  ASSERT_EQ(stops.size(), 1u);
+  // Stopped up to 20 ms before the end is heard: the stall's half second later than usual.
+  EXPECT_GE(stops[0].atMs - playedAt, 1580u);
+  EXPECT_LE(stops[0].atMs - playedAt, 1600u);
+  const auto heard = Heard();
+  const std::size_t lastFrames = 44100 * 20 / 1000;
+  ASSERT_GE(heard.size() / 2, file.size() / 2 - lastFrames);
+  EXPECT_TRUE(SameFrames(heard, 0, file, 0, file.size() / 2 - lastFrames));
+}
+
 TEST_F(HeardChannel, ASeekPlaysFromTheNewPlace) {
   std::vector<std::int16_t> file;
   TDSMixerChannel* channel = Open(NoiseWav("five.wav", 5000, &file));

@@ -141,12 +141,9 @@ TEST(ToolPlayE2E, ToneLongerThanTheBufferIsHeardWhole) {
   EXPECT_NEAR(heard.peak, kPeak, kPeak / 50);
 }
 
-// Disabled while the engine cuts short files on the real device: PortAudio's stream through
-// PulseAudio's ALSA plugin often stalls for most of a second right after it starts, so the play
-// cursor falls behind the tick count; a file shorter than the buffer has its end time fixed at
-// Play (the prefill met its end), so the mixer stops it by the tick count before its tail has
-// been played. Run it with --gtest_also_run_disabled_tests.
-TEST(ToolPlayE2E, DISABLED_ToneShorterThanTheBufferIsHeardWhole) {
+// A tone shorter than the buffer: its end time is fixed at Play, so a stream that stalls as it
+// starts (as PortAudio's often does through PulseAudio's ALSA plugin) must not cut its tail.
+TEST(ToolPlayE2E, ToneShorterThanTheBufferIsHeardWhole) {
   if (!PulseAvailable()) GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
   const Heard heard = PlayAndRecord(1500);
   EXPECT_GE(heard.toneMs, 1500 - 40);
