@@ -4,18 +4,12 @@
 
 #include "engine/wave_file.h"
 #include "tests/engine/channel_test_support.h"
+#include "tests/support/message_of.h"
 
 namespace turnova {
 namespace {
 
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
+using test::MessageOf;
 
 class Channel : public ChannelTest, public testing::Test {};
 

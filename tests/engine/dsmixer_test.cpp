@@ -2,19 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/message_of.h"
+
 #include "engine/virtual_sound_backend.h"
 
 namespace turnova {
 namespace {
 
-std::string MessageOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const std::exception& error) {
-    return error.what();
-  }
-  return "";
-}
+using test::MessageOf;
 
 class Mixer : public testing::Test {
  protected:

@@ -12,18 +12,12 @@
 #include "engine/dshow_check.h"
 #include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
+#include "tests/support/message_of.h"
 
 namespace turnova {
 namespace {
 
-std::string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
-  return "(no failure)";
-}
+using test::MessageOf;
 
 std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
 

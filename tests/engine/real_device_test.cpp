@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "engine/DDirectSound.h"
@@ -66,32 +65,21 @@ TEST_P(RealDeviceTone, IsHeardAtItsFrequencyAndLevelAndTheCursorRunsAtTheDeviceR
   // Four seconds of a 1 kHz tone at half scale, looping.
   const auto tone = SineFrames(1000, kRate, 4 * kRate, 2, 0.5);
   const WAVEFORMATEX format = PcmFormat(kRate, 2, 16);
-  DSBUFFERDESC description;
-  description.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
-  description.dwBufferBytes = static_cast<std::uint32_t>(tone.size() * 2);
-  description.lpwfxFormat = &format;
-  auto* buffer = new TDirectSoundBuffer(device, description);
-  void* first = nullptr;
-  void* second = nullptr;
-  std::uint32_t firstLength = 0;
-  std::uint32_t secondLength = 0;
-  buffer->Lock(0, description.dwBufferBytes, first, firstLength, second, secondLength, 0);
-  std::memcpy(first, tone.data(), firstLength);
-  buffer->Unlock(first, firstLength, second, secondLength);
-  buffer->Play(DSBPLAY_LOOPING);
+  const auto bufferBytes = static_cast<std::uint32_t>(tone.size() * 2);
+  TDirectSoundBuffer& buffer = BufferHolding(device, format, tone.data(), bufferBytes);
+  buffer.Play(DSBPLAY_LOOPING);
   device.Primary().Play(DSBPLAY_LOOPING);
 
   const auto heard = Record(1.5);
 
   // The cursor over a second of wall time, once the stream has settled.
-  const std::uint32_t cursorBefore = buffer->GetCurrentPosition();
+  const std::uint32_t cursorBefore = buffer.GetCurrentPosition();
   const auto before = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const std::uint32_t cursorAfter = buffer->GetCurrentPosition();
+  const std::uint32_t cursorAfter = buffer.GetCurrentPosition();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
-  const std::uint32_t moved =
-      (cursorAfter + description.dwBufferBytes - cursorBefore) % description.dwBufferBytes;
+  const std::uint32_t moved = (cursorAfter + bufferBytes - cursorBefore) % bufferBytes;
   EXPECT_NEAR(moved / 4.0 / seconds, kRate, 0.1 * kRate);
 
   ASSERT_GE(heard.size(), static_cast<std::size_t>(kRate));

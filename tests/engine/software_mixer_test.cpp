@@ -20,19 +20,7 @@ class Heard : public testing::Test {
 
   // A looping buffer holding `bytes`, not yet playing.
   TDirectSoundBuffer& Buffer(const WAVEFORMATEX& format, const std::vector<std::uint8_t>& bytes) {
-    DSBUFFERDESC description;
-    description.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
-    description.dwBufferBytes = static_cast<std::uint32_t>(bytes.size());
-    description.lpwfxFormat = &format;
-    auto* buffer = new TDirectSoundBuffer(device, description);
-    void* first = nullptr;
-    void* second = nullptr;
-    std::uint32_t firstLength = 0;
-    std::uint32_t secondLength = 0;
-    buffer->Lock(0, description.dwBufferBytes, first, firstLength, second, secondLength, 0);
-    std::memcpy(first, bytes.data(), firstLength);
-    buffer->Unlock(first, firstLength, second, secondLength);
-    return *buffer;
+    return BufferHolding(device, format, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
   }
 
   TDirectSoundBuffer& Buffer16(const std::vector<std::int16_t>& samples, std::uint32_t rate,

@@ -2,9 +2,27 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <numbers>
 
 namespace turnova {
+
+TDirectSoundBuffer& BufferHolding(TDirectSound& device, const WAVEFORMATEX& format,
+                                  const void* bytes, std::uint32_t size) {
+  DSBUFFERDESC description;
+  description.dwFlags = DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN | DSBCAPS_CTRLFREQUENCY;
+  description.dwBufferBytes = size;
+  description.lpwfxFormat = &format;
+  auto* buffer = new TDirectSoundBuffer(device, description);
+  void* first = nullptr;
+  void* second = nullptr;
+  std::uint32_t firstLength = 0;
+  std::uint32_t secondLength = 0;
+  buffer->Lock(0, size, first, firstLength, second, secondLength, 0);
+  std::memcpy(first, bytes, firstLength);
+  buffer->Unlock(first, firstLength, second, secondLength);
+  return *buffer;
+}
 
 std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
                                      std::uint16_t channels, double amplitude) {

@@ -3,7 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/DDirectSound.h"
+
 namespace turnova {
+
+// A new looping buffer on `device` (volume, pan and frequency control) holding `bytes` of PCM
+// in `format`, not yet playing; the device owns it.
+TDirectSoundBuffer& BufferHolding(TDirectSound& device, const WAVEFORMATEX& format,
+                                  const void* bytes, std::uint32_t size);
 
 // Interleaved 16-bit frames of a sine of `hz` on every channel.
 std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
