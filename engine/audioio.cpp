@@ -31,7 +31,13 @@ std::uint32_t TAudioFileReader::Read(void* buffer, std::uint32_t size) {
   if (buffer == nullptr) DShowCheck(reader_result::kPointer);
   const std::int64_t rate = Format_.nSamplesPerSec;
   const std::int64_t first = MediaTimeToFrame(CurrentTime_, rate);
-  const std::uint32_t frames = decoder_->Read(buffer, size / Format_.nBlockAlign);
+  // Never past the stated length: a damaged stream can decode a few frames more than its scan
+  // counted, and the length is what positions, seeks and the end of play are measured by.
+  const std::int64_t left = decoder_->Frames() - first;
+  if (left <= 0) return 0;
+  const auto wanted =
+      static_cast<std::uint32_t>(std::min<std::int64_t>(size / Format_.nBlockAlign, left));
+  const std::uint32_t frames = decoder_->Read(buffer, wanted);
   if (frames == 0) return 0;  // the end of the stream: nothing changes
   std::int64_t end = FramesToMediaTime(first + frames, rate);
   std::uint32_t count = frames * Format_.nBlockAlign;
