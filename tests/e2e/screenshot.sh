@@ -9,6 +9,7 @@ start_program "$binary"
 wait_for_window
 # Let the first paint reach the screen.
 sleep 1
+mkdir -p "$(dirname "$out")"
 import -window "$WINDOW" "$out"
 click_sair
 wait_for_exit
