@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/dsmixer.h"
+#include "engine/media_time.h"
 
 namespace turnova {
 
@@ -13,8 +14,6 @@ namespace {
 constexpr std::uint32_t kStreamingBufferFlags = DSBCAPS_GETCURRENTPOSITION2 | DSBCAPS_GLOBALFOCUS |
                                                 DSBCAPS_CTRLVOLUME | DSBCAPS_CTRLPAN |
                                                 DSBCAPS_CTRLFREQUENCY;
-
-constexpr std::int64_t kMediaUnitsPerMs = 10000;
 
 std::int32_t Ms(std::int64_t mediaTime) {
   return static_cast<std::int32_t>(mediaTime / kMediaUnitsPerMs);
