@@ -120,6 +120,12 @@ std::uint32_t TDirectSoundBuffer::GetCurrentPosition() {
   return play;
 }
 
+std::uint64_t TDirectSoundBuffer::GetPlayedBytes() {
+  std::uint64_t bytes = 0;
+  DSCheck(buffer_->GetPlayedBytes(&bytes));
+  return bytes;
+}
+
 void TDirectSoundBuffer::SetCurrentPosition(std::uint32_t position) {
   DSCheck(buffer_->SetCurrentPosition(position));
 }

@@ -91,6 +91,8 @@ class TDirectSoundBuffer {
 
   std::uint32_t GetCurrentPosition();
   void SetCurrentPosition(std::uint32_t position);
+  // Bytes played since the play position was last set, however often the buffer looped.
+  std::uint64_t GetPlayedBytes();
   std::int32_t GetVolume();
   void SetVolume(std::int32_t volume);
   void SetPan(std::int32_t pan);

@@ -7,9 +7,6 @@ namespace turnova {
 namespace {
 
 constexpr std::uint32_t kStopLeadMs = 20;
-// How far the play cursor may trail the tick count before a channel whose end tick has come
-// is taken for a device that stalled: a few of the sound system's callback periods.
-constexpr std::int32_t kCursorSlackMs = 50;
 
 }  // namespace
 
@@ -252,8 +249,11 @@ void TDSMixer::StopCheck() {
     if (tick_difference(channel->EndTick(), limit) <= 0) {
       // The end tick assumes the device played on in real time since it was computed. One
       // that stalled (starting up, or after an underrun) has not played that far yet: the
-      // channel is timed again from its cursor instead of losing the rest of the file.
-      if (channel->EndHeardWithin(static_cast<std::int32_t>(kStopLeadMs) + kCursorSlackMs)) {
+      // channel is timed again from what it has played instead of losing the rest of the file.
+      // A file shorter than the lead itself could lose all of it, so it is stopped only once
+      // played whole.
+      const std::int32_t lead = channel->ShortFile() ? 0 : static_cast<std::int32_t>(kStopLeadMs);
+      if (channel->EndHeardWithin(lead)) {
         channel->Stop();
         continue;
       }

@@ -120,6 +120,8 @@ class TDSMixerChannelTime {
   // The media time in ms of the audio at `Position`; raises "Internal Error: unable to
   // GetPosTime" when no pair brackets it.
   std::int32_t GetPosTime(std::int32_t Position) const;
+  // The same, or nothing when no pair brackets `Position`.
+  std::optional<std::int32_t> FindPosTime(std::int32_t Position) const;
 
   std::int32_t NextSlot = 0;
   std::array<std::int32_t, kSlots> Positions{};
@@ -172,12 +174,18 @@ class TDSMixerChannel {
   const TDSMixerChannelTime& TimeRing() const { return *TimeRing_; }
   TDirectSoundBuffer* OutputBuffer() const { return OutputBuffer_.get(); }
 
+  // A file so short that one buffer of it holds more of its passes than the time ring can
+  // follow: the cursor's media time then comes from the bytes played, and the mixer stops it
+  // only once the device has played it whole.
+  bool ShortFile() const { return ShortFile_; }
+
   // Called by the mixer's timers.
   void FillBuffer();
   void FadeStep();
-  // Whether the play cursor has come within `ms` of real time of the file's end.
+  // Whether the device has played to within `ms` of real time of the end the channel stops at
+  // (or past it).
   bool EndHeardWithin(std::int32_t ms);
-  // Times the end again from where the play cursor stands now.
+  // Times the end again from what the device has played so far.
   void RetimeEnd();
 
  private:
@@ -185,10 +193,22 @@ class TDSMixerChannel {
   void PrepareBuffer();
   void Prefill();
   void ScheduleStop();
-  // Real milliseconds until the end of the file reaches the play cursor.
+  // Bytes the device has played since the last prefill.
+  std::uint64_t PlayedBytes();
+  // Real milliseconds until the device has played up to `StopBytes_`; 0 once it has.
   std::int32_t RealMsToEnd();
+  // Where the pass holding the played byte `played` ends, or nothing while that end is not yet
+  // written.
+  std::optional<std::uint64_t> PassEnd(std::uint64_t played) const;
+  // Records that the file ends at byte `offset` of what was written since the last prefill.
+  void NoteEnd(std::uint64_t offset);
+  // The media time of the audio under the cursor, from the bytes played: for files so short that
+  // the time ring no longer reaches back to the cursor.
+  std::int32_t PlayedMediaTime();
   // Reads the rest of a segment from the file's start, as often as the file is shorter.
-  std::uint32_t WrapToStart(std::uint32_t segmentStart, std::uint32_t got);
+  // `streamOffset` is the segment's place in what was written since the last prefill.
+  std::uint32_t WrapToStart(std::uint32_t segmentStart, std::uint64_t streamOffset,
+                            std::uint32_t got);
 
   TDSMixer& Mixer_;
   std::string FileName_;
@@ -213,6 +233,18 @@ class TDSMixerChannel {
   std::int32_t FadeEndVolume_ = 0;
   std::unique_ptr<TAudioFileReader> Reader_;
   std::unique_ptr<TDirectSoundBuffer> OutputBuffer_;
+
+  // What the buffer plays, counted in bytes from the last prefill (the same count as the
+  // device's played bytes): where the file first ends, the length of one whole pass of it once
+  // a second end was written (0 until then), and the end the channel is to stop at.
+  std::optional<std::uint64_t> EndBytes_;
+  std::uint64_t PassBytes_ = 0;
+  std::optional<std::uint64_t> StopBytes_;
+  // The media time (ms) the last prefill started from.
+  std::int32_t PrefillStartMs_ = 0;
+  bool ShortFile_ = false;
+  // Counts the stops, so a refill can tell that an event it raised stopped the channel.
+  std::uint32_t Stops_ = 0;
 };
 
 }  // namespace turnova

@@ -4,6 +4,7 @@
 
 #include "engine/dsmixer.h"
 #include "engine/media_time.h"
+#include "engine/pcm_samples.h"
 
 namespace turnova {
 
@@ -25,10 +26,20 @@ TDSMixerChannel::TDSMixerChannel(TDSMixer& Mixer, const std::string& FileName)
     : Mixer_(Mixer), FileName_(FileName), TimeRing_(std::make_unique<TDSMixerChannelTime>()) {
   Reader_ = std::make_unique<TAudioFileReader>(FileName);
   Format_ = Reader_->Format();
-  SegmentSize_ = (Format_.nSamplesPerSec * 250 / 1000) * Format_.nBlockAlign;
-  BufferSize_ = Mixer_.SegmentCount() * SegmentSize_;
+  // Worked out wide: a crafted header can ask for sizes beyond 32 bits, which are refused.
+  const std::uint64_t segment =
+      std::uint64_t{Format_.nSamplesPerSec} * 250 / 1000 * Format_.nBlockAlign;
+  const std::uint64_t buffer = segment * Mixer_.SegmentCount();
+  DSCheck(CheckStreamingBuffer(Format_, buffer));
+  SegmentSize_ = static_cast<std::uint32_t>(segment);
+  BufferSize_ = static_cast<std::uint32_t>(buffer);
   Duration_ = static_cast<std::uint32_t>(Reader_->MediaDuration() / kMediaUnitsPerMs);
   if (Duration_ == 0) throw std::runtime_error("Audio file is empty.");
+  // The ring takes a pair per segment written (two for segment 0) and two per return to the
+  // file's start; the lookup walks at most all but two of its slots.
+  const std::uint64_t bufferMs = std::uint64_t{Mixer_.SegmentCount()} * 250;
+  const std::uint64_t passesPerBuffer = (bufferMs + Duration_ - 1) / Duration_;
+  ShortFile_ = Mixer_.SegmentCount() + 1 + 2 * passesPerBuffer > TDSMixerChannelTime::kSlots - 2;
   Mixer_.ChannelNotify(this, cnAdd);
 }
 
@@ -82,6 +93,10 @@ void TDSMixerChannel::Stop() {
   EndMediaTime_ = 0;
   EndTick_ = 0;
   SegmentsWritten_ = 0;
+  EndBytes_.reset();
+  PassBytes_ = 0;
+  StopBytes_.reset();
+  ++Stops_;
   Reader_->Seek(0);
   if (wasPlaying) Mixer_.DoStop(this);
 }
@@ -131,12 +146,16 @@ void TDSMixerChannel::SetFrequency(std::uint32_t value) {
 void TDSMixerChannel::SetLoop(bool value) {
   if (value == Loop_) return;
   Loop_ = value;
+  // The end to stop at is the end of the pass playing when looping is switched off.
+  StopBytes_.reset();
+  EndTick_ = 0;
   if (!Loop_) ScheduleStop();
 }
 
 std::int32_t TDSMixerChannel::Position() {
   if (OutputBuffer_ && Playing_) {
-    return TimeRing_->GetPosTime(static_cast<std::int32_t>(PlayCursor()));
+    const auto time = TimeRing_->FindPosTime(static_cast<std::int32_t>(PlayCursor()));
+    return time ? *time : PlayedMediaTime();
   }
   const std::int64_t time = Reader_->CurrentTime();
   // Floored to whole milliseconds.
@@ -173,6 +192,7 @@ void TDSMixerChannel::Prefill() {
   if (SegmentsWritten_ != 0) return;
   PrepareBuffer();
   OutputBuffer_->SetCurrentPosition(0);
+  PrefillStartMs_ = Ms(Reader_->CurrentTime());
   FillBuffer();
 }
 
@@ -184,15 +204,24 @@ void TDSMixerChannel::FillBuffer() {
     if (cursorSegment == writeSegment && SegmentsWritten_ != 0) return;
 
     const std::uint32_t start = writeSegment * SegmentSize_;
+    const std::uint64_t streamOffset = std::uint64_t{SegmentsWritten_} * SegmentSize_;
     std::uint32_t got = Reader_->Read(Staging_.get() + start, SegmentSize_);
     if (writeSegment == 0) TimeRing_->AddPosTime(0, Ms(Reader_->SampleStart()));
     TimeRing_->AddPosTime(static_cast<std::int32_t>(start + got), Ms(Reader_->SampleEnd()));
     if (got < SegmentSize_) {
-      if (EndMediaTime_ == 0) {
-        EndMediaTime_ = Ms(Reader_->SampleEnd());
+      const bool firstEnd = EndMediaTime_ == 0;
+      if (firstEnd) EndMediaTime_ = Ms(Reader_->SampleEnd());
+      NoteEnd(streamOffset + got);
+      got = WrapToStart(start, streamOffset, got);
+      // The end is timed once it is written: the first end, or the end of the pass during which
+      // looping was switched off.
+      if (firstEnd || !StopBytes_) {
+        const std::uint32_t stops = Stops_;
         ScheduleStop();
+        // Timing it may stop the channel at once (and an OnStop handler may even play it again
+        // from a new prefill); what this refill read is no longer wanted then.
+        if (Stops_ != stops) return;
       }
-      got = WrapToStart(start, got);
     }
 
     void* first = nullptr;
@@ -206,7 +235,8 @@ void TDSMixerChannel::FillBuffer() {
   }
 }
 
-std::uint32_t TDSMixerChannel::WrapToStart(std::uint32_t segmentStart, std::uint32_t got) {
+std::uint32_t TDSMixerChannel::WrapToStart(std::uint32_t segmentStart, std::uint64_t streamOffset,
+                                           std::uint32_t got) {
   // The buffer always goes on with the file's start after its end; Loop only decides whether
   // the mixer stops the channel when the end is heard.
   while (got < SegmentSize_) {
@@ -223,22 +253,61 @@ std::uint32_t TDSMixerChannel::WrapToStart(std::uint32_t segmentStart, std::uint
     TimeRing_->AddPosTime(static_cast<std::int32_t>(segmentStart + got + n),
                           Ms(Reader_->SampleEnd()));
     got += n;
+    if (got < SegmentSize_) NoteEnd(streamOffset + got);
   }
   return got;
 }
 
+void TDSMixerChannel::NoteEnd(std::uint64_t offset) {
+  if (!EndBytes_) {
+    EndBytes_ = offset;
+  } else if (PassBytes_ == 0 && offset > *EndBytes_) {
+    PassBytes_ = offset - *EndBytes_;
+  }
+}
+
+std::optional<std::uint64_t> TDSMixerChannel::PassEnd(std::uint64_t played) const {
+  if (!EndBytes_) return std::nullopt;
+  if (played <= *EndBytes_) return EndBytes_;
+  if (PassBytes_ == 0) return std::nullopt;
+  const std::uint64_t passes = (played - *EndBytes_ + PassBytes_ - 1) / PassBytes_;
+  return *EndBytes_ + passes * PassBytes_;
+}
+
+std::uint64_t TDSMixerChannel::PlayedBytes() {
+  return OutputBuffer_ ? OutputBuffer_->GetPlayedBytes() : 0;
+}
+
+std::int32_t TDSMixerChannel::PlayedMediaTime() {
+  const double bytesPerMs =
+      Format_.nSamplesPerSec * static_cast<double>(Format_.nBlockAlign) / 1000;
+  const std::uint64_t played = PlayedBytes();
+  if (!EndBytes_ || played < *EndBytes_) {
+    return PrefillStartMs_ + static_cast<std::int32_t>(static_cast<double>(played) / bytesPerMs);
+  }
+  std::uint64_t intoPass = played - *EndBytes_;
+  if (PassBytes_ != 0) intoPass %= PassBytes_;
+  return static_cast<std::int32_t>(static_cast<double>(intoPass) / bytesPerMs);
+}
+
 void TDSMixerChannel::ScheduleStop() {
   if (EndMediaTime_ == 0 || Loop_ || !Playing_) return;
+  // The end is fixed in bytes once: a later timing (a new frequency, a resume) counts down to the
+  // same end, even when the device has already played past it.
+  if (!StopBytes_) StopBytes_ = PassEnd(PlayedBytes());
+  // The end of the pass under the cursor is not written yet; the refill that writes it times it.
+  if (!StopBytes_) return;
   RetimeEnd();
   Mixer_.ChannelNotify(this, cnReschedule);
 }
 
 std::int32_t TDSMixerChannel::RealMsToEnd() {
-  const std::int32_t heard = TimeRing_->GetPosTime(static_cast<std::int32_t>(PlayCursor()));
-  const std::int32_t remaining = EndMediaTime_ - heard;
-  const double realMs =
-      static_cast<double>(Format_.nSamplesPerSec) * remaining / OutputBuffer_->GetFrequency();
-  return static_cast<std::int32_t>(realMs);
+  // Only a channel whose end is fixed has an end tick to time.
+  const std::uint64_t played = PlayedBytes();
+  const std::uint64_t end = StopBytes_.value_or(played);
+  if (played >= end) return 0;
+  const double frames = static_cast<double>(end - played) / Format_.nBlockAlign;
+  return static_cast<std::int32_t>(frames * 1000 / OutputBuffer_->GetFrequency());
 }
 
 void TDSMixerChannel::RetimeEnd() {
@@ -246,12 +315,12 @@ void TDSMixerChannel::RetimeEnd() {
 }
 
 bool TDSMixerChannel::EndHeardWithin(std::int32_t ms) {
-  try {
-    return RealMsToEnd() <= ms;
-  } catch (const std::exception&) {
-    // Without a position for the cursor only the end tick can tell.
-    return true;
-  }
+  const std::uint64_t played = PlayedBytes();
+  const std::uint64_t end = StopBytes_.value_or(played);
+  if (played >= end) return true;
+  // In whole frames, so a single frame still to play is not taken for none.
+  const std::uint64_t framesLeft = (end - played) / Format_.nBlockAlign;
+  return framesLeft * 1000 <= std::uint64_t(std::max(ms, 0)) * OutputBuffer_->GetFrequency();
 }
 
 void TDSMixerChannel::FadeStep() {

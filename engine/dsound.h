@@ -47,6 +47,8 @@ constexpr std::int32_t DSBPAN_LEFT = -10000;
 constexpr std::int32_t DSBPAN_RIGHT = 10000;
 constexpr std::uint32_t DSBFREQUENCY_MIN = 100;
 constexpr std::uint32_t DSBFREQUENCY_MAX = 200000;
+// The largest secondary buffer, in bytes.
+constexpr std::uint32_t DSBSIZE_MAX = 0x0FFFFFFF;
 
 // The buffer description in its 20-byte form.
 struct DSBUFFERDESC {

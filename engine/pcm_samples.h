@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/dsound.h"
 #include "engine/wave_format.h"
 
 namespace turnova {
@@ -16,6 +17,18 @@ inline bool IsMixablePcm(const WAVEFORMATEX& format) {
   return format.wFormatTag == WAVE_FORMAT_PCM &&
          (bits == 8 || bits == 16 || bits == 24 || bits == 32) && format.nChannels >= 1 &&
          format.nBlockAlign == format.nChannels * bits / 8 && format.nSamplesPerSec > 0;
+}
+
+// Whether a secondary buffer of `bytes` in `format` can be made: a rate the buffers play at,
+// and a size of whole frames within the largest buffer. Sizes are taken wide, so a caller can
+// pass a product that would not fit in 32 bits.
+inline HRESULT CheckStreamingBuffer(const WAVEFORMATEX& format, std::uint64_t bytes) {
+  if (format.nSamplesPerSec < DSBFREQUENCY_MIN || format.nSamplesPerSec > DSBFREQUENCY_MAX ||
+      format.nBlockAlign == 0 || bytes == 0 || bytes > DSBSIZE_MAX ||
+      bytes % format.nBlockAlign != 0) {
+    return DSERR_INVALIDPARAM;
+  }
+  return DS_OK;
 }
 
 // One sample as a float in [-1, 1).

@@ -39,6 +39,14 @@ HRESULT SecondaryBuffer::GetCurrentPosition(std::uint32_t* play, std::uint32_t* 
   return DS_OK;
 }
 
+HRESULT SecondaryBuffer::GetPlayedBytes(std::uint64_t* bytes) {
+  if (bytes == nullptr) return DSERR_INVALIDPARAM;
+  // A seek not yet taken up by the audio thread has played nothing from its new place.
+  const bool seekPending = seekTo_.load(std::memory_order_acquire) != kNoSeek;
+  *bytes = seekPending ? 0 : played_.load(std::memory_order_acquire) * format_.nBlockAlign;
+  return DS_OK;
+}
+
 HRESULT SecondaryBuffer::SetCurrentPosition(std::uint32_t position) {
   if (position >= ring_.size()) return DSERR_INVALIDPARAM;
   seekTo_.store(position - position % format_.nBlockAlign, std::memory_order_release);
@@ -218,6 +226,8 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
   if (seek != kNoSeek) {
     cursorFrame_ = seek / format_.nBlockAlign;
     ResetHistory();
+    playedFrames_ = 0;
+    played_.store(0, std::memory_order_release);
     cursor_.store(seek, std::memory_order_release);
     seekTo_.compare_exchange_strong(seek, kNoSeek);
   }
@@ -261,6 +271,7 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
     mix[2 * i + 1] += right * rightGain;
     position_ += advance;
     cursorFrame_ += advance;
+    playedFrames_ += advance;
     if (cursorFrame_ >= frameCount_) {
       if (!looping) {
         // A buffer played once stops at its end.
@@ -272,6 +283,7 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
       cursorFrame_ %= frameCount_;
     }
   }
+  played_.store(playedFrames_, std::memory_order_release);
   cursor_.store(cursorFrame_ * format_.nBlockAlign, std::memory_order_release);
 }
 

@@ -25,6 +25,7 @@ class SecondaryBuffer : public SoundBuffer {
 
   HRESULT GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) override;
   HRESULT SetCurrentPosition(std::uint32_t position) override;
+  HRESULT GetPlayedBytes(std::uint64_t* bytes) override;
   HRESULT GetVolume(std::int32_t* volume) override;
   HRESULT SetVolume(std::int32_t volume) override;
   HRESULT SetPan(std::int32_t pan) override;
@@ -63,6 +64,7 @@ class SecondaryBuffer : public SoundBuffer {
 
   // Shared with the audio thread.
   std::atomic<std::uint32_t> cursor_{0};  // bytes
+  std::atomic<std::uint64_t> played_{0};  // frames since the last seek
   std::atomic<std::uint32_t> seekTo_{kNoSeek};
   std::atomic<std::uint32_t> unlocks_{0};
   std::atomic<bool> playing_{false};
@@ -78,6 +80,7 @@ class SecondaryBuffer : public SoundBuffer {
   // Audio thread only. Frames are counted from the last reset: `position_` is the frame under
   // the cursor, `fetched_` the next frame to copy from the ring into the history.
   std::uint32_t cursorFrame_ = 0;
+  std::uint64_t playedFrames_ = 0;
   std::uint64_t position_ = 0;
   std::uint64_t fetched_ = 0;
   double phase_ = 0.0;

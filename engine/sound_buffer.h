@@ -13,6 +13,8 @@ class SoundBuffer {
 
   virtual HRESULT GetCurrentPosition(std::uint32_t* play, std::uint32_t* write) = 0;
   virtual HRESULT SetCurrentPosition(std::uint32_t position) = 0;
+  // Bytes played since the play position was last set, however often the buffer looped.
+  virtual HRESULT GetPlayedBytes(std::uint64_t* bytes) = 0;
   virtual HRESULT GetVolume(std::int32_t* volume) = 0;
   virtual HRESULT SetVolume(std::int32_t volume) = 0;
   virtual HRESULT SetPan(std::int32_t pan) = 0;

@@ -13,6 +13,7 @@ class SoundDevice::PrimaryBuffer : public SoundBuffer {
 
   HRESULT GetCurrentPosition(std::uint32_t*, std::uint32_t*) override { return DSERR_INVALIDCALL; }
   HRESULT SetCurrentPosition(std::uint32_t) override { return DSERR_INVALIDCALL; }
+  HRESULT GetPlayedBytes(std::uint64_t*) override { return DSERR_INVALIDCALL; }
   HRESULT GetVolume(std::int32_t*) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT SetVolume(std::int32_t) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT SetPan(std::int32_t) override { return DSERR_CONTROLUNAVAIL; }
@@ -74,9 +75,8 @@ HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC& description,
   const WAVEFORMATEX* format = description.lpwfxFormat;
   if (format == nullptr) return DSERR_INVALIDPARAM;
   if (!IsMixablePcm(*format)) return DSERR_BADFORMAT;
-  if (description.dwBufferBytes == 0 || description.dwBufferBytes % format->nBlockAlign != 0) {
-    return DSERR_INVALIDPARAM;
-  }
+  const HRESULT size = CheckStreamingBuffer(*format, description.dwBufferBytes);
+  if (size != DS_OK) return size;
   auto secondary = std::make_unique<SecondaryBuffer>(mixer_, *format, description.dwBufferBytes,
                                                      description.dwFlags);
   if (!mixer_.Add(secondary.get())) return DSERR_ALLOCATED;

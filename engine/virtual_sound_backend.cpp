@@ -14,7 +14,10 @@ class VirtualSoundBackend::Stream : public SoundStream {
       : backend_(backend),
         mixer_(mixer),
         recording_(recording),
-        startMs_(backend.scheduler_.elapsedMs()) {
+        startMs_(backend.scheduler_.elapsedMs()),
+        periodMs_(backend.periodMs_),
+        phaseMs_(backend.phaseMs_),
+        renderedUntilMs_(startMs_) {
     ++backend_.running_;
     listener_ = backend_.scheduler_.addTimeListener(
         [this](std::uint64_t fromMs, std::uint64_t toMs) { Play(fromMs, toMs); });
@@ -30,10 +33,21 @@ class VirtualSoundBackend::Stream : public SoundStream {
     return (ms - startMs_) * recording_.format.nSamplesPerSec / 1000;
   }
 
-  void Play(std::uint64_t fromMs, std::uint64_t toMs) {
-    fromMs = std::max(fromMs, backend_.stalledUntilMs_);
-    if (fromMs >= toMs) return;
-    const auto frames = static_cast<std::uint32_t>(FramesUntil(toMs) - FramesUntil(fromMs));
+  // How far the device has rendered when the clock reads `ms`.
+  std::uint64_t RenderedBy(std::uint64_t ms) const {
+    if (periodMs_ == 0) return ms;
+    const std::uint64_t since = ms - startMs_;
+    if (since < phaseMs_) return startMs_ + phaseMs_;
+    return startMs_ + phaseMs_ + ((since - phaseMs_) / periodMs_ + 1) * periodMs_;
+  }
+
+  void Play(std::uint64_t, std::uint64_t toMs) {
+    // What falls in a stall is never rendered: the device takes it up later.
+    const std::uint64_t fromMs = std::max(renderedUntilMs_, backend_.stalledUntilMs_);
+    const std::uint64_t untilMs = RenderedBy(toMs);
+    if (fromMs >= untilMs) return;
+    renderedUntilMs_ = untilMs;
+    const auto frames = static_cast<std::uint32_t>(FramesUntil(untilMs) - FramesUntil(fromMs));
     if (frames == 0) return;
     auto& bytes = recording_.bytes;
     const std::size_t start = bytes.size();
@@ -45,6 +59,9 @@ class VirtualSoundBackend::Stream : public SoundStream {
   SoftwareMixer& mixer_;
   Recording& recording_;
   std::uint64_t startMs_;
+  std::uint32_t periodMs_;
+  std::uint32_t phaseMs_;
+  std::uint64_t renderedUntilMs_;
   int listener_ = 0;
 };
 
@@ -81,6 +98,11 @@ HRESULT VirtualSoundBackend::StartStream(const std::optional<std::string>& id,
 }
 
 void VirtualSoundBackend::Stall(std::uint64_t ms) { stalledUntilMs_ = scheduler_.elapsedMs() + ms; }
+
+void VirtualSoundBackend::RenderAhead(std::uint32_t periodMs, std::uint32_t phaseMs) {
+  periodMs_ = periodMs;
+  phaseMs_ = periodMs == 0 ? 0 : phaseMs % periodMs;
+}
 
 void VirtualSoundBackend::WriteWav(const std::string& path) const {
   if (recordings_.empty()) throw std::runtime_error("Nothing was played.");

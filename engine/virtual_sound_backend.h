@@ -41,6 +41,11 @@ class VirtualSoundBackend : public SoundBackend {
   // For the next `ms` of virtual time the device takes no sound, as a real one does while it
   // starts up or after an underrun; the cursors of its buffers stand still meanwhile.
   void Stall(std::uint64_t ms);
+  // Streams started from now on render in periods of `periodMs`, each as it begins, so the
+  // cursors run up to one period ahead of the clock, as a device with a large buffer does. The
+  // first period boundary comes `phaseMs` (below `periodMs`) after the stream starts. 0 renders
+  // exactly as time passes.
+  void RenderAhead(std::uint32_t periodMs, std::uint32_t phaseMs = 0);
   // Writes the latest stream's recording as a WAV file; throws std::runtime_error on failure.
   void WriteWav(const std::string& path) const;
 
@@ -53,6 +58,8 @@ class VirtualSoundBackend : public SoundBackend {
   std::deque<Recording> recordings_;
   std::size_t running_ = 0;
   std::uint64_t stalledUntilMs_ = 0;
+  std::uint32_t periodMs_ = 0;
+  std::uint32_t phaseMs_ = 0;
 };
 
 }  // namespace turnova

@@ -12,7 +12,7 @@ std::uint32_t VirtualScheduler::tickCount() const {
 
 Scheduler::Handle VirtualScheduler::callAfter(std::uint32_t delayMs, Callback callback) {
   const Handle handle = nextHandle_++;
-  const std::uint64_t due = now_ + delayMs;
+  const std::uint64_t due = now_ + delayMs + latencyMs_;
   pending_.emplace(std::make_pair(due, handle), std::move(callback));
   dueOf_.emplace(handle, due);
   return handle;

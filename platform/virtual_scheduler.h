@@ -27,6 +27,9 @@ class VirtualScheduler : public Scheduler {
 
   // Moves time forward by `ms`, running everything that comes due on the way.
   void advance(std::uint64_t ms);
+  // From now on every callback runs `ms` after it comes due, as on a main thread kept busy by
+  // other work.
+  void setLatency(std::uint32_t ms) { latencyMs_ = ms; }
   // Milliseconds of virtual time since construction.
   std::uint64_t elapsedMs() const { return now_; }
   std::size_t pendingCount() const { return pending_.size(); }
@@ -40,6 +43,7 @@ class VirtualScheduler : public Scheduler {
 
   std::uint32_t startTick_;
   std::uint64_t now_ = 0;
+  std::uint32_t latencyMs_ = 0;
   Handle nextHandle_ = 1;
   // Keyed by (due time, handle): the handle grows with each call, so ties keep their order.
   std::map<std::pair<std::uint64_t, Handle>, Callback> pending_;

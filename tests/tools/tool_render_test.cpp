@@ -71,5 +71,35 @@ TEST_F(ToolRender, EngineRefusalIsReportedWithExitOne) {
   EXPECT_EQ(run.out, "");
 }
 
+TEST_F(ToolRender, HeadersNoBufferCanPlayEndWithAMessageNeverASignal) {
+  struct Header {
+    std::uint32_t rate;
+    std::uint16_t channels;
+    std::uint16_t bits;
+    std::size_t bytes;
+    int status;
+    const char* error;
+  };
+  const char* const invalid = "DirectSound call failed: 80070057\n";
+  for (const Header& header : {
+           Header{11184812, 32, 32, 1400 * 1024, 1, invalid},
+           Header{0, 2, 16, 40000, 1, "DirectShow call failed: "},
+           Header{1, 2, 16, 40000, 1, invalid},
+           Header{4000000, 2, 16, 40000, 1, invalid},
+           Header{44100, 2, 64, 16 * 4410, 1, "DirectShow call failed: "},
+           // A real file with that many channels: folded to stereo and played.
+           Header{44100, 255, 16, 255 * 2 * 4410, 0, ""},
+       }) {
+    SCOPED_TRACE(testing::Message()
+                 << header.rate << " Hz " << header.channels << " x " << header.bits << " bits");
+    const std::vector<std::uint8_t> data = test::NoiseBytes(header.bytes, 3);
+    WriteWaveFile(wav_, PcmFormat(header.rate, header.channels, header.bits), data.data(),
+                  data.size());
+    const test::ToolRun run = RunTool({"render", wav_, "--out", out_});
+    EXPECT_EQ(run.status, header.status) << run.err;
+    EXPECT_THAT(run.err, testing::StartsWith(header.error));
+  }
+}
+
 }  // namespace
 }  // namespace turnova
