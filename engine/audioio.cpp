@@ -30,7 +30,7 @@ std::uint32_t TAudioFileReader::Read(void* buffer, std::uint32_t size) {
   if (CurrentTime_ >= windowEnd) return 0;
   if (buffer == nullptr) DShowCheck(reader_result::kPointer);
   const std::int64_t rate = Format_.nSamplesPerSec;
-  const std::int64_t first = MediaTimeToFrame(CurrentTime_, rate);
+  const std::int64_t first = NextFrame_;
   // Never past the stated length: a damaged stream can decode a few frames more than its scan
   // counted, and the length is what positions, seeks and the end of play are measured by.
   const std::int64_t left = decoder_->Frames() - first;
@@ -49,6 +49,7 @@ std::uint32_t TAudioFileReader::Read(void* buffer, std::uint32_t size) {
   SampleStart_ = FramesToMediaTime(first, rate);
   SampleEnd_ = end;
   CurrentTime_ = end;
+  NextFrame_ = first + count / Format_.nBlockAlign;
   return count;
 }
 
@@ -57,7 +58,12 @@ void TAudioFileReader::Seek(std::int64_t time) {
   time = std::max(time, WindowStart_);
   time = std::min(time, MediaDuration_);
   time = std::min(time, WindowStart_ + WindowLength_);
-  decoder_->Seek(MediaTimeToFrame(time, Format_.nSamplesPerSec));
+  // At rates above 10 MHz two frames can share a media time, so the length names the end
+  // itself rather than the frame starting there.
+  const std::int64_t frame =
+      time == MediaDuration_ ? decoder_->Frames() : MediaTimeToFrame(time, Format_.nSamplesPerSec);
+  decoder_->Seek(frame);
+  NextFrame_ = frame;
   CurrentTime_ = time;
 }
 

@@ -47,6 +47,8 @@ class TAudioFileReader {
   std::int64_t SampleEnd_ = 0;
   std::int64_t WindowStart_ = 0;
   std::int64_t WindowLength_ = 0;
+  // The frame the next Read decodes.
+  std::int64_t NextFrame_ = 0;
   std::unique_ptr<AudioDecoder> decoder_;
 };
 
