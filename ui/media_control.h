@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace turnova {
+
+// A video player that draws into a window of ours: the console's clip player. Times are in
+// milliseconds. Every failure raises std::runtime_error with the player's own text.
+class MediaControl {
+ public:
+  virtual ~MediaControl() = default;
+
+  // The clip the next Open opens.
+  virtual void SetFileName(const std::string& fileName) = 0;
+  // The native window the video is drawn into; 0 for none. Takes effect at the next Open.
+  virtual void SetDisplay(std::uintptr_t window) = 0;
+  // Opens the clip, halted at its start.
+  virtual void Open() = 0;
+  // Raise when no clip is open.
+  virtual std::int64_t Length() = 0;
+  virtual std::int64_t Position() = 0;
+  // Where playing halts.
+  virtual void SetEndPos(std::int64_t ms) = 0;
+  virtual void Play() = 0;
+  virtual void Stop() = 0;
+  // Closes the clip, if one is open.
+  virtual void Close() = 0;
+};
+
+}  // namespace turnova
