@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "app/application.h"
 #include "engine/audioio.h"
 #include "engine/portaudio_backend.h"
 #include "platform/qt_platform_services.h"
@@ -19,10 +20,7 @@ int main(int argc, char* argv[]) {
   using namespace turnova;
 
   QApplication application(argc, argv);
-  // One look on every desktop: the console is laid out and coloured for Qt's Fusion style.
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  QApplication::setApplicationName(QStringLiteral("Sorvelo Turnova"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Sorvelo Turnova 3.0"));
+  set_up_application();
 
   // The decoders and the sound system start before any window exists and end after the last.
   struct DecodersInUse {
@@ -31,7 +29,7 @@ int main(int argc, char* argv[]) {
   } decoders;
   PortAudioBackend sound;
   QtScheduler scheduler;
-  QtPlatformServices platform;
+  QtPlatformServices platform(kApplicationTitle);
 
   QPointer<Tform_mixer> mixer;
   try {

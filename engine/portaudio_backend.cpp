@@ -2,6 +2,7 @@
 
 #include <portaudio.h>
 
+#include "engine/quiet_sound_libraries.h"
 #include "engine/software_mixer.h"
 
 namespace turnova {
@@ -85,7 +86,10 @@ class PortAudioStream : public SoundStream {
 
 }  // namespace
 
-PortAudioBackend::PortAudioBackend() : linked_(Pa_Initialize() == paNoError) {}
+PortAudioBackend::PortAudioBackend() {
+  QuietSoundLibraries();
+  linked_ = Pa_Initialize() == paNoError;
+}
 
 PortAudioBackend::~PortAudioBackend() {
   if (linked_) Pa_Terminate();

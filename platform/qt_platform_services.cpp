@@ -34,9 +34,12 @@ std::optional<std::string> runFileDialog(const FileDialogOptions& options,
 
 }  // namespace
 
+QtPlatformServices::QtPlatformServices(const std::string& applicationTitle)
+    : applicationTitle_(fromUtf8(applicationTitle)) {}
+
 void QtPlatformServices::showMessage(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), displayText(text),
-                  QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::NoIcon, applicationTitle_, displayText(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
   box.exec();
 }
 
@@ -77,8 +80,8 @@ std::string QtPlatformServices::programDirectory() {
 }
 
 void QtPlatformServices::showError(const std::string& text) {
-  QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), displayText(text),
-                  QMessageBox::Ok, QApplication::activeWindow());
+  QMessageBox box(QMessageBox::Critical, applicationTitle_, displayText(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
   box.exec();
 }
 

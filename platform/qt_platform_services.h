@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <string>
+
 #include "platform/platform_services.h"
 
 namespace turnova {
@@ -8,6 +11,9 @@ namespace turnova {
 // handler and beep.
 class QtPlatformServices : public PlatformServices {
  public:
+  // `applicationTitle` captions the simple message box and the default error display.
+  explicit QtPlatformServices(const std::string& applicationTitle);
+
   void showMessage(const std::string& text) override;
   bool askOkCancel(const std::string& text, const std::string& caption) override;
   void beep() override;
@@ -18,6 +24,9 @@ class QtPlatformServices : public PlatformServices {
   TimeOfDay timeOfDay() override;
   std::string programDirectory() override;
   void showError(const std::string& text) override;
+
+ private:
+  QString applicationTitle_;
 };
 
 }  // namespace turnova

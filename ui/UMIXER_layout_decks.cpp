@@ -63,7 +63,7 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
 
   TrackBar* position = place(deck.position, new TrackBar(Qt::Horizontal), panel, {4, 84, 226, 20});
   position->setRange(0, 10);
-  position->setTickPosition(QSlider::NoTicks);
+  position->SetManualTicks(QSlider::TicksBelow);
   position->setEnabled(false);
   hint(position, QStringLiteral("Posicionador de Música"));
 

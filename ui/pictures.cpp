@@ -2,12 +2,16 @@
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QRadialGradient>
+#include <QPixmap>
+#include <QSvgRenderer>
 
 #include "ui/controls/look.h"
 
 namespace turnova {
 namespace {
+
+// The program icon, compiled in from ui/pictures; the desktop entry installs the same file.
+const QString kProgramIcon = QStringLiteral(":/pictures/sorvelo-turnova.svg");
 
 void paintBackdrop(QPainter& painter, const QRect& area) {
   QLinearGradient gradient(area.topLeft(), area.bottomRight());
@@ -20,29 +24,21 @@ void paintBackdrop(QPainter& painter, const QRect& area) {
 }  // namespace
 
 void paint_program_icon(QPainter& painter, const QRect& area) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF disc = QRectF(area).adjusted(1, 1, -1, -1);
-  QRadialGradient vinyl(disc.center(), disc.width() / 2);
-  vinyl.setColorAt(0, QColor(60, 60, 60));
-  vinyl.setColorAt(1, QColor(10, 10, 10));
-  painter.setPen(QPen(QColor(120, 120, 120), 1));
-  painter.setBrush(vinyl);
-  painter.drawEllipse(disc);
-  painter.setBrush(Qt::NoBrush);
-  painter.setPen(QPen(QColor(90, 90, 90), 1));
-  for (double ring = 0.8; ring > 0.45; ring -= 0.12) {
-    const double inset = disc.width() * (1 - ring) / 2;
-    painter.drawEllipse(disc.adjusted(inset, inset, -inset, -inset));
+  QSvgRenderer icon(kProgramIcon);
+  icon.render(&painter, QRectF(area));
+}
+
+QIcon program_icon() {
+  QIcon icon;
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paint_program_icon(painter, pixmap.rect());
+    painter.end();
+    icon.addPixmap(pixmap);
   }
-  const double label = disc.width() * 0.34;
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(colors::kLime);
-  painter.drawEllipse(
-      QRectF(disc.center().x() - label / 2, disc.center().y() - label / 2, label, label));
-  painter.setBrush(Qt::black);
-  painter.drawEllipse(disc.center(), 1.5, 1.5);
-  painter.restore();
+  return icon;
 }
 
 void paint_splash_picture(QPainter& painter, const QRect& area) {

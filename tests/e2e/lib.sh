@@ -47,6 +47,26 @@ wait_for_window() {
   return 1
 }
 
+# wait_for_window_of_pid: sets WINDOW to the first visible window of PROGRAM_PID, or fails
+# after 30 s.
+wait_for_window_of_pid() {
+  WINDOW=""
+  for _ in $(seq 300); do
+    WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -n 1 || true)
+    [ -n "$WINDOW" ] && return 0
+    kill -0 "$PROGRAM_PID" 2>/dev/null || { echo "the program ended before its window showed"; return 1; }
+    sleep 0.1
+  done
+  echo "no window of process $PROGRAM_PID appeared"
+  kill "$PROGRAM_PID" 2>/dev/null || true
+  return 1
+}
+
+# net_wm_name WINDOW: the title the X server holds for the window (_NET_WM_NAME, UTF-8).
+net_wm_name() {
+  LC_ALL=C.UTF-8 xprop -id "$1" -notype _NET_WM_NAME | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+
 click_sair() {
   xdotool mousemove --window "$WINDOW" "$SAIR_X" "$SAIR_Y" click 1
 }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/ui/track_bar_marks.h"
+
 namespace turnova {
 namespace {
 
@@ -160,6 +162,33 @@ TEST(TrackBarSelection, HighlightsTheBandBetweenSelStartAndSelEnd) {
   EXPECT_GT(firstChangedRow, plain.height() * 2 / 5);
   EXPECT_LT(firstChangedRow, plain.height() * 3 / 5);
   EXPECT_GT(lastChangedRow, plain.height() * 4 / 5);
+}
+
+// Manual ticks mark the two ends of the range and nothing between, and stay at the ends when
+// the range changes from code (a deck's position bar takes the length of each track it loads).
+TEST(TrackBarManualTicks, MarkBothEndsOfTheRangeWhereverItGoes) {
+  TrackBar bar(Qt::Horizontal);
+  bar.resize(226, 20);
+  bar.setRange(0, 10);
+  bar.SetManualTicks(QSlider::TicksBelow);
+  const struct {
+    const char* name;
+    std::function<void(TrackBar&)> act;
+  } ranges[] = {
+      {"as set up, 0..10", [](TrackBar&) {}},
+      {"a track of four minutes", [](TrackBar& b) { b.SetMax(240000); }},
+      {"a track of 1 ms", [](TrackBar& b) { b.SetMax(1); }},
+      {"a range below zero", [](TrackBar& b) { b.setRange(-300, -100); }},
+  };
+  for (const auto& range : ranges) {
+    SCOPED_TRACE(range.name);
+    range.act(bar);
+    bar.SetPosition(bar.Min());
+    const auto marks = tickMarks(bar);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_LT(marks.front().second, bar.width() / 8);
+    EXPECT_GT(marks.back().first, bar.width() * 7 / 8);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tests/ui/console_fixture.h"
+#include "tests/ui/track_bar_marks.h"
 
 namespace turnova {
 namespace {
@@ -163,6 +164,16 @@ TEST_F(ConsoleLayout, ControlsStartWithTheirCaptionsHintsRangesAndStates) {
     if (expected.checked) {
       EXPECT_EQ(qobject_cast<QAbstractButton*>(widget)->isChecked(), *expected.checked);
     }
+  }
+}
+
+TEST_F(ConsoleLayout, DeckPositionSlidersMarkTheEndsOfTheirRange) {
+  for (TrackBar* position : {form->TrackBar1, form->TrackBar5}) {
+    SCOPED_TRACE(position->objectName().toStdString());
+    const auto marks = tickMarks(*position);
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_LT(marks.front().second, position->width() / 8);
+    EXPECT_GT(marks.back().first, position->width() * 7 / 8);
   }
 }
 

@@ -46,6 +46,21 @@ void TrackBar::SetSelEnd(int position) {
   update();
 }
 
+void TrackBar::SetManualTicks(TickPosition position) {
+  manualTicks_ = true;
+  setTickPosition(position);
+  placeManualTicks();
+}
+
+// The style marks the minimum and then every interval up to the maximum: an interval of the
+// whole range marks the two ends and nothing between.
+void TrackBar::placeManualTicks() { setTickInterval(std::max(1, maximum() - minimum())); }
+
+void TrackBar::sliderChange(SliderChange change) {
+  if (manualTicks_ && change == SliderRangeChange) placeManualTicks();
+  QSlider::sliderChange(change);
+}
+
 void TrackBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QStyleOptionSlider option;

@@ -6,7 +6,7 @@
 
 namespace turnova {
 
-// A slider with a position, a range and an optional selection band.
+// A slider with a position, a range, an optional selection band and optional manual ticks.
 // - A position set from code (SetPosition, or a range change that clamps the position) never
 //   runs OnChange; every move by the user (drag, click beside the thumb, keys, wheel) does.
 // - A vertical bar has its minimum at the top: Down and the wheel turned towards the user move
@@ -28,16 +28,23 @@ class TrackBar : public QSlider {
   void SetSelStart(int position);
   void SetSelEnd(int position);
 
+  // Manual ticks: one mark at each end of the range, wherever the range goes.
+  void SetManualTicks(TickPosition position);
+
   NotifyEvent OnChange;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void sliderChange(SliderChange change) override;
 
  private:
   template <class Change>
   void fromCode(Change&& change);
 
+  void placeManualTicks();
+
   int codeChanges_ = 0;
+  bool manualTicks_ = false;
   int selStart_ = 0;
   int selEnd_ = 0;
 };

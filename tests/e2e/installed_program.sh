@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# installed_program.sh SOURCE_DIR BUILD_DIR: installs into a temporary prefix as a user's
+# `cmake --install` would, checks the desktop integration, then starts the installed program and
+# tool with the source and build trees out of reach and no sound server, as a new user on a
+# machine without JACK or PulseAudio would. Their stderr carries nothing but their own messages.
+set -euo pipefail
+source_dir=$1
+build_dir=$2
+. "$(dirname "$0")/lib.sh"
+
+work=$(mktemp -d /tmp/turnova-install.XXXXXX)
+prefix=$work/prefix
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+
+fail() {
+  echo "$*"
+  exit 1
+}
+
+for file in bin/sorvelo-turnova bin/turnova-tool share/applications/sorvelo-turnova.desktop \
+  share/icons/hicolor/scalable/apps/sorvelo-turnova.svg share/mime/packages/sorvelo-turnova.xml; do
+  [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+
+entry=$prefix/share/applications/sorvelo-turnova.desktop
+report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+grep -qx 'Exec=sorvelo-turnova %F' "$entry" || fail "the entry does not start sorvelo-turnova %F"
+grep -qx 'Categories=AudioVideo;Audio;Mixer;' "$entry" || fail "the entry's categories differ"
+
+# A file manager's view: *.ipk is our playlist type, and our entry is its handler.
+type=audio/x-sorvelo-turnova-playlist
+update-mime-database "$prefix/share/mime" >/dev/null 2>&1
+grep -qx "50:$type:\*\.ipk" "$prefix/share/mime/globs2" || fail "*.ipk is not $type"
+update-desktop-database "$prefix/share/applications"
+grep -qx "$type=sorvelo-turnova.desktop;" "$prefix/share/applications/mimeinfo.cache" ||
+  fail "sorvelo-turnova does not handle $type"
+
+# No sound server: a fresh runtime directory, PulseAudio's address gone, no daemon started on
+# demand.
+unset PULSE_SERVER PULSE_RUNTIME_PATH PULSE_STATE_PATH PULSE_COOKIE
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+printf 'autospawn = no\n' >"$work/client.conf"
+export PULSE_CLIENTCONFIG=$work/client.conf
+
+# run_installed COMMAND...: runs an installed command from an empty directory in a private mount
+# namespace where the source and build trees are empty (the build tree first: it may lie inside
+# the source tree).
+hidden=("$(realpath "$build_dir")" "$(realpath "$source_dir")")
+run_installed() {
+  # shellcheck disable=SC2016
+  unshare --map-root-user --mount sh -c \
+    'for dir in $HIDDEN; do mount -t tmpfs none "$dir"; done; cd "$WORK" && exec "$@"' \
+    sh "$@"
+}
+export HIDDEN="${hidden[*]}" WORK=$work
+
+# The tool lists the devices or says, in its own words, that there are none.
+status=0
+run_installed "$prefix/bin/turnova-tool" devices >"$work/devices.out" 2>"$work/devices.err" ||
+  status=$?
+said=$(cat "$work/devices.err")
+if ! { [ "$status" -eq 0 ] && [ -z "$said" ]; } &&
+  ! { [ "$status" -eq 1 ] && [ "$said" = "No DirectSound drivers installed in the system." ]; }; then
+  fail "turnova-tool devices ended with status $status and printed on stderr:
+$said"
+fi
+
+# The program: its window shows, carries the desktop's icon, and "Sair" ends it quietly.
+start_xvfb
+trap 'stop_xvfb; rm -rf "$work"' EXIT
+run_installed "$prefix/bin/sorvelo-turnova" 2>"$work/program.err" &
+PROGRAM_PID=$!
+wait_for_window
+[ "$(net_wm_name "$WINDOW")" = "$TITLE" ] || fail "the main window is titled '$(net_wm_name "$WINDOW")'"
+icon=$(xprop -id "$WINDOW" -len 64 _NET_WM_ICON)
+[[ "$icon" == "_NET_WM_ICON(CARDINAL) = "* ]] || fail "the main window has no icon: $icon"
+click_sair
+wait_for_exit
+[ "$EXIT_STATUS" -eq 0 ] || fail "the installed program ended with status $EXIT_STATUS"
+[ ! -s "$work/program.err" ] || fail "the installed program printed on stderr:
+$(cat "$work/program.err")"
+echo "installed into $prefix; entry valid; *.ipk opens with sorvelo-turnova; the installed" \
+  "program started without the trees, showed its window and ended quietly with status 0"
