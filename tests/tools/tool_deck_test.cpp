@@ -71,7 +71,8 @@ TEST_F(ToolDeck, AMissingTrackGivesTheDecksOwnMessage) {
   for (const auto& c : cases) {
     const test::ToolRun run = RunTool({"deck", missing, "--deck", c.deck, "--out", out_});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, c.message);
+    // Qt may note something of its own before.
+    EXPECT_THAT(run.err, testing::EndsWith(c.message));
     EXPECT_EQ(run.out, "");
   }
 }
