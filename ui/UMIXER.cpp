@@ -48,12 +48,14 @@ Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
 }
 
 Tform_mixer::~Tform_mixer() {
-  // Channels still registered go with their mixers; nothing of the window runs for them then.
+  // Channels still registered go with their mixers; no handler of the window runs for them
+  // then, and the decks' records are gone before the deck mixers.
   services_.scheduler.cancel(releaseCall_);
   for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
     mixer->OnStop = nullptr;
     mixer->OnEndFade = nullptr;
   }
+  for (TDSMixer* mixer : {mixer_01.get(), mixer_02.get()}) mixer->SetOnError(nullptr);
 }
 
 void Tform_mixer::setUpTimers() {

@@ -107,7 +107,7 @@ void Tform_mixer::connectDeckHandlers() {
                               DefaultFrequencyA,
                               GraphA,
                               MissingFileMessage{"Arquivo ->", true, " - Não Localizado !!"},
-                              {},
+                              {},  // nothing replaced yet
                               false});
   deckB_.reset(
       new DeckRecord{2,
@@ -138,7 +138,7 @@ void Tform_mixer::connectDeckHandlers() {
                      DefaultFrequencyB,
                      GraphB,
                      MissingFileMessage{"Arquivo Selecionado não localizado !!!", false, ""},
-                     {},
+                     {},  // nothing replaced yet
                      false});
 
   ListBox1->OnClick = handler(&Tform_mixer::ListBox1Click);
