@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -42,5 +43,14 @@ std::unique_ptr<AudioDecoder> OpenDecoder(const std::string& fileName);
 std::unique_ptr<AudioDecoder> OpenMpegDecoder(const std::string& fileName, bool knownMpeg);
 // Null when libsndfile finds MPEG audio, which belongs to the MPEG decoder.
 std::unique_ptr<AudioDecoder> OpenSndfileDecoder(const std::string& fileName);
+
+// Tests put a layer of their own round the decoders the reader opens (one whose reads fail in
+// the middle of a file, say); the program never sets one. An empty layer removes it.
+using DecoderLayer = std::function<std::unique_ptr<AudioDecoder>(
+    std::unique_ptr<AudioDecoder> decoder, const std::string& fileName)>;
+void SetDecoderLayer(DecoderLayer layer);
+// The decoder opened for `fileName`, inside the layer when one is set.
+std::unique_ptr<AudioDecoder> Layered(std::unique_ptr<AudioDecoder> decoder,
+                                      const std::string& fileName);
 
 }  // namespace turnova

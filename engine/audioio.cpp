@@ -15,7 +15,7 @@ constexpr std::int64_t kWindowLength = 1'000'000'000'000'000;
 }  // namespace
 
 TAudioFileReader::TAudioFileReader(const std::string& fileName) {
-  decoder_ = OpenDecoder(fileName);
+  decoder_ = Layered(OpenDecoder(fileName), fileName);
   Format_ = decoder_->Format();
   MediaDuration_ = FramesToMediaTime(decoder_->Frames(), Format_.nSamplesPerSec);
   FileName_ = fileName;

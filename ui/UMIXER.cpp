@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <utility>
 
+#include "ui/UMIXER_deck.h"
 #include "ui/about.h"
 #include "ui/controls/look.h"
 #include "ui/guarded.h"
@@ -46,7 +47,16 @@ Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
   run_handler(services_.platform, [this] { FormCreate(this); });
 }
 
-Tform_mixer::~Tform_mixer() = default;
+Tform_mixer::~Tform_mixer() {
+  // Channels still registered go with their mixers; no handler of the window runs for them
+  // then, and the decks' records are gone before the deck mixers.
+  services_.scheduler.cancel(releaseCall_);
+  for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
+    mixer->OnStop = nullptr;
+    mixer->OnEndFade = nullptr;
+  }
+  for (TDSMixer* mixer : {mixer_01.get(), mixer_02.get()}) mixer->SetOnError(nullptr);
+}
 
 void Tform_mixer::setUpTimers() {
   struct Setting {
@@ -85,6 +95,8 @@ NotifyEvent Tform_mixer::handler(void (Tform_mixer::*method)(QObject*)) {
 void Tform_mixer::connectHandlers() {
   BitBtn11->OnClick = handler(&Tform_mixer::BitBtn11Click);
   Panel11->OnClick = handler(&Tform_mixer::Panel11Click);
+  connectDeckHandlers();
+  connectCrossfadeHandlers();
 }
 
 void Tform_mixer::FormCreate(QObject*) {
@@ -104,6 +116,8 @@ void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
   for (TDSMixerChannel** channel : {&PreviewChannel, &ChannelA, &ChannelB}) {
     if (TDSMixerChannel* freed = std::exchange(*channel, nullptr)) freed->Destroy();
   }
+  // Tracks the decks loaded before, already stopped.
+  releaseReplacedChannels();
 }
 
 void Tform_mixer::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/dsmixer.h"
 #include "platform/timer.h"
@@ -23,7 +24,11 @@
 #include "ui/controls/string_grid.h"
 #include "ui/controls/track_bar.h"
 
+class QPainter;
+
 namespace turnova {
+
+struct DeckRecord;
 
 // The last waveform columns a deck's monitor computed: per column the high and low sample of
 // two sample slots, offset binary (128 is silence).
@@ -42,6 +47,57 @@ class Tform_mixer : public QWidget {
   void BitBtn11Click(QObject* Sender);
   // A click on the crossfade panel's background opens the About box.
   void Panel11Click(QObject* Sender);
+
+  // Decks A and B: loading, transport and channel controls (UMIXER_decks.cpp).
+  void ListBox1Click(QObject* Sender);
+  void ListBox2Click(QObject* Sender);
+  void BitBtn2Click(QObject* Sender);
+  void BitBtn6Click(QObject* Sender);
+  void BitBtn3Click(QObject* Sender);
+  void BitBtn7Click(QObject* Sender);
+  void BitBtn4Click(QObject* Sender);
+  void BitBtn8Click(QObject* Sender);
+  void BitBtn5Click(QObject* Sender);
+  void BitBtn9Click(QObject* Sender);
+  void trackVolumeChange(QObject* Sender);
+  void TrackBar3Change(QObject* Sender);
+  void trackPanChange(QObject* Sender);
+  void TrackBar2Change(QObject* Sender);
+  void trackFrequenciaChange(QObject* Sender);
+  void TrackBar4Change(QObject* Sender);
+  void TrackBar1Change(QObject* Sender);
+  void TrackBar5Change(QObject* Sender);
+  void checkLoopClick(QObject* Sender);
+  void CheckBox1Click(QObject* Sender);
+  void FrequenciaPadro2Click(QObject* Sender);
+  void FrequenciaPadro1Click(QObject* Sender);
+  void Label1Click(QObject* Sender);
+  void Label23Click(QObject* Sender);
+  void ListBox1DblClick(QObject* Sender);
+  void ListBox2DblClick(QObject* Sender);
+  void mixer_01Stop(TDSMixerChannel* Sender);
+  void mixer_02Stop(TDSMixerChannel* Sender);
+  void mixer_01EndFade(TDSMixerChannel* Sender);
+  void mixer_02EndFade(TDSMixerChannel* Sender);
+  // Deck n's position and time display (1: deck A, any other: deck B).
+  void limpa_mixer(std::int32_t n);
+  // Deck n's graph array back to silence (1: deck A, any other: deck B); no repaint.
+  void limpa_grafico(std::int32_t n);
+
+  // Deck monitors (UMIXER_monitor.cpp): the 50 ms ticks and the graph boxes' paint handlers.
+  void Timer1Timer(QObject* Sender);
+  void Timer2Timer(QObject* Sender);
+  void paintboxLeftPaint(QObject* Sender, QPainter& Canvas);
+  void paintboxRightPaint(QObject* Sender, QPainter& Canvas);
+  void PaintBox1Paint(QObject* Sender, QPainter& Canvas);
+  void PaintBox2Paint(QObject* Sender, QPainter& Canvas);
+
+  // Crossfader and manual mix (UMIXER_crossfade.cpp).
+  void aplica_crossfade();
+  void TrackBar18Change(QObject* Sender);
+  void FadePadro1Click(QObject* Sender);
+  void SpeedButton1Click(QObject* Sender);
+  void SpeedButton2Click(QObject* Sender);
 
   // Top-level panels.
   Panel* Panel15 = nullptr;  // deck A list and its buttons
@@ -234,7 +290,43 @@ class Tform_mixer : public QWidget {
   // Wraps one of this window's handlers for a control's event.
   NotifyEvent handler(void (Tform_mixer::*method)(QObject*));
 
+  // Decks (UMIXER_decks.cpp, UMIXER_monitor.cpp): one implementation run on each deck's record.
+  void connectDeckHandlers();
+  DeckRecord& deckNumbered(std::int32_t n);
+  void loadDeck(DeckRecord& deck);
+  void playDeck(DeckRecord& deck);
+  void pauseDeck(DeckRecord& deck);
+  void stopDeck(DeckRecord& deck);
+  void fadeOutDeck(DeckRecord& deck);
+  void seekDeck(DeckRecord& deck);
+  void playOnDoubleClick(DeckRecord& deck);
+  void deckStopped(DeckRecord& deck);
+  void setDeckButtons(DeckRecord& deck, bool play, bool pause, bool stop, bool fade);
+  void resetDeckMonitor(DeckRecord& deck);
+  void tickDeck(DeckRecord& deck);
+  void paintGraph(const DeckRecord& deck, int pair, QPainter& canvas) const;
+  // Stops a deck whose channel failed while playing and shows the failure once.
+  void deckFailed(DeckRecord& deck, const std::string& message);
+  // The engine's events on a deck mixer, counted while they run.
+  TDSMixer::TNotifyEvent engineEvent(void (Tform_mixer::*method)(TDSMixerChannel*));
+  void replaceChannel(DeckRecord& deck, TDSMixerChannel* channel);
+  void scheduleRelease();
+  void releaseReplacedChannels();
+  // Auto Mix plugs in here: the trigger a deck's tick evaluates first, and the continuous-play
+  // step of a deck's stop handler (true when it started the deck again).
+  void autoMixTrigger(DeckRecord& deck);
+  bool continuousPlay(DeckRecord& deck);
+
+  // Crossfade (UMIXER_crossfade.cpp).
+  void connectCrossfadeHandlers();
+
   ConsoleServices services_;
+  std::unique_ptr<DeckRecord> deckA_;
+  std::unique_ptr<DeckRecord> deckB_;
+  // How many engine events of the deck mixers are running (they nest); channels replaced
+  // meanwhile are freed once none is.
+  int engineEvents_ = 0;
+  Scheduler::Handle releaseCall_ = 0;
 };
 
 }  // namespace turnova

@@ -1,0 +1,90 @@
+#include "tests/tools/sink_recording.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include "tests/engine/reader_test_support.h"
+
+extern char** environ;
+
+namespace turnova::test {
+
+bool PulseAvailable() {
+  const char* pulse = std::getenv("TURNOVA_TEST_PULSE");
+  return pulse != nullptr && std::string(pulse) == "1";
+}
+
+MonitorRecording::MonitorRecording(const std::string& path) : path_(path) {
+  std::vector<std::string> args = {"parec",          "--device=turnova_test.monitor",
+                                   "--format=s16le", "--rate=44100",
+                                   "--channels=2",   "--latency-msec=10",
+                                   "--raw"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (posix_spawnp(&pid_, "parec", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+}
+
+std::vector<std::int16_t> MonitorRecording::Stop() {
+  if (pid_ > 0) {
+    kill(pid_, SIGINT);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  const std::vector<std::uint8_t> bytes = ReadBytes(path_);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
+  return samples;
+}
+
+RecordedRun RecordToolRun(const std::vector<std::string>& args) {
+  TempDir dir;
+  MonitorRecording recording(dir.File("heard.raw"));
+  if (!recording.started()) throw std::runtime_error("parec is needed");
+  // Let the recording connect before the stream starts.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  RecordedRun recorded;
+  recorded.run = RunTool(args);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  recorded.heard = recording.Stop();
+  return recorded;
+}
+
+HeardTone MeasureTone(const std::vector<std::int16_t>& heard, int threshold) {
+  constexpr double kRate = 44100;
+  HeardTone result;
+  std::size_t first = heard.size();
+  std::size_t last = 0;
+  for (std::size_t i = 0; i < heard.size(); i += 2) {
+    const int level = std::abs(heard[i]);
+    result.peak = std::max(result.peak, level);
+    if (level > threshold) {
+      first = std::min(first, i / 2);
+      last = i / 2;
+    }
+  }
+  if (first >= last) return result;
+  result.toneMs = static_cast<double>(last - first) * 1000.0 / kRate;
+  int crossings = 0;
+  for (std::size_t frame = first + 1; frame <= last; ++frame) {
+    if (heard[2 * (frame - 1)] < 0 && heard[2 * frame] >= 0) ++crossings;
+  }
+  result.pitchHz = crossings * 1000.0 / result.toneMs;
+  return result;
+}
+
+}  // namespace turnova::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/tools/tool_process.h"
+
+namespace turnova::test {
+
+// Whether `./dev test` started its private PulseAudio daemon with the null sink.
+bool PulseAvailable();
+
+// parec recording the null sink's monitor as raw 16-bit stereo into a file until stopped.
+class MonitorRecording {
+ public:
+  explicit MonitorRecording(const std::string& path);
+  ~MonitorRecording() { Stop(); }
+  MonitorRecording(const MonitorRecording&) = delete;
+  MonitorRecording& operator=(const MonitorRecording&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  // Ends the recording; returns the samples, left and right interleaved.
+  std::vector<std::int16_t> Stop();
+
+ private:
+  std::string path_;
+  pid_t pid_ = -1;
+};
+
+// What a tool run played into the sink, recorded from half a second before it started to
+// 300 ms after it ended.
+struct RecordedRun {
+  ToolRun run;
+  std::vector<std::int16_t> heard;
+};
+RecordedRun RecordToolRun(const std::vector<std::string>& args);
+
+// A tone found in 44100 Hz 16-bit stereo samples: the span between the first and the last
+// sample of the left channel above `threshold`, its pitch from the rising zero crossings in
+// that span, and the loudest left sample.
+struct HeardTone {
+  double toneMs = 0;
+  double pitchHz = 0;
+  int peak = 0;
+};
+HeardTone MeasureTone(const std::vector<std::int16_t>& heard, int threshold);
+
+}  // namespace turnova::test

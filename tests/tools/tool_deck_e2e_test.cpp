@@ -1,0 +1,65 @@
+// A deck of the console playing a real MP3 on the real sound system: turnova-tool deck into the
+// private PulseAudio null sink of `./dev test`, recorded back from its monitor. Outside the
+// sanitizers, like the other tests of real sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/wave_file.h"
+#include "tests/engine/reader_test_support.h"
+#include "tests/tools/sink_recording.h"
+
+namespace turnova {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr double kToneHz = 1000;
+constexpr int kToneMs = 2000;
+constexpr int kPeak = 16000;
+
+// 300 ms of silence, then two seconds of a 1 kHz tone, encoded by lame.
+std::string ToneMp3(const test::TempDir& dir) {
+  const std::size_t silentFrames = kRate * 3 / 10;
+  std::vector<std::int16_t> tone((silentFrames + std::size_t{kRate} * kToneMs / 1000) * 2);
+  for (std::size_t i = silentFrames; i < tone.size() / 2; ++i) {
+    tone[2 * i] = tone[2 * i + 1] = static_cast<std::int16_t>(
+        kPeak * std::sin(2 * M_PI * kToneHz * static_cast<double>(i - silentFrames) / kRate));
+  }
+  const std::string wav = dir.File("tone.wav");
+  WriteWaveFile(wav, PcmFormat(kRate, 2, 16), tone.data(), tone.size() * 2);
+  const std::string mp3 = dir.File("tone.mp3");
+  const std::string encode = "lame --quiet --noreplaygain -b 192 '" + wav + "' '" + mp3 + "'";
+  if (std::system(encode.c_str()) != 0) return "";
+  return mp3;
+}
+
+// Deck A as loaded; deck B with its frequency slider at half the track's rate, an octave down
+// and twice as long.
+TEST(ToolDeckE2E, ADeckPlaysAnMp3AtItsFrequencyAndItsPitchSliderIsHeard) {
+  if (!test::PulseAvailable()) GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
+  test::TempDir dir;
+  const std::string mp3 = ToneMp3(dir);
+  ASSERT_FALSE(mp3.empty()) << "lame is needed";
+  const struct {
+    std::vector<std::string> args;
+    double hz;
+    double ms;
+  } cases[] = {{{"deck", mp3}, kToneHz, kToneMs},
+               {{"deck", mp3, "--deck", "B", "--frequency", "22050"}, kToneHz / 2, kToneMs * 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    const test::RecordedRun recorded = test::RecordToolRun(c.args);
+    ASSERT_EQ(recorded.run.status, 0) << recorded.run.err;
+    EXPECT_EQ(recorded.run.out, "duration_ms=2300\ntotal=00:02\n");
+    const test::HeardTone heard = test::MeasureTone(recorded.heard, kPeak / 4);
+    EXPECT_NEAR(heard.pitchHz, c.hz, 2);
+    EXPECT_NEAR(heard.toneMs, c.ms, 50);
+    EXPECT_NEAR(heard.peak, kPeak, kPeak / 20);
+  }
+}
+
+}  // namespace
+}  // namespace turnova

@@ -1,0 +1,141 @@
+// Decks meeting failures while they play, and the window closing while they play, pause or
+// fade.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "engine/audio_decoder.h"
+#include "engine/dshow_check.h"
+#include "tests/support/message_of.h"
+#include "tests/ui/deck_fixture.h"
+
+namespace turnova {
+namespace {
+
+// A decoder whose reads fail, as on a drive that was unplugged, once it has given a number of
+// frames.
+class FailingDecoder : public AudioDecoder {
+ public:
+  FailingDecoder(std::unique_ptr<AudioDecoder> decoder, std::int64_t goodFrames)
+      : decoder_(std::move(decoder)), goodFrames_(goodFrames) {
+    format_ = decoder_->Format();
+    frames_ = decoder_->Frames();
+  }
+  std::uint32_t Read(void* buffer, std::uint32_t frames) override {
+    if (goodFrames_ < frames) RaiseReaderFailure(reader_result::kSystemBase + EIO);
+    goodFrames_ -= frames;
+    return decoder_->Read(buffer, frames);
+  }
+  void Seek(std::int64_t frame) override { decoder_->Seek(frame); }
+
+ private:
+  std::unique_ptr<AudioDecoder> decoder_;
+  std::int64_t goodFrames_;
+};
+
+// Files named "failing..." fail to read after their first 4 seconds, past the 3 seconds the
+// deck's buffer takes at Play.
+class DeckFailure : public DeckTest, public testing::WithParamInterface<char> {
+ protected:
+  void SetUp() override {
+    DeckTest::SetUp();
+    SetDecoderLayer([](std::unique_ptr<AudioDecoder> decoder, const std::string& fileName) {
+      if (fileName.find("/failing") == std::string::npos) return decoder;
+      return std::unique_ptr<AudioDecoder>(new FailingDecoder(std::move(decoder), 4 * 44100));
+    });
+  }
+  void TearDown() override {
+    SetDecoderLayer({});
+    DeckTest::TearDown();
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Decks, DeckFailure, testing::Values('A', 'B'),
+                         [](const auto& info) { return std::string(1, info.param); });
+
+TEST_P(DeckFailure, AReadFailingInTheMiddleOfPlayStopsThatDeckOnceAndTheOtherPlaysOn) {
+  const char failing = GetParam();
+  const char other = failing == 'A' ? 'B' : 'A';
+  addAndLoad(other, tone("good.wav", 20000));
+  addAndLoad(failing, tone("failing.wav", 20000));
+  play(other);
+  play(failing);
+  const DeckControls f = deck(failing);
+  const DeckControls o = deck(other);
+  ASSERT_TRUE(f.channel->Playing());
+
+  scheduler.advance(5000);
+  const std::string message =
+      test::MessageOf([] { RaiseReaderFailure(reader_result::kSystemBase + EIO); });
+  EXPECT_EQ(platform.errors, (std::vector<std::string>{message}));
+  // The failing deck is back to loaded, its monitor reset.
+  EXPECT_FALSE(f.channel->Playing());
+  EXPECT_FALSE(f.timer.Enabled());
+  EXPECT_EQ(buttons(f), "P---");
+  EXPECT_EQ(f.levelMeter->Position(), 0);
+  EXPECT_EQ(f.time->text(), "00:00");
+  // The other deck goes on, heard.
+  EXPECT_TRUE(o.channel->Playing());
+  EXPECT_EQ(buttons(o), "-pSF");
+  EXPECT_TRUE(o.timer.Enabled());
+  const auto& heard = sound.Recordings().front();
+  const std::size_t lastSecond = heard.bytes.size() / 2 - 44100 * 2;
+  EXPECT_GT(peak(heardSince(heard, lastSecond), 0), 0.4 * 32767);
+
+  // Nothing comes back while it stays stopped.
+  scheduler.advance(5000);
+  EXPECT_EQ(platform.errors.size(), 1u);
+  EXPECT_TRUE(o.channel->Playing());
+}
+
+// Closing with deck A running or paused and deck B fading or running: the channels go, their
+// stop handlers only reset the displays, and nothing is heard after the window is gone.
+TEST_F(DeckTest, ClosingWhileTheDecksPlayPauseOrFadeEndsCleanly) {
+  const struct {
+    const char* name;
+    std::function<void()> enterA;
+    std::function<void()> enterB;
+  } cases[] = {
+      {"running and fading", [] {}, [this] { fadeOut('B'); }},
+      {"paused and running", [this] { pause('A'); }, [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (form.isNull()) form = new Tform_mixer(ConsoleServices{scheduler, platform, sound});
+    addAndLoad('A', tone("a.wav", 20000));
+    addAndLoad('B', tone("b.wav", 20000));
+    add('A', tone("a2.wav", 20000));
+    play('A');
+    play('B');
+    scheduler.advance(1000);
+    c.enterA();
+    c.enterB();
+    scheduler.advance(500);
+
+    form->show();
+    EXPECT_TRUE(form->close());
+    EXPECT_EQ(form->ChannelA, nullptr);
+    EXPECT_EQ(form->ChannelB, nullptr);
+    EXPECT_TRUE(form->mixer_01->Channels().empty());
+    EXPECT_TRUE(form->mixer_02->Channels().empty());
+    EXPECT_EQ(form->Pbarvu->Position(), 0);
+    EXPECT_EQ(form->ProgressBar1->Position(), 0);
+    EXPECT_FALSE(form->Timer1.Enabled());
+    EXPECT_FALSE(form->Timer2.Enabled());
+    runDeferredDeletes();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(sound.RunningStreams(), 0u);
+    std::vector<std::size_t> sizes;
+    for (const auto& recording : sound.Recordings()) sizes.push_back(recording.bytes.size());
+    scheduler.advance(10000);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      EXPECT_EQ(sound.Recordings()[i].bytes.size(), sizes[i]);
+    }
+    EXPECT_EQ(scheduler.pendingCount(), 0u);
+    EXPECT_TRUE(platform.errors.empty());
+  }
+}
+
+}  // namespace
+}  // namespace turnova

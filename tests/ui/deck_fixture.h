@@ -1,0 +1,190 @@
+#pragma once
+
+// The console with tracks written for its decks: WAV files in a temporary directory, deck lists
+// filled directly, and the controls of each deck by role.
+
+#include <QFile>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/wave_file.h"
+#include "tests/engine/reader_test_support.h"
+#include "tests/ui/console_fixture.h"
+
+namespace turnova {
+
+// One deck's controls and state, by role, as the tests address them.
+struct DeckControls {
+  char name;
+  ListBox* list;
+  ListBox* paths;
+  TDSMixer* mixer;
+  TDSMixerChannel*& channel;
+  Timer& timer;
+  BitBtn* play;
+  BitBtn* pause;
+  BitBtn* stop;
+  BitBtn* fade;
+  CheckBox* loop;
+  TrackBar* volume;
+  TrackBar* pan;
+  TrackBar* frequency;
+  TrackBar* position;
+  Label* time;
+  Label* total;
+  Label* frequencyLabel;
+  Label* trackName;
+  ProgressBar* positionBar;
+  ProgressBar* levelMeter;
+  PaintBox* graphLeft;
+  PaintBox* graphRight;
+  bool& fadedOut;
+  std::uint8_t& timeMode;
+  std::int32_t& defaultFrequency;
+  DeckGraph& graph;
+  Gauge* gauge;
+};
+
+class DeckTest : public ConsoleTest {
+ protected:
+  DeckControls deckA() {
+    Tform_mixer& f = *form;
+    return {'A',
+            f.ListBox1,
+            f.ListBox3,
+            f.mixer_01.get(),
+            f.ChannelA,
+            f.Timer1,
+            f.BitBtn2,
+            f.BitBtn3,
+            f.BitBtn4,
+            f.BitBtn5,
+            f.checkLoop,
+            f.trackVolume,
+            f.trackPan,
+            f.trackFrequencia,
+            f.TrackBar1,
+            f.Label1,
+            f.Label3,
+            f.Label11,
+            f.Label2,
+            f.pbPosition,
+            f.Pbarvu,
+            f.paintboxLeft,
+            f.paintboxRight,
+            f.FadedOutA,
+            f.TimeModeA,
+            f.DefaultFrequencyA,
+            f.GraphA,
+            f.Gauge1};
+  }
+  DeckControls deckB() {
+    Tform_mixer& f = *form;
+    return {'B',
+            f.ListBox2,
+            f.ListBox4,
+            f.mixer_02.get(),
+            f.ChannelB,
+            f.Timer2,
+            f.BitBtn6,
+            f.BitBtn7,
+            f.BitBtn8,
+            f.BitBtn9,
+            f.CheckBox1,
+            f.TrackBar3,
+            f.TrackBar2,
+            f.TrackBar4,
+            f.TrackBar5,
+            f.Label23,
+            f.Label24,
+            f.Label26,
+            f.Label28,
+            f.ProgressBar2,
+            f.ProgressBar1,
+            f.PaintBox1,
+            f.PaintBox2,
+            f.FadedOutB,
+            f.TimeModeB,
+            f.DefaultFrequencyB,
+            f.GraphB,
+            f.Gauge2};
+  }
+  DeckControls deck(char name) { return name == 'A' ? deckA() : deckB(); }
+
+  // The deck's handlers, as the controls run them.
+  void load(char name) { name == 'A' ? form->ListBox1Click(form) : form->ListBox2Click(form); }
+  void play(char name) { name == 'A' ? form->BitBtn2Click(form) : form->BitBtn6Click(form); }
+  void pause(char name) { name == 'A' ? form->BitBtn3Click(form) : form->BitBtn7Click(form); }
+  void stop(char name) { name == 'A' ? form->BitBtn4Click(form) : form->BitBtn8Click(form); }
+  void fadeOut(char name) { name == 'A' ? form->BitBtn5Click(form) : form->BitBtn9Click(form); }
+  void tick(char name) { name == 'A' ? form->Timer1Timer(nullptr) : form->Timer2Timer(nullptr); }
+
+  // Writes a PCM WAV file and returns its path.
+  std::string wav(const std::string& name, std::uint32_t rate, std::uint16_t channels,
+                  std::uint16_t bits, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = dir.File(name);
+    WriteWaveFile(path, PcmFormat(rate, channels, bits), bytes.data(), bytes.size());
+    return path;
+  }
+  // A 44100 Hz 16-bit stereo sine of `hz` at `amplitude` (of full scale), `ms` long.
+  std::string tone(const std::string& name, std::uint32_t ms, double hz = 440,
+                   double amplitude = 0.5) {
+    const std::size_t frames = std::size_t{ms} * 441 / 10;
+    std::vector<std::uint8_t> bytes(frames * 4);
+    for (std::size_t i = 0; i < frames; ++i) {
+      const auto sample =
+          static_cast<std::int16_t>(amplitude * 32767 * std::sin(2 * M_PI * hz * i / 44100.0));
+      for (int side = 0; side < 2; ++side) std::memcpy(&bytes[4 * i + 2 * side], &sample, 2);
+    }
+    return wav(name, 44100, 2, 16, bytes);
+  }
+
+  // Appends a track to a deck's list (display name and full path, in step).
+  void add(char name, const std::string& path) {
+    const DeckControls d = deck(name);
+    const QString full = QFile::decodeName(path.c_str());
+    d.list->Add(full.mid(full.lastIndexOf(QLatin1Char('/')) + 1));
+    d.paths->Add(full);
+  }
+  // Appends the track and loads the list's current item.
+  void addAndLoad(char name, const std::string& path) {
+    add(name, path);
+    deck(name).list->SetItemIndex(deck(name).list->Count() - 1);
+    load(name);
+  }
+
+  // Which of Play, Pause, Stop and Fade out are enabled, as "PpSF" with "-" for disabled.
+  static std::string buttons(const DeckControls& d) {
+    std::string state;
+    state += d.play->isEnabled() ? 'P' : '-';
+    state += d.pause->isEnabled() ? 'p' : '-';
+    state += d.stop->isEnabled() ? 'S' : '-';
+    state += d.fade->isEnabled() ? 'F' : '-';
+    return state;
+  }
+
+  // The 16-bit stereo samples of a recording from sample `from` on.
+  static std::vector<std::int16_t> heardSince(const VirtualSoundBackend::Recording& recording,
+                                              std::size_t from) {
+    std::vector<std::int16_t> samples(recording.bytes.size() / 2);
+    std::memcpy(samples.data(), recording.bytes.data(), samples.size() * 2);
+    samples.erase(samples.begin(),
+                  samples.begin() + static_cast<std::ptrdiff_t>(std::min(from, samples.size())));
+    return samples;
+  }
+  // The largest absolute sample of one side (0 left, 1 right) of 16-bit stereo samples.
+  static double peak(const std::vector<std::int16_t>& samples, int side) {
+    int highest = 0;
+    for (std::size_t i = static_cast<std::size_t>(side); i < samples.size(); i += 2) {
+      highest = std::max(highest, std::abs(static_cast<int>(samples[i])));
+    }
+    return highest;
+  }
+
+  test::TempDir dir;
+};
+
+}  // namespace turnova

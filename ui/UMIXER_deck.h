@@ -1,0 +1,64 @@
+#pragma once
+
+// What makes one deck of the console: its mixer, lists, channel, timer, controls and state, as
+// references to the window's own fields. Deck A and deck B run the same code on their records.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/dsmixer.h"
+#include "platform/timer.h"
+#include "ui/UMIXER.h"
+
+namespace turnova {
+
+// The message a deck shows when the file of its list's current item is not there.
+struct MissingFileMessage {
+  const char* before;  // UTF-8
+  bool showsPath;      // the path goes between `before` and `after`
+  const char* after;   // UTF-8
+};
+
+struct DeckRecord {
+  // 1 for deck A, 2 for deck B: the number limpa_mixer and limpa_grafico take.
+  std::int32_t number;
+  std::unique_ptr<TDSMixer>& mixer;
+  ListBox* list;
+  ListBox* paths;
+  TDSMixerChannel*& channel;
+  Timer& timer;
+
+  BitBtn* play;
+  BitBtn* pause;
+  BitBtn* stop;
+  BitBtn* fade;
+  CheckBox* loop;
+  TrackBar* volume;
+  TrackBar* pan;
+  TrackBar* frequency;
+  TrackBar* position;
+  Label* time;
+  Label* total;
+  Label* frequencyLabel;
+  Label* trackName;
+  ProgressBar* positionBar;
+  ProgressBar* levelMeter;
+  PaintBox* graphLeft;
+  PaintBox* graphRight;
+
+  bool& fadedOut;
+  std::uint8_t& timeMode;
+  std::int32_t& defaultFrequency;
+  DeckGraph& graph;
+  MissingFileMessage missingFile;
+
+  // Channels a load replaced, waiting to be freed once no event of theirs is running.
+  std::vector<TDSMixerChannel*> replaced;
+  // Set while the seek writes the channel's position, whose stop belongs to the seek.
+  bool seeking = false;
+};
+
+}  // namespace turnova

@@ -1,0 +1,444 @@
+// Decks A and B: loading the deck list's current item, the transport buttons, the channel
+// controls and the deck side of the mixer's stop and end-of-fade events. Both decks run the
+// same code on their own record; the handlers named after the controls only choose the deck.
+
+#include <QFile>
+#include <utility>
+
+#include "common/funcoes.h"
+#include "common/time_text.h"
+#include "platform/platform_services.h"
+#include "platform/scheduler.h"
+#include "ui/UMIXER.h"
+#include "ui/UMIXER_deck.h"
+
+namespace turnova {
+
+namespace {
+
+// The fixed fade of the Fade out button: down to -50 dB over 5 s.
+constexpr std::int32_t kFadeOutMs = 5000;
+constexpr std::int32_t kFadeOutVolume = -5000;
+
+std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString shownPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
+
+void setVolume(DeckRecord& deck) {
+  // The slider's top end is full volume, its bottom end silence.
+  if (deck.channel != nullptr) deck.channel->SetVolume(-10000 - deck.volume->Position());
+  deck.volume->SetSelStart(deck.volume->Position());
+}
+
+void setPan(DeckRecord& deck) {
+  if (deck.channel != nullptr) deck.channel->SetPan(deck.pan->Position());
+}
+
+void setFrequency(DeckRecord& deck) {
+  if (deck.channel != nullptr) {
+    deck.channel->SetFrequency(static_cast<std::uint32_t>(deck.frequency->Position()));
+  }
+}
+
+void setLoop(DeckRecord& deck) {
+  if (deck.channel != nullptr) {
+    deck.channel->SetLoop(deck.loop->Checked());
+  } else {
+    deck.loop->SetChecked(false);
+  }
+}
+
+void restoreDefaultFrequency(DeckRecord& deck) {
+  // A channel that has not played yet has no output and ignores the frequency.
+  if (deck.channel != nullptr) {
+    deck.channel->SetFrequency(static_cast<std::uint32_t>(deck.defaultFrequency));
+  }
+  deck.frequency->SetPosition(deck.defaultFrequency);
+}
+
+void switchTimeMode(DeckRecord& deck) {
+  deck.timeMode = deck.timeMode >= 2 ? 1 : deck.timeMode + 1;
+}
+
+void stopAtFadeEnd(TDSMixerChannel* channel) {
+  if (channel != nullptr) channel->Stop();
+}
+
+// Keeps a count raised while an engine event runs.
+class EventScope {
+ public:
+  explicit EventScope(int& count) : count_(count) { ++count_; }
+  ~EventScope() { --count_; }
+  EventScope(const EventScope&) = delete;
+  EventScope& operator=(const EventScope&) = delete;
+
+ private:
+  int& count_;
+};
+
+}  // namespace
+
+void Tform_mixer::connectDeckHandlers() {
+  deckA_.reset(new DeckRecord{1,
+                              mixer_01,
+                              ListBox1,
+                              ListBox3,
+                              ChannelA,
+                              Timer1,
+                              BitBtn2,
+                              BitBtn3,
+                              BitBtn4,
+                              BitBtn5,
+                              checkLoop,
+                              trackVolume,
+                              trackPan,
+                              trackFrequencia,
+                              TrackBar1,
+                              Label1,
+                              Label3,
+                              Label11,
+                              Label2,
+                              pbPosition,
+                              Pbarvu,
+                              paintboxLeft,
+                              paintboxRight,
+                              FadedOutA,
+                              TimeModeA,
+                              DefaultFrequencyA,
+                              GraphA,
+                              MissingFileMessage{"Arquivo ->", true, " - Não Localizado !!"},
+                              {},  // nothing replaced yet
+                              false});
+  deckB_.reset(
+      new DeckRecord{2,
+                     mixer_02,
+                     ListBox2,
+                     ListBox4,
+                     ChannelB,
+                     Timer2,
+                     BitBtn6,
+                     BitBtn7,
+                     BitBtn8,
+                     BitBtn9,
+                     CheckBox1,
+                     TrackBar3,
+                     TrackBar2,
+                     TrackBar4,
+                     TrackBar5,
+                     Label23,
+                     Label24,
+                     Label26,
+                     Label28,
+                     ProgressBar2,
+                     ProgressBar1,
+                     PaintBox1,
+                     PaintBox2,
+                     FadedOutB,
+                     TimeModeB,
+                     DefaultFrequencyB,
+                     GraphB,
+                     MissingFileMessage{"Arquivo Selecionado não localizado !!!", false, ""},
+                     {},  // nothing replaced yet
+                     false});
+
+  ListBox1->OnClick = handler(&Tform_mixer::ListBox1Click);
+  ListBox2->OnClick = handler(&Tform_mixer::ListBox2Click);
+  ListBox1->OnDblClick = handler(&Tform_mixer::ListBox1DblClick);
+  ListBox2->OnDblClick = handler(&Tform_mixer::ListBox2DblClick);
+  BitBtn2->OnClick = handler(&Tform_mixer::BitBtn2Click);
+  BitBtn6->OnClick = handler(&Tform_mixer::BitBtn6Click);
+  BitBtn3->OnClick = handler(&Tform_mixer::BitBtn3Click);
+  BitBtn7->OnClick = handler(&Tform_mixer::BitBtn7Click);
+  BitBtn4->OnClick = handler(&Tform_mixer::BitBtn4Click);
+  BitBtn8->OnClick = handler(&Tform_mixer::BitBtn8Click);
+  BitBtn5->OnClick = handler(&Tform_mixer::BitBtn5Click);
+  BitBtn9->OnClick = handler(&Tform_mixer::BitBtn9Click);
+  trackVolume->OnChange = handler(&Tform_mixer::trackVolumeChange);
+  TrackBar3->OnChange = handler(&Tform_mixer::TrackBar3Change);
+  trackPan->OnChange = handler(&Tform_mixer::trackPanChange);
+  TrackBar2->OnChange = handler(&Tform_mixer::TrackBar2Change);
+  trackFrequencia->OnChange = handler(&Tform_mixer::trackFrequenciaChange);
+  TrackBar4->OnChange = handler(&Tform_mixer::TrackBar4Change);
+  TrackBar1->OnChange = handler(&Tform_mixer::TrackBar1Change);
+  TrackBar5->OnChange = handler(&Tform_mixer::TrackBar5Change);
+  checkLoop->OnClick = handler(&Tform_mixer::checkLoopClick);
+  CheckBox1->OnClick = handler(&Tform_mixer::CheckBox1Click);
+  FrequenciaPadro2->OnClick = handler(&Tform_mixer::FrequenciaPadro2Click);
+  FrequenciaPadro1->OnClick = handler(&Tform_mixer::FrequenciaPadro1Click);
+  Label1->OnClick = handler(&Tform_mixer::Label1Click);
+  Label23->OnClick = handler(&Tform_mixer::Label23Click);
+
+  mixer_01->OnStop = engineEvent(&Tform_mixer::mixer_01Stop);
+  mixer_02->OnStop = engineEvent(&Tform_mixer::mixer_02Stop);
+  mixer_01->OnEndFade = engineEvent(&Tform_mixer::mixer_01EndFade);
+  mixer_02->OnEndFade = engineEvent(&Tform_mixer::mixer_02EndFade);
+  using Paint = void (Tform_mixer::*)(QObject*, QPainter&);
+  const struct {
+    DeckRecord* deck;
+    void (Tform_mixer::*tick)(QObject*);
+    Paint paintLeft;
+    Paint paintRight;
+  } monitors[] = {
+      {deckA_.get(), &Tform_mixer::Timer1Timer, &Tform_mixer::paintboxLeftPaint,
+       &Tform_mixer::paintboxRightPaint},
+      {deckB_.get(), &Tform_mixer::Timer2Timer, &Tform_mixer::PaintBox1Paint,
+       &Tform_mixer::PaintBox2Paint},
+  };
+  for (const auto& monitor : monitors) {
+    DeckRecord* deck = monitor.deck;
+    // A failure that would come back with every refill or tick stops the deck and is shown
+    // once.
+    deck->mixer->SetOnError(
+        [this, deck](const std::exception& error) { deckFailed(*deck, error.what()); });
+    deck->timer.OnTimer = [this, deck, tick = monitor.tick] {
+      try {
+        (this->*tick)(nullptr);
+      } catch (const std::exception& error) {
+        deckFailed(*deck, error.what());
+      }
+    };
+    deck->graphLeft->OnPaint = [this, paint = monitor.paintLeft](QObject* sender,
+                                                                 QPainter& canvas) {
+      (this->*paint)(sender, canvas);
+    };
+    deck->graphRight->OnPaint = [this, paint = monitor.paintRight](QObject* sender,
+                                                                   QPainter& canvas) {
+      (this->*paint)(sender, canvas);
+    };
+  }
+}
+
+TDSMixer::TNotifyEvent Tform_mixer::engineEvent(void (Tform_mixer::*method)(TDSMixerChannel*)) {
+  return [this, method](TDSMixerChannel* sender) {
+    const EventScope scope(engineEvents_);
+    (this->*method)(sender);
+  };
+}
+
+DeckRecord& Tform_mixer::deckNumbered(std::int32_t n) { return n == 1 ? *deckA_ : *deckB_; }
+
+void Tform_mixer::ListBox1Click(QObject*) { loadDeck(*deckA_); }
+void Tform_mixer::ListBox2Click(QObject*) { loadDeck(*deckB_); }
+void Tform_mixer::BitBtn2Click(QObject*) { playDeck(*deckA_); }
+void Tform_mixer::BitBtn6Click(QObject*) { playDeck(*deckB_); }
+void Tform_mixer::BitBtn3Click(QObject*) { pauseDeck(*deckA_); }
+void Tform_mixer::BitBtn7Click(QObject*) { pauseDeck(*deckB_); }
+void Tform_mixer::BitBtn4Click(QObject*) { stopDeck(*deckA_); }
+void Tform_mixer::BitBtn8Click(QObject*) { stopDeck(*deckB_); }
+void Tform_mixer::BitBtn5Click(QObject*) { fadeOutDeck(*deckA_); }
+void Tform_mixer::BitBtn9Click(QObject*) { fadeOutDeck(*deckB_); }
+void Tform_mixer::TrackBar1Change(QObject*) { seekDeck(*deckA_); }
+void Tform_mixer::TrackBar5Change(QObject*) { seekDeck(*deckB_); }
+void Tform_mixer::mixer_01Stop(TDSMixerChannel*) { deckStopped(*deckA_); }
+void Tform_mixer::mixer_02Stop(TDSMixerChannel*) { deckStopped(*deckB_); }
+
+void Tform_mixer::loadDeck(DeckRecord& deck) {
+  if (deck.list->Count() == 0) return;
+  // A deck never replaces a track that plays or is paused.
+  if (deck.channel != nullptr && deck.channel->Playing()) return;
+  const int index = deck.list->ItemIndex();
+  deck.paths->SetItemIndex(index);
+  const std::string path = localPath(deck.paths->Item(index));
+  if (!services_.platform.fileExists(path)) {
+    const MissingFileMessage& text = deck.missingFile;
+    mensagem_erro(services_.platform,
+                  std::string(text.before) + (text.showsPath ? path : std::string()) + text.after);
+    deck.play->setEnabled(false);
+    return;
+  }
+  deck.mixer->SelectDevice(OutputDeviceIndex);
+  replaceChannel(deck, new TDSMixerChannel(*deck.mixer, path));
+  limpa_grafico(deck.number);
+  limpa_mixer(deck.number);
+  const TDSMixerChannel& channel = *deck.channel;
+  deck.position->SetMax(static_cast<int>(channel.Duration()));
+  for (TrackBar* slider : {deck.volume, deck.frequency, deck.pan, deck.position}) {
+    slider->setEnabled(true);
+  }
+  deck.total->setText(QString::fromStdString(time_text(channel.Duration())));
+  deck.play->setEnabled(true);
+  deck.list->SetTopIndex(index);
+  const QString name = shownPath(channel.FileName()).trimmed();
+  deck.list->setToolTip(name);
+  deck.trackName->setText(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+void Tform_mixer::playDeck(DeckRecord& deck) {
+  if (deck.channel == nullptr || !services_.platform.fileExists(deck.channel->FileName())) return;
+  aplica_crossfade();
+  deck.fadedOut = false;
+  deck.channel->Play();
+  deck.defaultFrequency = static_cast<std::int32_t>(deck.channel->Frequency());
+  deck.frequency->SetPosition(deck.defaultFrequency);
+  deck.timer.SetEnabled(true);
+  setDeckButtons(deck, false, true, true, true);
+}
+
+void Tform_mixer::pauseDeck(DeckRecord& deck) {
+  if (!deck.timer.Enabled()) {
+    playDeck(deck);
+    return;
+  }
+  if (deck.channel != nullptr) deck.channel->Pause();
+  deck.timer.SetEnabled(false);
+  // Pause stays enabled: it is the way to resume.
+  setDeckButtons(deck, false, true, false, false);
+}
+
+void Tform_mixer::stopDeck(DeckRecord& deck) {
+  deck.timer.SetEnabled(false);
+  limpa_grafico(deck.number);
+  // With the deck timer off, the stop handler this raises only resets the monitor.
+  if (deck.channel != nullptr) deck.channel->Stop();
+  setDeckButtons(deck, true, false, false, false);
+  limpa_mixer(deck.number);
+}
+
+void Tform_mixer::fadeOutDeck(DeckRecord& deck) {
+  if (deck.channel != nullptr) deck.channel->Fade(kFadeOutMs, kFadeOutVolume);
+  // Stop stays as it was; the deck timer keeps running until the fade's end stops the channel.
+  deck.play->setEnabled(true);
+  deck.pause->setEnabled(false);
+  deck.fade->setEnabled(false);
+  deck.fadedOut = true;
+}
+
+void Tform_mixer::trackVolumeChange(QObject*) { setVolume(*deckA_); }
+void Tform_mixer::TrackBar3Change(QObject*) { setVolume(*deckB_); }
+void Tform_mixer::trackPanChange(QObject*) { setPan(*deckA_); }
+void Tform_mixer::TrackBar2Change(QObject*) { setPan(*deckB_); }
+void Tform_mixer::trackFrequenciaChange(QObject*) { setFrequency(*deckA_); }
+void Tform_mixer::TrackBar4Change(QObject*) { setFrequency(*deckB_); }
+void Tform_mixer::checkLoopClick(QObject*) { setLoop(*deckA_); }
+void Tform_mixer::CheckBox1Click(QObject*) { setLoop(*deckB_); }
+void Tform_mixer::FrequenciaPadro2Click(QObject*) { restoreDefaultFrequency(*deckA_); }
+void Tform_mixer::FrequenciaPadro1Click(QObject*) { restoreDefaultFrequency(*deckB_); }
+void Tform_mixer::Label1Click(QObject*) { switchTimeMode(*deckA_); }
+void Tform_mixer::Label23Click(QObject*) { switchTimeMode(*deckB_); }
+void Tform_mixer::ListBox1DblClick(QObject*) { playOnDoubleClick(*deckA_); }
+void Tform_mixer::ListBox2DblClick(QObject*) { playOnDoubleClick(*deckB_); }
+void Tform_mixer::mixer_01EndFade(TDSMixerChannel* Sender) { stopAtFadeEnd(Sender); }
+void Tform_mixer::mixer_02EndFade(TDSMixerChannel* Sender) { stopAtFadeEnd(Sender); }
+
+void Tform_mixer::seekDeck(DeckRecord& deck) {
+  if (deck.channel == nullptr || !deck.channel->Playing()) return;
+  Timer3.SetEnabled(false);
+  deck.timer.SetEnabled(false);
+  // Writing the position stops the channel first; that stop belongs to the seek, however the
+  // slider was moved (a turn of the mouse wheel leaves it without the input focus).
+  deck.seeking = true;
+  try {
+    deck.channel->SetPosition(deck.position->Position());
+  } catch (...) {
+    deck.seeking = false;
+    throw;
+  }
+  deck.seeking = false;
+  deck.timer.SetEnabled(true);
+  Timer3.SetEnabled(true);
+  deck.channel->Play();
+  setDeckButtons(deck, false, true, true, true);
+}
+
+void Tform_mixer::playOnDoubleClick(DeckRecord& deck) {
+  if (deck.channel != nullptr && !deck.channel->Playing()) playDeck(deck);
+}
+
+void Tform_mixer::deckStopped(DeckRecord& deck) {
+  if (deck.position->hasFocus() || deck.seeking) return;
+  if (deck.timer.Enabled() && continuousPlay(deck)) return;
+  resetDeckMonitor(deck);
+  if (deck.fadedOut) limpa_mixer(deck.number);
+  setDeckButtons(deck, true, false, false, false);
+}
+
+void Tform_mixer::resetDeckMonitor(DeckRecord& deck) {
+  deck.timer.SetEnabled(false);
+  limpa_grafico(deck.number);
+  deck.graphLeft->update();
+  deck.graphRight->update();
+  deck.positionBar->SetPosition(0);
+  deck.levelMeter->SetPosition(0);
+}
+
+void Tform_mixer::setDeckButtons(DeckRecord& deck, bool play, bool pause, bool stop, bool fade) {
+  deck.play->setEnabled(play);
+  deck.pause->setEnabled(pause);
+  deck.stop->setEnabled(stop);
+  deck.fade->setEnabled(fade);
+}
+
+void Tform_mixer::limpa_mixer(std::int32_t n) {
+  DeckRecord& deck = deckNumbered(n);
+  deck.position->SetPosition(0);
+  deck.time->setText(QStringLiteral("00:00"));
+  deck.total->setText(QStringLiteral("00:00"));
+  deck.frequencyLabel->setText(QStringLiteral("00000"));
+}
+
+void Tform_mixer::limpa_grafico(std::int32_t n) {
+  for (auto& column : deckNumbered(n).graph) column.fill(128);
+}
+
+void Tform_mixer::deckFailed(DeckRecord& deck, const std::string& message) {
+  // The deck stops before the message is shown, so nothing repeats the failure while the
+  // message waits for the user; the other deck plays on.
+  if (deck.channel != nullptr && deck.channel->Playing()) {
+    deck.timer.SetEnabled(false);
+    try {
+      deck.channel->Stop();
+    } catch (const std::exception&) {
+      // Rewinding a file that fails to read fails the same way; the channel has stopped.
+    }
+    resetDeckMonitor(deck);
+    limpa_mixer(deck.number);
+    setDeckButtons(deck, true, false, false, false);
+  }
+  services_.platform.showError(message);
+}
+
+void Tform_mixer::replaceChannel(DeckRecord& deck, TDSMixerChannel* channel) {
+  if (TDSMixerChannel* old = std::exchange(deck.channel, channel)) {
+    // The old channel has stopped, but the event that loads its successor may be running on
+    // it (a stop handler that loads the next entry); it goes once that event has returned.
+    deck.replaced.push_back(old);
+    scheduleRelease();
+  }
+}
+
+void Tform_mixer::scheduleRelease() {
+  if (releaseCall_ != 0) return;
+  releaseCall_ = services_.scheduler.callAfter(0, [this] {
+    releaseCall_ = 0;
+    releaseReplacedChannels();
+  });
+}
+
+void Tform_mixer::releaseReplacedChannels() {
+  if (engineEvents_ > 0) {
+    // Still inside an engine event (in a message box's own event loop, say): later.
+    scheduleRelease();
+    return;
+  }
+  for (DeckRecord* deck : {deckA_.get(), deckB_.get()}) {
+    for (TDSMixerChannel* channel : std::exchange(deck->replaced, {})) {
+      try {
+        channel->Destroy();
+      } catch (const std::exception&) {
+        // A stopped channel raises no event; only rewinding a file gone bad can fail, and the
+        // channel is freed all the same.
+      }
+    }
+  }
+}
+
+// Auto Mix's trigger goes here: evaluated at the start of each deck tick, it may start the
+// other deck. Without Auto Mix there is nothing to evaluate.
+void Tform_mixer::autoMixTrigger(DeckRecord&) {}
+
+// Auto Mix's continuous-play step goes here: run by the stop handler when the track ended by
+// itself, it moves the list on and loads (and may start) the next entry. Without Auto Mix the
+// deck stays as it is; true would mean the deck was started again.
+bool Tform_mixer::continuousPlay(DeckRecord&) { return false; }
+
+}  // namespace turnova
