@@ -12,5 +12,6 @@ int RunDecode(const std::vector<std::string>& args);
 int RunRender(const std::vector<std::string>& args);
 int RunDevices(const std::vector<std::string>& args);
 int RunPlay(const std::vector<std::string>& args);
+int RunMixer(const std::vector<std::string>& args);
 
 }  // namespace turnova::tool

@@ -85,6 +85,7 @@ NotifyEvent Tform_mixer::handler(void (Tform_mixer::*method)(QObject*)) {
 void Tform_mixer::connectHandlers() {
   BitBtn11->OnClick = handler(&Tform_mixer::BitBtn11Click);
   Panel11->OnClick = handler(&Tform_mixer::Panel11Click);
+  connectMasterHandlers();
 }
 
 void Tform_mixer::FormCreate(QObject*) {
@@ -92,6 +93,7 @@ void Tform_mixer::FormCreate(QObject*) {
   FadedOutB = false;
   TimeModeA = 1;
   TimeModeB = 1;
+  startMasterPanel();
 }
 
 void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
@@ -99,6 +101,7 @@ void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
   Action = CloseAction::Free;
+  destroi_equalizador();
   // The channels go before the mixers that play them. One still playing stops as it goes, so
   // its player's stop handler runs here.
   for (TDSMixerChannel** channel : {&PreviewChannel, &ChannelA, &ChannelB}) {
