@@ -154,10 +154,12 @@ struct AlsaCardBackend::OpenMixer {
   };
 
   snd_mixer_t* mixer = nullptr;
+  std::uint32_t device = 0;
   HMIXER handle = 0;
   MixerCallback callback;
   std::vector<Line> lines;  // the destination first, then its sources
   std::vector<Control> controls;
+  std::vector<pollfd> fds;
   std::vector<std::unique_ptr<QSocketNotifier>> notifiers;
 
   void addControls(Line& line, snd_mixer_elem_t* element) {
@@ -231,16 +233,26 @@ struct AlsaCardBackend::OpenMixer {
     if (QCoreApplication::instance() == nullptr) return;
     const int count = snd_mixer_poll_descriptors_count(mixer);
     if (count <= 0) return;
-    std::vector<pollfd> fds(static_cast<std::size_t>(count));
+    fds.resize(static_cast<std::size_t>(count));
     const int filled = snd_mixer_poll_descriptors(mixer, fds.data(), static_cast<unsigned>(count));
-    for (int i = 0; i < filled; ++i) {
-      const auto type =
-          (fds[i].events & POLLOUT) != 0 ? QSocketNotifier::Write : QSocketNotifier::Read;
-      auto notifier = std::make_unique<QSocketNotifier>(fds[i].fd, type);
+    fds.resize(static_cast<std::size_t>(std::max(filled, 0)));
+    for (const pollfd& fd : fds) {
+      const auto type = (fd.events & POLLOUT) != 0 ? QSocketNotifier::Write : QSocketNotifier::Read;
+      auto notifier = std::make_unique<QSocketNotifier>(fd.fd, type);
       QObject::connect(notifier.get(), &QSocketNotifier::activated,
-                       [this] { snd_mixer_handle_events(mixer); });
+                       [this, ready = fd.fd] { onReady(ready); });
       notifiers.push_back(std::move(notifier));
     }
+  }
+
+  // A descriptor is ready: the plugin behind it sorts out what that means (a sound server's
+  // plugin empties its wake-up pipe here), then the events are handled.
+  void onReady(int ready) {
+    for (pollfd& fd : fds) fd.revents = fd.fd == ready ? fd.events : 0;
+    unsigned short revents = 0;
+    snd_mixer_poll_descriptors_revents(mixer, fds.data(), static_cast<unsigned>(fds.size()),
+                                       &revents);
+    snd_mixer_handle_events(mixer);
   }
 
   ~OpenMixer() {
@@ -294,6 +306,7 @@ MMRESULT AlsaCardBackend::Open(std::uint32_t index, HMIXER& handle, MixerCallbac
   auto opened = std::make_unique<OpenMixer>();
   opened->mixer = openMixer(devices_[index].name);
   if (opened->mixer == nullptr) return MMSYSERR_ERROR;
+  opened->device = index;
   opened->handle = nextHandle_++;
   opened->callback = std::move(callback);
   opened->build();
@@ -424,6 +437,11 @@ MMRESULT AlsaCardBackend::Close(HMIXER handle) {
 std::uint32_t AlsaCardBackend::AuxCount() { return MixerCount() > 0 ? kAuxCount : 0; }
 
 snd_mixer_t* AlsaCardBackend::auxMixer() {
+  // An open first device is kept current by its event poll; its notifications and these
+  // volumes then tell the same story.
+  for (const auto& [handle, opened] : open_) {
+    if (opened->device == 0 && !opened->notifiers.empty()) return opened->mixer;
+  }
   if (aux_ == nullptr && MixerCount() > 0) aux_ = openMixer(devices_.front().name);
   // Values changed by other programs since the last call.
   if (aux_ != nullptr) snd_mixer_handle_events(aux_);

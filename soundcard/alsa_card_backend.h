@@ -17,7 +17,9 @@ namespace turnova {
 // - One destination, the card's main playback element ("Master", else the first element with
 //   a playback volume), with its volume and mute and the card's bass and treble; its sources
 //   are the other playback elements with their volume and mute.
-// - The auxiliary volumes are playback elements of the first device chosen by role.
+// - The auxiliary volumes are playback elements of the first device chosen by role (0 "PCM" or
+//   "Wave", 1 "Synth" or "MIDI", 2 "CD", 3 "Line", 4 "Mic", 5 the main element, 6 "PC Speaker"
+//   or "Beep"), read and written through that device's open mixer when there is one.
 // Notifications come from alsa-lib's event poll on the main thread's event loop.
 class AlsaCardBackend : public CardBackend {
  public:
