@@ -278,8 +278,9 @@ void AlsaCardBackend::enumerate() {
     snd_ctl_close(ctl);
     if (!hardware) {
       if (snd_mixer_t* mixer = openMixer("default")) {
+        devices_.push_back(
+            {"default", product.empty() ? "default" : product, -1, mainElement(mixer) != nullptr});
         snd_mixer_close(mixer);
-        devices_.push_back({"default", product.empty() ? "default" : product, -1});
       }
     }
   }
@@ -289,8 +290,9 @@ void AlsaCardBackend::enumerate() {
     const std::string product = productName(ctl);
     snd_ctl_close(ctl);
     if (snd_mixer_t* mixer = openMixer(name)) {
+      devices_.push_back(
+          {name, product.empty() ? name : product, card, mainElement(mixer) != nullptr});
       snd_mixer_close(mixer);
-      devices_.push_back({name, product.empty() ? name : product, card});
     }
   }
 }
@@ -325,10 +327,7 @@ MMRESULT AlsaCardBackend::Caps(std::uint32_t index, MIXERCAPS& caps) {
   caps.wPid = static_cast<std::uint16_t>(device.card + 1);
   caps.vDriverVersion = SND_LIB_VERSION;
   set_name(caps.szPname, device.product.c_str());
-  if (snd_mixer_t* mixer = openMixer(device.name)) {
-    caps.cDestinations = mainElement(mixer) != nullptr ? 1 : 0;
-    snd_mixer_close(mixer);
-  }
+  caps.cDestinations = device.playback ? 1 : 0;
   return MMSYSERR_NOERROR;
 }
 

@@ -45,7 +45,8 @@ class AlsaCardBackend : public CardBackend {
   struct Device {
     std::string name;  // ALSA's name of the control device
     std::string product;
-    int card;  // -1 for the default device
+    int card;       // -1 for the default device
+    bool playback;  // whether it has a main playback element, so a destination
   };
   void enumerate();
   OpenMixer* find(HMIXER handle);

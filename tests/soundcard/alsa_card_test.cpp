@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <cstdlib>
 
 #include "soundcard/AMixer.h"
@@ -29,16 +28,6 @@ class AlsaCard : public testing::Test {
     test::SetSinkVolume(65536, 65536);
     test::SetSinkMuted(false);
     test::LeaveTestCard();
-  }
-
-  // Runs the event loop until `done` or two seconds have passed.
-  template <class Done>
-  static bool processUntil(Done done) {
-    QDeadlineTimer deadline(2000);
-    while (!done() && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
   }
 };
 
@@ -112,9 +101,12 @@ TEST_F(AlsaCard, AChangeAnotherProgramMakesReachesTheModelThroughTheEventPoll) {
   std::vector<int> changed;
   mixer.OnControlChange = [&](TAudioMixer*, std::uintptr_t, int id) { changed.push_back(id); };
   test::SetSinkVolume(20000, 20000);
-  ASSERT_TRUE(processUntil([&] {
-    return std::find(changed.begin(), changed.end(), static_cast<int>(volumeId)) != changed.end();
-  }));
+  ASSERT_TRUE(test::ProcessEventsUntil(
+      [&] {
+        return std::find(changed.begin(), changed.end(), static_cast<int>(volumeId)) !=
+               changed.end();
+      },
+      2000));
   std::uint32_t value = 0;
   ASSERT_EQ(card.GetControlValue(mixer.MixerHandle(), volumeId, value), MMSYSERR_NOERROR);
   EXPECT_EQ(value, RangeToWord(20000, 0, 65536));

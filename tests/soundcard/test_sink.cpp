@@ -1,5 +1,8 @@
 #include "tests/soundcard/test_sink.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -31,6 +34,16 @@ void LeaveTestCard() {
   } else {
     unsetenv("ALSA_CONFIG_PATH");
   }
+}
+
+bool ProcessEventsUntil(const std::function<bool()>& done, int ms) {
+  const QDeadlineTimer deadline(ms);
+  while (!done() && !deadline.hasExpired()) {
+    QCoreApplication::processEvents();
+    // The events come from the sound server; no need to spin while they travel.
+    QThread::msleep(5);
+  }
+  return done();
 }
 
 std::string CommandOutput(const std::string& command) {

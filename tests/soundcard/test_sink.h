@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,8 @@ std::pair<long, long> SinkVolume();
 void SetSinkVolume(long left, long right);
 bool SinkMuted();
 void SetSinkMuted(bool muted);
+// Runs the event loop until `done` or `ms` milliseconds have passed; returns `done()`.
+bool ProcessEventsUntil(const std::function<bool()>& done, int ms);
 // A command's standard output.
 std::string CommandOutput(const std::string& command);
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include "soundcard/alsa_card_backend.h"
 #include "soundcard/volume_words.h"
@@ -38,16 +37,6 @@ class MasterPanelOnCard : public testing::Test {
   static void move(TrackBar* slider, int position) {
     slider->SetPosition(position);
     fire(slider->OnChange, slider);
-  }
-
-  // Runs the event loop until `done` or three seconds have passed.
-  template <class Done>
-  static bool processUntil(Done done) {
-    QDeadlineTimer deadline(3000);
-    while (!done() && !deadline.hasExpired()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
   }
 
   VirtualScheduler scheduler;
@@ -84,13 +73,14 @@ TEST_F(MasterPanelOnCard, AChangeMadeWithPactlShowsInTheSlidersAfterTheEventPoll
   test::SetSinkVolume(20000, 20000);
   // (ALSA's remapped tone elements of the test card send no events of their own, so the tone
   // sliders' following is left to the scripted card's tests.)
-  ASSERT_TRUE(processUntil([&] { return form->TrackBar6->Position() == -5; }));
+  ASSERT_TRUE(test::ProcessEventsUntil([&] { return form->TrackBar6->Position() == -5; }, 3000));
   EXPECT_EQ(form->ProgressBar4->Position(), static_cast<int>(RangeToWord(20000, 0, 65536)));
 
   // The panel's own change comes back from the card and leaves the slider where it was put.
   move(form->TrackBar6, -12);
   move(form->TrackBar13, 11);
-  QCoreApplication::processEvents(QEventLoop::AllEvents, 300);
+  // Time for the card's events to come back.
+  test::ProcessEventsUntil([] { return false; }, 500);
   EXPECT_EQ(form->TrackBar6->Position(), -12);
 }
 
