@@ -12,6 +12,7 @@
 #include "engine/portaudio_backend.h"
 #include "platform/qt_platform_services.h"
 #include "platform/qt_scheduler.h"
+#include "soundcard/alsa_card_backend.h"
 #include "ui/UMIXER.h"
 #include "ui/uabertura.h"
 #include "ui/udir.h"
@@ -28,6 +29,7 @@ int main(int argc, char* argv[]) {
     ~DecodersInUse() { ReleaseDecoders(); }
   } decoders;
   PortAudioBackend sound;
+  AlsaCardBackend card;
   QtScheduler scheduler;
   QtPlatformServices platform(kApplicationTitle);
 
@@ -39,7 +41,7 @@ int main(int argc, char* argv[]) {
     splash->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     splash->repaint();
-    mixer = new Tform_mixer(ConsoleServices{scheduler, platform, sound});
+    mixer = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
   } catch (const std::exception& error) {
     platform.showError(error.what());
     return EXIT_FAILURE;

@@ -17,6 +17,7 @@
 #include "engine/wave_file.h"
 #include "platform/qt_platform_services.h"
 #include "platform/virtual_scheduler.h"
+#include "soundcard/virtual_sound_card.h"
 #include "ui/UMIXER.h"
 
 namespace turnova::bench {
@@ -34,7 +35,7 @@ struct PlayingDeck {
     std::uniform_int_distribution<int> sample(-32768, 32767);
     for (auto& value : noise) value = static_cast<std::int16_t>(sample(random));
     WriteWaveFile(path, PcmFormat(44100, 2, 16), noise.data(), noise.size() * 2);
-    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound});
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
     form->ListBox1->Add(QStringLiteral("noise.wav"));
     form->ListBox3->Add(QFile::decodeName(path.c_str()));
     form->ListBox1Click(form);
@@ -49,7 +50,8 @@ struct PlayingDeck {
   std::string path = std::filesystem::temp_directory_path() / "turnova-deck-bench.wav";
   VirtualScheduler scheduler;
   VirtualSoundBackend sound{scheduler};
-  QtPlatformServices platform;
+  VirtualSoundCard card;
+  QtPlatformServices platform{"deck_bench"};
   Tform_mixer* form = nullptr;
 };
 

@@ -13,5 +13,6 @@ int RunRender(const std::vector<std::string>& args);
 int RunDevices(const std::vector<std::string>& args);
 int RunPlay(const std::vector<std::string>& args);
 int RunDeck(const std::vector<std::string>& args);
+int RunMixer(const std::vector<std::string>& args);
 
 }  // namespace turnova::tool

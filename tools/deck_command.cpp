@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "soundcard/alsa_card_backend.h"
+#include "soundcard/virtual_sound_card.h"
 #include "engine/portaudio_backend.h"
 #include "engine/virtual_sound_backend.h"
 #include "engine/wave_file.h"
@@ -78,8 +80,10 @@ void PrintDeck(Tform_mixer& form, const DeckOptions& options, const TDSMixerChan
 int RenderDeck(const DeckOptions& options, const std::string& out) {
   VirtualScheduler scheduler;
   VirtualSoundBackend sound(scheduler);
+  // Offline, no sound card is touched.
+  VirtualSoundCard card;
   TerminalPlatformServices platform;
-  QPointer<Tform_mixer> form = new Tform_mixer(ConsoleServices{scheduler, platform, sound});
+  QPointer<Tform_mixer> form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
   const std::uint64_t start = scheduler.elapsedMs();
   TDSMixerChannel& channel = StartDeck(*form, options, platform);
   const std::uint64_t limit = std::uint64_t{channel.Duration()} * channel.Format().nSamplesPerSec /
@@ -106,8 +110,9 @@ int RenderDeck(const DeckOptions& options, const std::string& out) {
 int PlayDeck(const DeckOptions& options) {
   QtScheduler scheduler;
   PortAudioBackend sound;
+  AlsaCardBackend card;
   TerminalPlatformServices platform;
-  QPointer<Tform_mixer> form = new Tform_mixer(ConsoleServices{scheduler, platform, sound});
+  QPointer<Tform_mixer> form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
   TDSMixerChannel& channel = StartDeck(*form, options, platform);
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {

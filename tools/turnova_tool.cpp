@@ -22,7 +22,8 @@ constexpr const char* kUsage =
     "       turnova-tool devices\n"
     "       turnova-tool play FILE [--device N]\n"
     "       turnova-tool deck FILE [--deck A|B] [--device N] [--frequency F] [--from MS]\n"
-    "                         [--out OUT.wav]\n";
+    "                         [--out OUT.wav]\n"
+    "       turnova-tool mixer\n";
 
 // The engine's messages put a carriage return between the failure and its explanation.
 std::string ForTerminal(std::string message) {
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
       {"info", turnova::tool::RunInfo},     {"decode", turnova::tool::RunDecode},
       {"render", turnova::tool::RunRender}, {"devices", turnova::tool::RunDevices},
       {"play", turnova::tool::RunPlay},     {"deck", turnova::tool::RunDeck},
+      {"mixer", turnova::tool::RunMixer},
   };
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
   if (command == commands.end()) {

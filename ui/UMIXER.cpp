@@ -97,6 +97,7 @@ void Tform_mixer::connectHandlers() {
   Panel11->OnClick = handler(&Tform_mixer::Panel11Click);
   connectDeckHandlers();
   connectCrossfadeHandlers();
+  connectMasterHandlers();
 }
 
 void Tform_mixer::FormCreate(QObject*) {
@@ -104,6 +105,7 @@ void Tform_mixer::FormCreate(QObject*) {
   FadedOutB = false;
   TimeModeA = 1;
   TimeModeB = 1;
+  startMasterPanel();
 }
 
 void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
@@ -111,6 +113,7 @@ void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
   Timer1.SetEnabled(false);
   Timer2.SetEnabled(false);
   Action = CloseAction::Free;
+  destroi_equalizador();
   // The channels go before the mixers that play them. One still playing stops as it goes, so
   // its player's stop handler runs here.
   for (TDSMixerChannel** channel : {&PreviewChannel, &ChannelA, &ChannelB}) {

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <optional>
 
 #include "engine/dsmixer.h"
 #include "platform/timer.h"
+#include "soundcard/AMixer.h"
 #include "ui/close_action.h"
 #include "ui/console_services.h"
 #include "ui/controls/buttons.h"
@@ -273,6 +275,31 @@ class Tform_mixer : public QWidget {
   TDSMixerChannel* ChannelA = nullptr;
   TDSMixerChannel* ChannelB = nullptr;
 
+  // Master panel (UMIXER_master*.cpp): the card's line volumes and balances, its treble and bass,
+  // and the output device menu.
+  void TrackBar11Change(QObject* Sender);
+  // False when the device's volume cannot be read; the outputs are then left as they were.
+  bool GetVolumes(std::uint32_t device, std::uint16_t& left, std::uint16_t& right);
+  void atualiza_volmaster(std::uint32_t device, TrackBar* slider, bool move);
+  void cria_equalizador();
+  void atualiza_equalizador(int kind, TrackBar* slider);
+  void equaliza(int kind, TrackBar* slider);
+  void destroi_equalizador();
+  void TrackBar19Change(QObject* Sender);
+  void TrackBar20Change(QObject* Sender);
+  void device_atual(QObject* Sender);
+  // Where cria_equalizador found the last control of each tone kind: destination position,
+  // connection position (-1 for the destination's own controls) and control position.
+  struct TonePlace {
+    QString Destination;
+    QString Connection;
+    QString Control;
+  };
+  TonePlace ToneTreble;
+  TonePlace ToneBass;
+  // Absent before cria_equalizador and after destroi_equalizador.
+  std::unique_ptr<TAudioMixer> ToneMixer;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -286,6 +313,10 @@ class Tform_mixer : public QWidget {
   void setUpTimers();
   std::unique_ptr<TDSMixer> createMixer();
   void connectHandlers();
+  void connectMasterHandlers();
+  void startMasterPanel();
+  const MIXERCONTROL* locateTone(int kind, TrackBar* slider);
+  void followCard();
 
   // Wraps one of this window's handlers for a control's event.
   NotifyEvent handler(void (Tform_mixer::*method)(QObject*));
@@ -327,6 +358,10 @@ class Tform_mixer : public QWidget {
   // meanwhile are freed once none is.
   int engineEvents_ = 0;
   Scheduler::Handle releaseCall_ = 0;
+  // The last volume read from or left on each auxiliary device, and on each tone kind: what a
+  // change notification is compared with, to tell another program's changes from the panel's.
+  std::array<std::optional<std::uint32_t>, 7> knownVolumes_;
+  std::array<std::optional<std::uint32_t>, 4> knownTones_;
 };
 
 }  // namespace turnova

@@ -12,10 +12,42 @@
 #include "engine/audioio.h"
 #include "engine/virtual_sound_backend.h"
 #include "platform/virtual_scheduler.h"
+#include "soundcard/virtual_sound_card.h"
 #include "tests/support/recording_platform_services.h"
 #include "ui/UMIXER.h"
 
 namespace turnova {
+
+// A desktop's sound card: all seven auxiliary volumes (the master at level 15, the others at
+// 10), and one mixer device whose master line has volume, mute, bass and treble, with a wave and
+// a line input source.
+inline VirtualSoundCard TypicalSoundCard() {
+  using Card = VirtualSoundCard;
+  const auto line = [](const char* name, std::uint32_t component,
+                       std::vector<Card::Control> controls, std::vector<Card::Line> sources) {
+    Card::Line made;
+    made.name = name;
+    made.componentType = component;
+    made.controls = std::move(controls);
+    made.sources = std::move(sources);
+    return made;
+  };
+  Card::Device device;
+  device.name = "Virtual Card";
+  device.destinations = {
+      line("Master", MIXERLINE_COMPONENTTYPE_DST_SPEAKERS,
+           {{MIXERCONTROL_CONTROLTYPE_VOLUME, "Master Volume", 61439, 0},
+            {MIXERCONTROL_CONTROLTYPE_MUTE, "Master Mute", 0, 0},
+            {MIXERCONTROL_CONTROLTYPE_BASS, "Bass", 32000, 0},
+            {MIXERCONTROL_CONTROLTYPE_TREBLE, "Treble", 24000, 0}},
+           {line("PCM", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
+                 {{MIXERCONTROL_CONTROLTYPE_VOLUME, "PCM Volume", 40959, 0}}, {}),
+            line("Line", MIXERLINE_COMPONENTTYPE_SRC_LINE,
+                 {{MIXERCONTROL_CONTROLTYPE_VOLUME, "Line Volume", 40959, 0}}, {})})};
+  constexpr std::uint32_t kLevel10 = 40959u | (40959u << 16);
+  constexpr std::uint32_t kLevel15 = 61439u | (61439u << 16);
+  return Card({device}, {kLevel10, kLevel10, kLevel10, kLevel10, kLevel10, kLevel15, kLevel10});
+}
 
 // The console window on virtual time and a recording desktop. The window frees itself when it
 // closes, so it lives on the heap and is watched through a guarded pointer.
@@ -23,7 +55,7 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeDecoders();
-    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound});
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
   }
   void TearDown() override { delete form.data(); }
 
@@ -40,6 +72,7 @@ class ConsoleTest : public ::testing::Test {
   VirtualScheduler scheduler;
   RecordingPlatformServices platform;
   VirtualSoundBackend sound{scheduler};
+  VirtualSoundCard card = TypicalSoundCard();
   QPointer<Tform_mixer> form;
 };
 

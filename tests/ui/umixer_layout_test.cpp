@@ -134,12 +134,12 @@ TEST_F(ConsoleLayout, ControlsStartWithTheirCaptionsHintsRangesAndStates) {
       {"BitBtn19", "Panel16", none, "Exclui Todas músicas do canal", {}, {}, {}, true},
       {"BitBtn12", "Panel16", none, "Abre nova Seleção", {}, {}, {}, true},
       {"BitBtn10", "Panel15", none, "Salva seleção", {}, {}, {}, true},
-      // Master panel.
-      {"TrackBar6", "Panel9", {}, "Volume Master", -15, 0, 0, false},
-      {"TrackBar12", "Panel9", {}, "Volume do Alto-Falante do Pc", -15, 0, 0, false},
+      // Master panel, as its start-up reads the fixture's card.
+      {"TrackBar6", "Panel9", {}, "Volume Master", -15, 0, -15, true},
+      {"TrackBar12", "Panel9", {}, "Volume do Alto-Falante do Pc", -15, 0, -10, true},
       {"TrackBar15", "Panel9", {}, "Balanço", 1, 11, 6, true},
-      {"TrackBar19", "Panel9", {}, "Master Agudos (Treble) ", -15, 0, 0, true},
-      {"ProgressBar3", "Panel9", {}, {}, 0, 64000, 1000, true},
+      {"TrackBar19", "Panel9", {}, "Master Agudos (Treble) ", -15, 0, -6, true},
+      {"ProgressBar3", "Panel9", {}, {}, 0, 64000, 61439, true},
       {"Panel10", "Panel9", "00:00:00", "Hora atual do Sistema", {}, {}, {}, true},
   };
   for (const Expected& expected : controls) {
@@ -187,7 +187,7 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
       {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out"}},
       {"PopupMenu4", {"Fade Padrão "}},
       {"PopupMenu3", {"Frequencia Padrão"}},
-      {"PopupMenu1", {}},
+      {"PopupMenu1", {"Virtual output"}},
   };
   for (const auto& expected : menus) {
     SCOPED_TRACE(expected.menu);

@@ -78,8 +78,9 @@ TEST_F(ConsoleLifeCycle, TheThreeMixersAreSetUpAlikeWithTheirDevicesClosed) {
     EXPECT_EQ(mixer->NumChannels(), 2);
     EXPECT_EQ(mixer->Frequency(), 44100u);
     EXPECT_EQ(mixer->SegmentCount(), 12u);
-    // Nothing is opened or even enumerated until a player first needs its device.
-    EXPECT_EQ(mixer->Devices(), nullptr);
+    // Nothing is opened until a player first needs its device; only deck A's mixer has
+    // listed the devices, for the master panel's output device menu.
+    EXPECT_EQ(mixer->Devices() != nullptr, mixer == form->mixer_01.get());
     EXPECT_EQ(mixer->Output(), nullptr);
   }
 }
