@@ -39,6 +39,9 @@ class PlatformServices {
   virtual TimeOfDay timeOfDay() = 0;
   // The directory of the running executable, without a trailing "/".
   virtual std::string programDirectory() = 0;
+  // The user's music folder (the desktop's standard music location, else the home folder),
+  // without a trailing "/".
+  virtual std::string musicDirectory() = 0;
   // Shows an error that escaped an event handler; the program goes on afterwards.
   virtual void showError(const std::string& text) = 0;
 };

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTime>
 #include <QUrl>
 
@@ -76,6 +78,13 @@ TimeOfDay QtPlatformServices::timeOfDay() {
 
 std::string QtPlatformServices::programDirectory() {
   const QByteArray dir = QFile::encodeName(QCoreApplication::applicationDirPath());
+  return std::string(dir.constData(), static_cast<std::size_t>(dir.size()));
+}
+
+std::string QtPlatformServices::musicDirectory() {
+  QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+  if (music.isEmpty() || !QDir(music).exists()) music = QDir::homePath();
+  const QByteArray dir = QFile::encodeName(music);
   return std::string(dir.constData(), static_cast<std::size_t>(dir.size()));
 }
 

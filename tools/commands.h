@@ -12,5 +12,8 @@ int RunDecode(const std::vector<std::string>& args);
 int RunRender(const std::vector<std::string>& args);
 int RunDevices(const std::vector<std::string>& args);
 int RunPlay(const std::vector<std::string>& args);
+// The music library: a capture's catalog, a playlist's paths.
+int RunCapture(const std::vector<std::string>& args);
+int RunPlaylist(const std::vector<std::string>& args);
 
 }  // namespace turnova::tool

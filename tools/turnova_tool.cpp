@@ -20,7 +20,9 @@ constexpr const char* kUsage =
     "       turnova-tool render FILE --out OUT.wav [--volume V] [--pan P] [--frequency F]\n"
     "                           [--loop-ms N]\n"
     "       turnova-tool devices\n"
-    "       turnova-tool play FILE [--device N]\n";
+    "       turnova-tool play FILE [--device N]\n"
+    "       turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"
+    "       turnova-tool playlist FILE\n";
 
 // The engine's messages put a carriage return between the failure and its explanation.
 std::string ForTerminal(std::string message) {
@@ -35,7 +37,8 @@ int main(int argc, char** argv) {
   const std::map<std::string, Command> commands = {
       {"info", turnova::tool::RunInfo},     {"decode", turnova::tool::RunDecode},
       {"render", turnova::tool::RunRender}, {"devices", turnova::tool::RunDevices},
-      {"play", turnova::tool::RunPlay},
+      {"play", turnova::tool::RunPlay},     {"capture", turnova::tool::RunCapture},
+      {"playlist", turnova::tool::RunPlaylist},
   };
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
   if (command == commands.end()) {

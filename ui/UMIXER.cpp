@@ -85,6 +85,7 @@ NotifyEvent Tform_mixer::handler(void (Tform_mixer::*method)(QObject*)) {
 void Tform_mixer::connectHandlers() {
   BitBtn11->OnClick = handler(&Tform_mixer::BitBtn11Click);
   Panel11->OnClick = handler(&Tform_mixer::Panel11Click);
+  connectLibraryHandlers();
 }
 
 void Tform_mixer::FormCreate(QObject*) {
