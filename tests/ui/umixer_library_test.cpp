@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QTest>
+#include <filesystem>
 
 #include "tests/ui/library_console_fixture.h"
 #include "ui/controls/look.h"
