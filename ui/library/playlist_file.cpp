@@ -49,13 +49,16 @@ std::string percent_decoded(std::string_view text) {
   return decoded;
 }
 
-// The local path of a "file:" address; empty when it names another machine or has no path.
+// The local path of a "file:" address; empty when it names another machine or no possible
+// path.
 std::string file_address_path(std::string_view address) {
   std::string_view rest = address.substr(std::strlen("file://"));
   if (starts_with_ignoring_case(rest, "localhost/")) rest.remove_prefix(std::strlen("localhost"));
   if (rest.empty() || rest.front() != '/') return {};
   const std::size_t end = rest.find_first_of("?#");
-  return percent_decoded(rest.substr(0, end));
+  std::string path = percent_decoded(rest.substr(0, end));
+  // No file's name holds a NUL.
+  return path.find('\0') == std::string::npos ? path : std::string();
 }
 
 std::string with_reason(const char* message, const std::string& reason) {
