@@ -15,6 +15,9 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Texts wider than their cell are cut at its edge, not shortened with an ellipsis.
+  setTextElideMode(Qt::ElideNone);
+  setWordWrap(false);
   SetRowCount(2);
   connect(this, &QTableWidget::currentCellChanged, this,
           [this](int row, int column, int previousRow, int) {
