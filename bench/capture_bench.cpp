@@ -68,7 +68,8 @@ double TimedRun(std::vector<std::string> args) {
   if (spawned != 0) throw std::runtime_error("cannot start " + args.front());
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(args.front() + " failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(args.front() + " failed");
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 

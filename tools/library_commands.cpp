@@ -56,7 +56,8 @@ int RunCapture(const std::vector<std::string>& args) {
   std::string rows;
   for (int k = 1; k <= count; ++k) {
     const CatalogEntry& entry = catalog[k];
-    rows += preenche_zeros(entry.Counter, 6) + "\t" + entry.DisplayName + "\t" + entry.Address + "\n";
+    rows +=
+        preenche_zeros(entry.Counter, 6) + "\t" + entry.DisplayName + "\t" + entry.Address + "\n";
   }
   std::fwrite(rows.data(), 1, rows.size(), stdout);
   if (capture.scanListFull) PrintLine(stderr, kScanListFullMessage);

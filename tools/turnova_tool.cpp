@@ -35,9 +35,9 @@ std::string ForTerminal(std::string message) {
 int main(int argc, char** argv) {
   using Command = std::function<int(const std::vector<std::string>&)>;
   const std::map<std::string, Command> commands = {
-      {"info", turnova::tool::RunInfo},     {"decode", turnova::tool::RunDecode},
-      {"render", turnova::tool::RunRender}, {"devices", turnova::tool::RunDevices},
-      {"play", turnova::tool::RunPlay},     {"capture", turnova::tool::RunCapture},
+      {"info", turnova::tool::RunInfo},         {"decode", turnova::tool::RunDecode},
+      {"render", turnova::tool::RunRender},     {"devices", turnova::tool::RunDevices},
+      {"play", turnova::tool::RunPlay},         {"capture", turnova::tool::RunCapture},
       {"playlist", turnova::tool::RunPlaylist},
   };
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();

@@ -12,7 +12,9 @@ namespace turnova {
 namespace {
 
 // The name a deck list shows for a path: what follows its last "/".
-QString display_name(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
+QString display_name(const QString& path) {
+  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 }  // namespace
 
@@ -56,7 +58,8 @@ void Tform_mixer::addDroppedFiles(const DeckListParts& deck, const QStringList& 
   bool added = false;
   for (const QString& path : paths) {
     const QByteArray bytes = QFile::encodeName(path);
-    if (!audio.Matches(display_name(path).toStdString()) || !services_.platform.fileExists(bytes.toStdString()))
+    if (!audio.Matches(display_name(path).toStdString()) ||
+        !services_.platform.fileExists(bytes.toStdString()))
       continue;
     appendSong(deck, path);
     added = true;

@@ -5,15 +5,17 @@
 #include <QPalette>
 
 #include "common/funcoes.h"
-#include "ui/controls/look.h"
 #include "ui/UMIXER.h"
+#include "ui/controls/look.h"
 #include "ui/library/capture.h"
 #include "ui/udir.h"
 
 namespace turnova {
 namespace {
 
-QString shown(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+QString shown(const std::string& bytes) {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
 
 }  // namespace
 
@@ -96,8 +98,7 @@ std::optional<std::vector<std::string>> Tform_mixer::captureWith(const std::stri
   if (CheckBox6->Checked()) {
     CoolGauge1->SetText(QStringLiteral("%d%%"));
     CoolGauge1->SetColors(colors::kNavy, QPalette().color(QPalette::Base));
-    capture_drive(capture, QFile::encodeName(DriveComboBox1->Drive()).toStdString(), mask,
-                  counter);
+    capture_drive(capture, QFile::encodeName(DriveComboBox1->Drive()).toStdString(), mask, counter);
   } else {
     if (form_dir != nullptr) form_dir->exec();
     if (form_dir == nullptr || !form_dir->Confirmed) return std::nullopt;

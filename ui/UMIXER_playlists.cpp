@@ -72,7 +72,8 @@ void Tform_mixer::OpenStartPlaylists(const QStringList& files) {
     openPlaylist(decks[deck], bytesOf(files[deck]), this);
 }
 
-void Tform_mixer::openPlaylist(const DeckListParts& deck, const std::string& file, QObject* Sender) {
+void Tform_mixer::openPlaylist(const DeckListParts& deck, const std::string& file,
+                               QObject* Sender) {
   const PlaylistRead read = read_playlist(file);
   // A file that is there but cannot be read leaves the deck list as it was.
   if (read.result == PlaylistRead::Result::Unreadable)

@@ -43,11 +43,11 @@ void Tform_mixer::StringGrid1SelectCell(QObject*, int, int ARow, bool&) {
   if (number.isEmpty()) return;
   const int entry = number.toInt();
   if (entry < 1 || entry > kCatalogCapacity) return;
-  StringGrid1->setToolTip(QFile::decodeName(QByteArray::fromStdString(CatalogEntries[entry].Address)));
+  StringGrid1->setToolTip(
+      QFile::decodeName(QByteArray::fromStdString(CatalogEntries[entry].Address)));
 }
 
-void Tform_mixer::StringGrid1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int,
-                                       int) {
+void Tform_mixer::StringGrid1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
   if (!StringGrid1->Cells(0, StringGrid1->Row()).trimmed().isEmpty()) DragPending = true;
 }
 
@@ -58,8 +58,7 @@ void Tform_mixer::StringGrid1MouseMove(QObject*, Qt::KeyboardModifiers, int X, i
                    DragPending && X > StringGrid1->width() ? colors::kBlue : colors::kBlack);
 }
 
-void Tform_mixer::StringGrid1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X,
-                                     int) {
+void Tform_mixer::StringGrid1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int) {
   if (X >= 0 && X <= StringGrid1->width()) DragPending = false;
   set_field_colors(*ListBox1, colors::kYellow, colors::kBlack);
   set_field_colors(*ListBox2, colors::kYellow, colors::kBlack);

@@ -24,8 +24,8 @@ void Touch(const std::string& path, const std::string& bytes = {}) {
 class ToolCapture : public testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"top.mp3", "A/song.MP3", "A/B/deep.mp3", "A/B/C/deeper.mp3",
-                             "A/one.wav", "v/clip.avi"})
+    for (const char* name :
+         {"top.mp3", "A/song.MP3", "A/B/deep.mp3", "A/B/C/deeper.mp3", "A/one.wav", "v/clip.avi"})
       Touch(dir.File(name));
   }
   test::TempDir dir;
@@ -34,10 +34,10 @@ class ToolCapture : public testing::Test {
 TEST_F(ToolCapture, PrintsOneRowPerEntryOfAWholeDriveCapture) {
   const test::ToolRun run = RunTool({"capture", "--drive", dir.path(), "--mp3", "--wav"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "000001\ttop.mp3\t" + dir.File("top.mp3") + "\n" +
-                         "000002\tone.wav\t" + dir.File("A/one.wav") + "\n" +
-                         "000003\tsong.MP3\t" + dir.File("A/song.MP3") + "\n" +
-                         "000004\tdeep.mp3\t" + dir.File("A/B/deep.mp3") + "\n");
+  EXPECT_EQ(run.out, "000001\ttop.mp3\t" + dir.File("top.mp3") + "\n" + "000002\tone.wav\t" +
+                         dir.File("A/one.wav") + "\n" + "000003\tsong.MP3\t" +
+                         dir.File("A/song.MP3") + "\n" + "000004\tdeep.mp3\t" +
+                         dir.File("A/B/deep.mp3") + "\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -63,10 +63,9 @@ TEST_F(ToolCapture, WithoutAMediaTypeFailsWithTheWindowsMessage) {
 }
 
 TEST_F(ToolCapture, NeedsExactlyOnePlaceToCapture) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"capture", "--mp3"},
-        {"capture", "--drive", "/", "--dir", "/", "--mp3"},
-        {"capture", "extra", "--dir", "/", "--mp3"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"capture", "--mp3"},
+                                               {"capture", "--drive", "/", "--dir", "/", "--mp3"},
+                                               {"capture", "extra", "--dir", "/", "--mp3"}}) {
     const test::ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;
@@ -88,7 +87,8 @@ TEST(ToolPlaylist, FailsWithTheOpensMessage) {
   EXPECT_EQ(missing.err, "Arquivo não Localizado - Verifique !!\n");
   const test::ToolRun folder = RunTool({"playlist", dir.path()});
   EXPECT_EQ(folder.status, 1);
-  EXPECT_EQ(folder.err, "Não foi possível ler o Arquivo de Seleção - Verifique !!\nIs a directory\n");
+  EXPECT_EQ(folder.err,
+            "Não foi possível ler o Arquivo de Seleção - Verifique !!\nIs a directory\n");
 }
 
 }  // namespace

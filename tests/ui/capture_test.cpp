@@ -22,8 +22,8 @@ TEST(CaptureMask, FollowsTheMediaBoxes) {
     bool wav, mp3, clips;
     const char* mask;
   } cases[] = {
-      {false, false, false, ""},        {true, false, false, ";*.wav"},
-      {false, true, false, ";*.Mp3"},   {true, true, false, ";*.wav;*.Mp3"},
+      {false, false, false, ""},           {true, false, false, ";*.wav"},
+      {false, true, false, ";*.Mp3"},      {true, true, false, ";*.wav;*.Mp3"},
       {false, false, true, "*.avi;*.mpg"}, {true, true, true, "*.avi;*.mpg"},
   };
   for (const auto& c : cases) EXPECT_EQ(capture_mask(c.wav, c.mp3, c.clips), c.mask);
@@ -35,11 +35,16 @@ TEST(CaptureMask, MatchesNamesWithoutRegardToCase) {
     const char* name;
     bool matches;
   } cases[] = {
-      {";*.Mp3", "SONG.MP3", true},      {";*.Mp3", "song.mp3", true},
-      {";*.Mp3", "song.mp3x", false},    {";*.Mp3", "song.wav", false},
-      {";*.wav;*.Mp3", "a.WAV", true},   {";", "anything", false},
-      {"", "anything", false},           {"*.avi;*.mpg", "clip.MPG", true},
-      {"a?c*.mp3", "abcdef.mp3", true},  {"a?c*.mp3", "ac.mp3", false},
+      {";*.Mp3", "SONG.MP3", true},
+      {";*.Mp3", "song.mp3", true},
+      {";*.Mp3", "song.mp3x", false},
+      {";*.Mp3", "song.wav", false},
+      {";*.wav;*.Mp3", "a.WAV", true},
+      {";", "anything", false},
+      {"", "anything", false},
+      {"*.avi;*.mpg", "clip.MPG", true},
+      {"a?c*.mp3", "abcdef.mp3", true},
+      {"a?c*.mp3", "ac.mp3", false},
       {"*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
   };
   for (const auto& c : cases) {
@@ -71,14 +76,21 @@ TEST(CatalogStore, ClearsTheRangeAskedForWithinItsCapacity) {
 
 TEST(CaptureDrives, ListFileSystemsWithFilesRootFirst) {
   const std::vector<Mount> mounts = {
-      {"/proc", "proc"},       {"/sys", "sysfs"},          {"/run", "tmpfs"},
-      {"/run/user/1000", "tmpfs"}, {"/dev/shm", "tmpfs"},   {"/dev", "devtmpfs"},
-      {"/sys/fs/cgroup", "cgroup2"}, {"/media/usb", "vfat"}, {"/", "ext4"},
-      {"/tmp", "tmpfs"},       {"/home", "ext4"},          {"/home", "ext4"},
+      {"/proc", "proc"},
+      {"/sys", "sysfs"},
+      {"/run", "tmpfs"},
+      {"/run/user/1000", "tmpfs"},
+      {"/dev/shm", "tmpfs"},
+      {"/dev", "devtmpfs"},
+      {"/sys/fs/cgroup", "cgroup2"},
+      {"/media/usb", "vfat"},
+      {"/", "ext4"},
+      {"/tmp", "tmpfs"},
+      {"/home", "ext4"},
+      {"/home", "ext4"},
       {"/snap/core/1", "squashfs"},
   };
-  EXPECT_EQ(capture_drives(mounts),
-            (std::vector<std::string>{"/", "/home", "/media/usb", "/tmp"}));
+  EXPECT_EQ(capture_drives(mounts), (std::vector<std::string>{"/", "/home", "/media/usb", "/tmp"}));
 }
 
 class CaptureTree : public ::testing::Test {
@@ -182,7 +194,8 @@ TEST_F(CaptureTree, NamesAreCapturedAsTheyAre) {
 }
 
 TEST_F(CaptureTree, StopsAddingWhenTheCatalogIsFull) {
-  for (int i = 0; i <= kCatalogCapacity; ++i) MakeFile(at("many/" + std::to_string(100000 + i) + ".mp3"));
+  for (int i = 0; i <= kCatalogCapacity; ++i)
+    MakeFile(at("many/" + std::to_string(100000 + i) + ".mp3"));
   MakeFile(at("zzz/later.mp3"));
   capture_drive(capture, tree.path(), ";*.Mp3", count);
   EXPECT_EQ(count, kCatalogCapacity);

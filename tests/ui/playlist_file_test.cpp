@@ -90,7 +90,8 @@ TEST(PlaylistFile, SavedListsReadBackAsTheyWere) {
   const TempDir dir;
   const Paths paths = {"/m/one.mp3", "/m/Canção nº 2.mp3", "/m/it's \"three\".wav"};
   ASSERT_EQ(write_playlist(dir.File("set.IPK"), paths), "");
-  EXPECT_EQ(ReadText(dir.File("set.IPK")), "/m/one.mp3\r\n/m/Canção nº 2.mp3\r\n/m/it's \"three\".wav\r\n");
+  EXPECT_EQ(ReadText(dir.File("set.IPK")),
+            "/m/one.mp3\r\n/m/Canção nº 2.mp3\r\n/m/it's \"three\".wav\r\n");
   const PlaylistRead read = read_playlist(dir.File("set.IPK"));
   EXPECT_EQ(read.result, PlaylistRead::Result::Ok);
   EXPECT_EQ(read.paths, paths);
@@ -147,8 +148,8 @@ class FailedSave : public ::testing::Test {
     chmod(dir.path().c_str(), 0755);
   }
   void expectOldFileIntact(const std::string& result, const char* reason) {
-    EXPECT_EQ(result,
-              std::string("Não foi possível gravar o Arquivo de Seleção - Verifique !!\r") + reason);
+    EXPECT_EQ(result, std::string("Não foi possível gravar o Arquivo de Seleção - Verifique !!\r") +
+                          reason);
     EXPECT_EQ(ReadText(target), kOld);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
   }

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QMimeData>
-#include <filesystem>
 #include <QTest>
 #include <QUrl>
+#include <filesystem>
 
 #include "tests/ui/library_console_fixture.h"
 
@@ -97,8 +97,9 @@ TEST_F(DeckLists, ContextMenuItemsFollowTheDeckButtonsWhenTheMenuOpens) {
     PopupMenu* menu;
     std::vector<BitBtn*> buttons;  // Play, Pause, Stop, remove current
   };
-  for (const Deck& deck : {Deck{form->PopupMenu5, {form->BitBtn2, form->BitBtn3, form->BitBtn4, form->BitBtn18}},
-                           Deck{form->PopupMenu6, {form->BitBtn6, form->BitBtn7, form->BitBtn8, form->BitBtn20}}}) {
+  for (const Deck& deck :
+       {Deck{form->PopupMenu5, {form->BitBtn2, form->BitBtn3, form->BitBtn4, form->BitBtn18}},
+        Deck{form->PopupMenu6, {form->BitBtn6, form->BitBtn7, form->BitBtn8, form->BitBtn20}}}) {
     SCOPED_TRACE(deck.menu->objectName().toStdString());
     const bool states[] = {true, false, true, false};
     for (std::size_t i = 0; i < 4; ++i) deck.buttons[i]->setEnabled(states[i]);
@@ -158,9 +159,11 @@ TEST_F(DeckLists, AudioFilesDroppedFromAFileManagerAreAdded) {
   files({"drop/one.MP3", "drop/two.wav", "drop/cover.jpg"});
   std::filesystem::create_directories(at("drop/folder.mp3"));
   QMimeData data;
-  data.setUrls({QUrl::fromLocalFile(q(at("drop/one.MP3"))), QUrl::fromLocalFile(q(at("drop/cover.jpg"))),
-                QUrl::fromLocalFile(q(at("drop/two.wav"))), QUrl::fromLocalFile(q(at("drop/folder.mp3"))),
-                QUrl::fromLocalFile(q(at("drop/gone.mp3"))), QUrl(QStringLiteral("https://example.org/x.mp3"))});
+  data.setUrls(
+      {QUrl::fromLocalFile(q(at("drop/one.MP3"))), QUrl::fromLocalFile(q(at("drop/cover.jpg"))),
+       QUrl::fromLocalFile(q(at("drop/two.wav"))), QUrl::fromLocalFile(q(at("drop/folder.mp3"))),
+       QUrl::fromLocalFile(q(at("drop/gone.mp3"))),
+       QUrl(QStringLiteral("https://example.org/x.mp3"))});
   QWidget* viewport = form->ListBox2->viewport();
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &enter);

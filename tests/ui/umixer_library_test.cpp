@@ -19,7 +19,9 @@ using Capturing = LibraryConsoleTest;
 
 TEST_F(Capturing, MediaBoxesClipsExcludeTheOthers) {
   form->show();
-  const auto click = [](CheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 9)); };
+  const auto click = [](CheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 9));
+  };
   click(form->CheckBox5);  // Clips on: Wav and Mp3 go
   EXPECT_TRUE(form->CheckBox5->Checked());
   EXPECT_FALSE(form->CheckBox3->Checked());
@@ -42,8 +44,9 @@ TEST_F(Capturing, WithoutAMediaTypeOnlyTellsTheUser) {
   files({"a.mp3"});
   form->CheckBox4->SetChecked(false);
   captureTree();
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{
-                                "beep", "message: Seleção Inválida - Selecione algum tipo de mídia"}));
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{
+                "beep", "message: Seleção Inválida - Selecione algum tipo de mídia"}));
   EXPECT_EQ(gridRows(), (Rows{{"", ""}}));
   EXPECT_TRUE(form->BitBtn13->isEnabled());
 }
@@ -66,8 +69,9 @@ TEST_F(Capturing, GeneralCaptureFillsTheGridAndEnablesTheAddButtons) {
   EXPECT_EQ(form->StringGrid1->Row(), 1);
   EXPECT_EQ(form->StringGrid1->palette().color(QPalette::Base), colors::kWhite);
   EXPECT_TRUE(form->StringGrid1->isEnabled());
-  for (QWidget* enabled : {static_cast<QWidget*>(form->BitBtn13), static_cast<QWidget*>(form->BitBtn14),
-                           static_cast<QWidget*>(form->BitBtn15), static_cast<QWidget*>(form->BitBtn21)})
+  for (QWidget* enabled :
+       {static_cast<QWidget*>(form->BitBtn13), static_cast<QWidget*>(form->BitBtn14),
+        static_cast<QWidget*>(form->BitBtn15), static_cast<QWidget*>(form->BitBtn21)})
     EXPECT_TRUE(enabled->isEnabled()) << enabled->objectName().toStdString();
   EXPECT_EQ(form->CoolGauge1->Progress(), 0);
   EXPECT_EQ(form->CoolGauge1->Text(), QString());
@@ -117,13 +121,14 @@ TEST_F(Capturing, ByDirectoryTheWindowCountsTheHighlightedFolderAndOkCapturesIt)
   selectTreeAsDrive();
   form->CheckBox6->SetChecked(false);
   std::vector<std::string> labels;
-  const auto opened = modalsOpenedBy([&] { form->BitBtn13Click(form->BitBtn13); },
-                                     [&](QDialog& window) {
-                                       labels.push_back(dirWindow->Label1->text().toStdString());
-                                       dirWindow->dir->setCurrentRow(1);  // the user highlights Music
-                                       labels.push_back(dirWindow->Label1->text().toStdString());
-                                       QTest::keyClick(&window, Qt::Key_Return);
-                                     });
+  const auto opened =
+      modalsOpenedBy([&] { form->BitBtn13Click(form->BitBtn13); },
+                     [&](QDialog& window) {
+                       labels.push_back(dirWindow->Label1->text().toStdString());
+                       dirWindow->dir->setCurrentRow(1);  // the user highlights Music
+                       labels.push_back(dirWindow->Label1->text().toStdString());
+                       QTest::keyClick(&window, Qt::Key_Return);
+                     });
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_EQ(opened[0].data(), dirWindow.get());
   EXPECT_EQ(labels, (std::vector<std::string>{"000001 - Músicas", "000012 - Músicas"}));
@@ -140,8 +145,9 @@ TEST_F(Capturing, ACancelledDirectoryCaptureLeavesAnEmptyCatalog) {
   form->CoolGauge1->SetMaxValue(10);
   form->CoolGauge1->SetProgress(7);
   form->CheckBox6->SetChecked(false);
-  const auto opened = modalsOpenedBy([&] { form->BitBtn13Click(form->BitBtn13); },
-                                     [](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); });
+  const auto opened =
+      modalsOpenedBy([&] { form->BitBtn13Click(form->BitBtn13); },
+                     [](QDialog& window) { QTest::keyClick(&window, Qt::Key_Escape); });
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_FALSE(dirWindow->Confirmed);
   EXPECT_EQ(gridRows(), (Rows{{"", ""}}));
@@ -153,13 +159,14 @@ TEST_F(Capturing, ACancelledDirectoryCaptureLeavesAnEmptyCatalog) {
 }
 
 TEST_F(Capturing, TheLastPossibleEntryIs010000AndTheUserIsToldTheCatalogIsFull) {
-  for (int i = 0; i <= kCatalogCapacity; ++i) test::MakeFile(at("all/" + std::to_string(100000 + i) + ".mp3"));
+  for (int i = 0; i <= kCatalogCapacity; ++i)
+    test::MakeFile(at("all/" + std::to_string(100000 + i) + ".mp3"));
   captureTree();
   const Rows rows = gridRows();
   ASSERT_EQ(rows.size(), static_cast<std::size_t>(kCatalogCapacity));
   EXPECT_EQ(rows.back(), (std::pair<std::string, std::string>{"010000", "109999.mp3"}));
-  EXPECT_EQ(platform.calls, (std::vector<std::string>{
-                                "beep", std::string("message: ") + kCatalogFullMessage}));
+  EXPECT_EQ(platform.calls,
+            (std::vector<std::string>{"beep", std::string("message: ") + kCatalogFullMessage}));
   EXPECT_TRUE(form->BitBtn13->isEnabled());
 }
 

@@ -38,8 +38,8 @@ class Playlists : public LibraryConsoleTest {
 TEST_F(Playlists, ThreeSongsSavedOpenIntoTheOtherDeck) {
   fillDeckA({"m/one.mp3", "m/Canção dois.mp3", "m/three.wav"});
   saveDeckAAs(at("rock"));
-  EXPECT_EQ(test::ReadText(at("rock.IPK")),
-            at("m/one.mp3") + "\r\n" + at("m/Canção dois.mp3") + "\r\n" + at("m/three.wav") + "\r\n");
+  EXPECT_EQ(test::ReadText(at("rock.IPK")), at("m/one.mp3") + "\r\n" + at("m/Canção dois.mp3") +
+                                                "\r\n" + at("m/three.wav") + "\r\n");
   openIntoDeckB(at("rock.IPK"));
   EXPECT_EQ(items(*form->ListBox2), (Names{"one.mp3", "Canção dois.mp3", "three.wav"}));
   EXPECT_EQ(items(*form->ListBox4), items(*form->ListBox3));
@@ -76,7 +76,8 @@ TEST_F(Playlists, ReplacingAnExistingFileIsAskedFirst) {
   EXPECT_EQ(test::ReadText(at("set.IPK")), "/old.mp3\r\n");
   saveDeckAAs(at("set.IPK"));
   EXPECT_EQ(test::ReadText(at("set.IPK")), at("m/new.mp3") + "\r\n");
-  const std::string question = "okcancel[Quelmo Sistemas]: Arquivo de Seleção já Existe - Substitui-lo ??";
+  const std::string question =
+      "okcancel[Quelmo Sistemas]: Arquivo de Seleção já Existe - Substitui-lo ??";
   EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), question), 2);
 }
 

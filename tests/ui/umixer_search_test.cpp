@@ -51,8 +51,9 @@ class CatalogSearch : public LibraryConsoleTest {
   void release(QPoint at) { gridMouse(QEvent::MouseButtonRelease, at, Qt::NoButton); }
   // The pointer passes over a deck list, no button held.
   void passOver(ListBox* list) {
-    QMouseEvent event(QEvent::MouseMove, QPointF(20, 20), list->viewport()->mapToGlobal(QPoint(20, 20)),
-                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseMove, QPointF(20, 20),
+                      list->viewport()->mapToGlobal(QPoint(20, 20)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(list->viewport(), &event);
   }
   QColor listColour(ListBox* list) const { return list->palette().color(QPalette::Base); }

@@ -9,9 +9,8 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
   connect(this, &QListWidget::currentRowChanged, this, [this] { highlighted(); });
-  connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    SetDirectory(model_.Path(row(item)));
-  });
+  connect(this, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { SetDirectory(model_.Path(row(item))); });
 }
 
 void DirectoryListBox::SetDrive(const std::string& root) {

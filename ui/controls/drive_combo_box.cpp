@@ -16,7 +16,8 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
       mounts.push_back({QFile::encodeName(volume.rootPath()).toStdString(),
                         volume.fileSystemType().toStdString()});
   std::vector<std::string> drives = capture_drives(mounts);
-  if (std::find(drives.begin(), drives.end(), "/") == drives.end()) drives.insert(drives.begin(), "/");
+  if (std::find(drives.begin(), drives.end(), "/") == drives.end())
+    drives.insert(drives.begin(), "/");
   for (const std::string& drive : drives) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(drive));
     addItem(path, path);

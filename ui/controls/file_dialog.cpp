@@ -3,8 +3,8 @@
 namespace turnova {
 
 bool FileDialog::Execute(PlatformServices& platform) {
-  const std::optional<std::string> chosen = kind == Kind::Open ? platform.openFileDialog(Options)
-                                                               : platform.saveFileDialog(Options);
+  const std::optional<std::string> chosen =
+      kind == Kind::Open ? platform.openFileDialog(Options) : platform.saveFileDialog(Options);
   if (!chosen) return false;
   FileName = *chosen;
   return true;

@@ -10,8 +10,8 @@ namespace {
 
 bool inside(const std::string& path, const std::string& root) {
   if (root == "/") return !path.empty() && path.front() == '/';
-  return path == root || (path.rfind(root, 0) == 0 && path.size() > root.size() &&
-                          path[root.size()] == '/');
+  return path == root ||
+         (path.rfind(root, 0) == 0 && path.size() > root.size() && path[root.size()] == '/');
 }
 
 std::string working_directory() {

@@ -87,8 +87,8 @@ std::string read_directory(const std::string& directory, bool withDirectories,
       if (status.st_dev == self.st_dev) contents.directories.push_back(name);
     } else if (wantFile(name)) {
       // A link counts when it leads to a regular file; other kinds are never files.
-      if (type == DT_LNK && (fstatat(fd, entry->d_name, &status, 0) != 0 ||
-                             !S_ISREG(status.st_mode)))
+      if (type == DT_LNK &&
+          (fstatat(fd, entry->d_name, &status, 0) != 0 || !S_ISREG(status.st_mode)))
         continue;
       if (type == DT_LNK || type == DT_REG) contents.files.push_back(name);
     }

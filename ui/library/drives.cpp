@@ -8,10 +8,10 @@ namespace {
 
 bool is_pseudo_type(const std::string& type) {
   static const std::set<std::string> kPseudo = {
-      "autofs",    "binfmt_misc", "bpf",       "cgroup",  "cgroup2", "configfs",
-      "debugfs",   "devpts",      "devtmpfs",  "efivarfs", "fusectl", "hugetlbfs",
-      "mqueue",    "nsfs",        "proc",      "pstore",  "rpc_pipefs", "securityfs",
-      "selinuxfs", "squashfs",    "sysfs",     "tracefs", "ramfs"};
+      "autofs",    "binfmt_misc", "bpf",      "cgroup",   "cgroup2",    "configfs",
+      "debugfs",   "devpts",      "devtmpfs", "efivarfs", "fusectl",    "hugetlbfs",
+      "mqueue",    "nsfs",        "proc",     "pstore",   "rpc_pipefs", "securityfs",
+      "selinuxfs", "squashfs",    "sysfs",    "tracefs",  "ramfs"};
   return kPseudo.count(type) != 0;
 }
 

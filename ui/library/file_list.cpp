@@ -26,8 +26,7 @@ void FileList::Update() {
   if (directory_.empty()) return;
   DirectoryContents contents;
   error_ = read_directory(
-      directory_, false, [this](const std::string& name) { return mask_.Matches(name); },
-      contents);
+      directory_, false, [this](const std::string& name) { return mask_.Matches(name); }, contents);
   names_ = std::move(contents.files);
 }
 

@@ -139,8 +139,8 @@ bool is_m3u_name(const std::string& path) {
 }
 
 std::string playlist_save_name(const std::string& accepted) {
-  const std::size_t nameStart = accepted.rfind('/') == std::string::npos ? 0
-                                                                         : accepted.rfind('/') + 1;
+  const std::size_t nameStart =
+      accepted.rfind('/') == std::string::npos ? 0 : accepted.rfind('/') + 1;
   const std::size_t firstDot = accepted.find('.', nameStart);
   if (firstDot == std::string::npos) return trim_blanks(accepted) + ".IPK";
   std::string extension = accepted.substr(firstDot, 4);
@@ -161,7 +161,9 @@ PlaylistRead read_playlist(const std::string& path) {
     return fail(PlaylistRead::Result::NotFound, kPlaylistNotFoundMessage);
   // Non-blocking, so that a pipe given by mistake cannot hold the program.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail(PlaylistRead::Result::Unreadable, with_reason(kPlaylistUnreadableMessage, error_text(errno)));
+  if (fd < 0)
+    return fail(PlaylistRead::Result::Unreadable,
+                with_reason(kPlaylistUnreadableMessage, error_text(errno)));
   std::string bytes;
   std::string problem;
   if (fstat(fd, &status) != 0) {
@@ -195,14 +197,17 @@ PlaylistRead read_playlist(const std::string& path) {
 }
 
 std::string write_playlist(const std::string& path, const std::vector<std::string>& paths) {
-  const auto failed = [](int error) { return with_reason(kPlaylistUnwritableMessage, error_text(error)); };
+  const auto failed = [](int error) {
+    return with_reason(kPlaylistUnwritableMessage, error_text(error));
+  };
   // A link to a playlist keeps pointing at it: the file it leads to is the one replaced.
   std::string target = path;
   struct stat status {};
   const bool exists = stat(path.c_str(), &status) == 0;
   if (exists) {
     if (S_ISDIR(status.st_mode)) return failed(EISDIR);
-    if (!S_ISREG(status.st_mode)) return with_reason(kPlaylistUnwritableMessage, "not a regular file");
+    if (!S_ISREG(status.st_mode))
+      return with_reason(kPlaylistUnwritableMessage, "not a regular file");
     if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return failed(errno);
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) != nullptr) target = resolved;
