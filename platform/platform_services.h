@@ -32,7 +32,9 @@ class PlatformServices {
   virtual bool askOkCancel(const std::string& text, const std::string& caption) = 0;
   virtual void beep() = 0;
   virtual void openUrl(const std::string& url) = 0;
-  // The chosen file's full path, or nothing when the user cancelled.
+  // The chosen file's full path, or nothing when the user cancelled. Neither dialog checks the
+  // name: an open dialog accepts a file that does not exist, a save dialog replaces without
+  // asking; the caller does both.
   virtual std::optional<std::string> openFileDialog(const FileDialogOptions& options) = 0;
   virtual std::optional<std::string> saveFileDialog(const FileDialogOptions& options) = 0;
   virtual bool fileExists(const std::string& path) = 0;

@@ -25,8 +25,10 @@ std::optional<std::string> runFileDialog(const FileDialogOptions& options,
   QFileDialog dialog(QApplication::activeWindow(), fromUtf8(options.title),
                      fromUtf8(options.initialDirectory), fromUtf8(options.filter));
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                     : QFileDialog::AnyFile);
+  // The program's own handlers judge the name: whether a file to open exists, whether a file
+  // to save over may be replaced.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!options.defaultExtension.empty())
     dialog.setDefaultSuffix(fromUtf8(options.defaultExtension));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/ui/library_test_support.h"
@@ -91,6 +92,23 @@ TEST(CaptureDrives, ListFileSystemsWithFilesRootFirst) {
       {"/snap/core/1", "squashfs"},
   };
   EXPECT_EQ(capture_drives(mounts), (std::vector<std::string>{"/", "/home", "/media/usb", "/tmp"}));
+}
+
+// The root's own file system only: /proc and /sys, mounted on it, are not its directories.
+TEST(DirectoryListOnTheRoot, LeavesOutOtherFileSystemsMountedOnIt) {
+  struct stat root {};
+  ASSERT_EQ(stat("/", &root), 0);
+  DirectoryList list;
+  list.SetDirectory("/");
+  ASSERT_GT(list.Count(), 1);
+  std::vector<std::string> listed;
+  for (int i = 1; i < list.Count(); ++i) {
+    struct stat status {};
+    ASSERT_EQ(lstat(list.Path(i).c_str(), &status), 0) << list.Path(i);
+    EXPECT_EQ(status.st_dev, root.st_dev) << list.Path(i);
+    listed.push_back(list.Path(i));
+  }
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "/proc"), 0);
 }
 
 class CaptureTree : public ::testing::Test {

@@ -1,6 +1,7 @@
 #include "ui/controls/directory_list_box.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QStyle>
 
 namespace turnova {
@@ -28,6 +29,12 @@ void DirectoryListBox::SetDirectory(const std::string& directory) {
 std::string DirectoryListBox::Directory() const {
   const int current = currentRow();
   return current < 0 ? model_.Directory() : model_.Path(current);
+}
+
+void DirectoryListBox::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Right && event->modifiers() == Qt::NoModifier)
+    return SetDirectory(Directory());
+  QListWidget::keyPressEvent(event);
 }
 
 void DirectoryListBox::fill() {

@@ -12,7 +12,7 @@ namespace turnova {
 // A directory list the user walks: the drive's root, the directories on the way down to the
 // open directory, then that directory's subdirectories. The highlighted item (moved by a click
 // or the arrow keys) is the list's directory: the linked file list lists it and OnChange runs.
-// A double click opens the item, showing its own subdirectories.
+// A double click or the right arrow opens the item, showing its own subdirectories.
 class DirectoryListBox : public QListWidget {
  public:
   explicit DirectoryListBox(QWidget* parent = nullptr);
@@ -29,6 +29,9 @@ class DirectoryListBox : public QListWidget {
   void SetFileList(FileList* files) { files_ = files; }
 
   NotifyEvent OnChange;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void fill();
