@@ -46,7 +46,12 @@ Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
   run_handler(services_.platform, [this] { FormCreate(this); });
 }
 
-Tform_mixer::~Tform_mixer() = default;
+Tform_mixer::~Tform_mixer() {
+  // The search box loses the focus while the window's widgets go; by then there is no window
+  // left for its handlers.
+  Edit1->OnEnter = nullptr;
+  Edit1->OnExit = nullptr;
+}
 
 void Tform_mixer::setUpTimers() {
   struct Setting {
