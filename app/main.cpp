@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -46,11 +47,20 @@ int main(int argc, char* argv[]) {
     platform.showError(error.what());
     return EXIT_FAILURE;
   }
-  Tform_dir captureByDirectory;
+  Tform_dir captureByDirectory(*mixer);
+  mixer->form_dir = &captureByDirectory;
 
   // The console frees itself when it closes; that ends the program.
   QObject::connect(mixer, &QObject::destroyed, &application, &QApplication::quit);
   mixer->show();
+  // Playlist files named on the command line fill deck A, then deck B, as their open buttons
+  // would.
+  QStringList playlists = QApplication::arguments().mid(1);
+  if (playlists.size() > 2) {
+    std::fputs("usage: sorvelo-turnova [LIST_A [LIST_B]]\n", stderr);
+    playlists = playlists.mid(0, 2);
+  }
+  mixer->OpenStartPlaylists(playlists);
   const int status = QApplication::exec();
   delete mixer;
   return status;

@@ -32,13 +32,18 @@ class PlatformServices {
   virtual bool askOkCancel(const std::string& text, const std::string& caption) = 0;
   virtual void beep() = 0;
   virtual void openUrl(const std::string& url) = 0;
-  // The chosen file's full path, or nothing when the user cancelled.
+  // The chosen file's full path, or nothing when the user cancelled. Neither dialog checks the
+  // name: an open dialog accepts a file that does not exist, a save dialog replaces without
+  // asking; the caller does both.
   virtual std::optional<std::string> openFileDialog(const FileDialogOptions& options) = 0;
   virtual std::optional<std::string> saveFileDialog(const FileDialogOptions& options) = 0;
   virtual bool fileExists(const std::string& path) = 0;
   virtual TimeOfDay timeOfDay() = 0;
   // The directory of the running executable, without a trailing "/".
   virtual std::string programDirectory() = 0;
+  // The user's music folder (the desktop's standard music location, else the home folder),
+  // without a trailing "/".
+  virtual std::string musicDirectory() = 0;
   // Shows an error that escaped an event handler; the program goes on afterwards.
   virtual void showError(const std::string& text) = 0;
 };

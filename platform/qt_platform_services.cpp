@@ -1,10 +1,14 @@
 #include "platform/qt_platform_services.h"
 
+#include "platform/music_directory.h"
+
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTime>
 #include <QUrl>
 
@@ -23,8 +27,10 @@ std::optional<std::string> runFileDialog(const FileDialogOptions& options,
   QFileDialog dialog(QApplication::activeWindow(), fromUtf8(options.title),
                      fromUtf8(options.initialDirectory), fromUtf8(options.filter));
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                     : QFileDialog::AnyFile);
+  // The program's own handlers judge the name: whether a file to open exists, whether a file
+  // to save over may be replaced.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
   if (!options.defaultExtension.empty())
     dialog.setDefaultSuffix(fromUtf8(options.defaultExtension));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -78,6 +84,8 @@ std::string QtPlatformServices::programDirectory() {
   const QByteArray dir = QFile::encodeName(QCoreApplication::applicationDirPath());
   return std::string(dir.constData(), static_cast<std::size_t>(dir.size()));
 }
+
+std::string QtPlatformServices::musicDirectory() { return MusicDirectory(); }
 
 void QtPlatformServices::showError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, applicationTitle_, displayText(text), QMessageBox::Ok,

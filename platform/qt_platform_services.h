@@ -23,6 +23,7 @@ class QtPlatformServices : public PlatformServices {
   bool fileExists(const std::string& path) override;
   TimeOfDay timeOfDay() override;
   std::string programDirectory() override;
+  std::string musicDirectory() override;
   void showError(const std::string& text) override;
 
  private:

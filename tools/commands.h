@@ -14,5 +14,8 @@ int RunDevices(const std::vector<std::string>& args);
 int RunPlay(const std::vector<std::string>& args);
 int RunDeck(const std::vector<std::string>& args);
 int RunMixer(const std::vector<std::string>& args);
+// The music library: a capture's catalog, a playlist's paths.
+int RunCapture(const std::vector<std::string>& args);
+int RunPlaylist(const std::vector<std::string>& args);
 
 }  // namespace turnova::tool

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "soundcard/alsa_card_backend.h"
-#include "soundcard/virtual_sound_card.h"
 #include "engine/portaudio_backend.h"
 #include "engine/virtual_sound_backend.h"
 #include "engine/wave_file.h"
 #include "platform/qt_scheduler.h"
 #include "platform/virtual_scheduler.h"
+#include "soundcard/alsa_card_backend.h"
+#include "soundcard/virtual_sound_card.h"
 #include "tools/commands.h"
 #include "tools/terminal_platform_services.h"
 #include "tools/tool_arguments.h"

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/music_directory.h"
 #include "platform/platform_services.h"
 
 namespace turnova::tool {
@@ -21,6 +22,7 @@ class TerminalPlatformServices : public PlatformServices {
   bool fileExists(const std::string& path) override;
   TimeOfDay timeOfDay() override;
   std::string programDirectory() override;
+  std::string musicDirectory() override { return MusicDirectory(); }
   void showError(const std::string& text) override;
 
   // Every message and error shown, in order.

@@ -23,7 +23,9 @@ constexpr const char* kUsage =
     "       turnova-tool play FILE [--device N]\n"
     "       turnova-tool deck FILE [--deck A|B] [--device N] [--frequency F] [--from MS]\n"
     "                         [--out OUT.wav]\n"
-    "       turnova-tool mixer\n";
+    "       turnova-tool mixer\n"
+    "       turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"
+    "       turnova-tool playlist FILE\n";
 
 // The engine's messages put a carriage return between the failure and its explanation.
 std::string ForTerminal(std::string message) {
@@ -36,10 +38,11 @@ std::string ForTerminal(std::string message) {
 int main(int argc, char** argv) {
   using Command = std::function<int(const std::vector<std::string>&)>;
   const std::map<std::string, Command> commands = {
-      {"info", turnova::tool::RunInfo},     {"decode", turnova::tool::RunDecode},
-      {"render", turnova::tool::RunRender}, {"devices", turnova::tool::RunDevices},
-      {"play", turnova::tool::RunPlay},     {"deck", turnova::tool::RunDeck},
-      {"mixer", turnova::tool::RunMixer},
+      {"info", turnova::tool::RunInfo},         {"decode", turnova::tool::RunDecode},
+      {"render", turnova::tool::RunRender},     {"devices", turnova::tool::RunDevices},
+      {"play", turnova::tool::RunPlay},         {"deck", turnova::tool::RunDeck},
+      {"mixer", turnova::tool::RunMixer},       {"capture", turnova::tool::RunCapture},
+      {"playlist", turnova::tool::RunPlaylist},
   };
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
   if (command == commands.end()) {

@@ -56,6 +56,10 @@ Tform_mixer::~Tform_mixer() {
     mixer->OnEndFade = nullptr;
   }
   for (TDSMixer* mixer : {mixer_01.get(), mixer_02.get()}) mixer->SetOnError(nullptr);
+  // The search box loses the focus while the window's widgets go; by then there is no window
+  // left for its handlers.
+  Edit1->OnEnter = nullptr;
+  Edit1->OnExit = nullptr;
 }
 
 void Tform_mixer::setUpTimers() {
@@ -98,6 +102,7 @@ void Tform_mixer::connectHandlers() {
   connectDeckHandlers();
   connectCrossfadeHandlers();
   connectMasterHandlers();
+  connectLibraryHandlers();
 }
 
 void Tform_mixer::FormCreate(QObject*) {

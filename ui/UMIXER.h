@@ -4,8 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/dsmixer.h"
 #include "platform/timer.h"
@@ -16,6 +17,7 @@
 #include "ui/controls/check_box.h"
 #include "ui/controls/drive_combo_box.h"
 #include "ui/controls/edits.h"
+#include "ui/controls/file_dialog.h"
 #include "ui/controls/label.h"
 #include "ui/controls/list_box.h"
 #include "ui/controls/paint_box.h"
@@ -25,12 +27,16 @@
 #include "ui/controls/spin_button.h"
 #include "ui/controls/string_grid.h"
 #include "ui/controls/track_bar.h"
+#include "ui/library/catalog.h"
+#include "ui/library/directory_list.h"
+#include "ui/library/file_list.h"
 
 class QPainter;
 
 namespace turnova {
 
 struct DeckRecord;
+class Tform_dir;
 
 // The last waveform columns a deck's monitor computed: per column the high and low sample of
 // two sample slots, offset binary (128 is silence).
@@ -246,6 +252,69 @@ class Tform_mixer : public QWidget {
   Panel* Panel10 = nullptr;
   PopupMenu* PopupMenu1 = nullptr;
 
+  // Music library: capture and catalog (UMIXER_library.cpp), search, hint and drag
+  // (UMIXER_search.cpp).
+  void BitBtn13Click(QObject* Sender);
+  void limpaxender(std::uint16_t Start, std::uint16_t End);
+  void CheckBox3Click(QObject* Sender);
+  void CheckBox4Click(QObject* Sender);
+  void CheckBox5Click(QObject* Sender);
+  void Edit1Change(QObject* Sender);
+  void Edit1Enter(QObject* Sender);
+  void Edit1Exit(QObject* Sender);
+  void StringGrid1SelectCell(QObject* Sender, int ACol, int ARow, bool& CanSelect);
+  void StringGrid1MouseDown(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                            int X, int Y);
+  void StringGrid1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+  void StringGrid1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                          int X, int Y);
+  void ListBox1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+  void ListBox2MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
+  Catalog CatalogEntries;
+  // The directory and file lists the capture walks with; never shown.
+  DirectoryList DirectoryListBox1;
+  FileList FileListBox1;
+  // The clip player; enabled in clip mode.
+  QWidget* MediaPlayer1 = nullptr;
+  // A catalog row was pressed and may still be dropped on a deck list.
+  bool DragPending = false;
+  // The capture-by-directory window; the program creates it after this window.
+  Tform_dir* form_dir = nullptr;
+
+  // Deck lists (UMIXER_deck_lists.cpp) and playlist files (UMIXER_playlists.cpp).
+  void BitBtn14Click(QObject* Sender);
+  void BitBtn15Click(QObject* Sender);
+  void BitBtn17Click(QObject* Sender);
+  void BitBtn19Click(QObject* Sender);
+  void BitBtn18Click(QObject* Sender);
+  void BitBtn20Click(QObject* Sender);
+  void PopupMenu5Popup(QObject* Sender);
+  void PopupMenu6Popup(QObject* Sender);
+  void Play1Click(QObject* Sender);
+  void Pause1Click(QObject* Sender);
+  void Stop1Click(QObject* Sender);
+  void Exclur1Click(QObject* Sender);
+  void MenuItem1Click(QObject* Sender);
+  void MenuItem2Click(QObject* Sender);
+  void MenuItem3Click(QObject* Sender);
+  void MenuItem5Click(QObject* Sender);
+  void ListBox1DropFiles(QObject* Sender, const QStringList& Paths);
+  void ListBox2DropFiles(QObject* Sender, const QStringList& Paths);
+  void BitBtn1Click(QObject* Sender);
+  void BitBtn12Click(QObject* Sender);
+  void BitBtn10Click(QObject* Sender);
+  void BitBtn16Click(QObject* Sender);
+  void OpenDialog1CanClose(QObject* Sender, bool& CanClose);
+  void OpenDialog2CanClose(QObject* Sender, bool& CanClose);
+  void SaveDialog1CanClose(QObject* Sender, bool& CanClose);
+  void SaveDialog2CanClose(QObject* Sender, bool& CanClose);
+  // Opens the playlist files named when the program started into deck A, then deck B.
+  void OpenStartPlaylists(const QStringList& files);
+  FileDialog OpenDialog1;
+  FileDialog OpenDialog2;
+  FileDialog SaveDialog1;
+  FileDialog SaveDialog2;
+
   // Timers: deck A and deck B monitors, housekeeping, preview, clip watcher.
   Timer Timer1;
   Timer Timer2;
@@ -317,6 +386,32 @@ class Tform_mixer : public QWidget {
   void startMasterPanel();
   const MIXERCONTROL* locateTone(int kind, TrackBar* slider);
   void followCard();
+
+  // One deck's list, for the steps both decks share (UMIXER_deck_lists.cpp).
+  struct DeckListParts {
+    ListBox* names;
+    ListBox* paths;
+    Panel* counter;
+    void (Tform_mixer::*load)(QObject*);
+  };
+  DeckListParts deckListA();
+  DeckListParts deckListB();
+  // Adds the catalog's current row to the deck; a drop also ends the pending drag.
+  void addStep(const DeckListParts& deck, QObject* Sender, bool drop = false);
+  void appendSong(const DeckListParts& deck, const QString& path);
+  void refreshCounter(const DeckListParts& deck);
+  void removeCurrent(const DeckListParts& deck);
+  void refreshMenu(PopupMenu& menu, BitBtn* play, BitBtn* pause, BitBtn* stop, BitBtn* remove);
+  void addDroppedFiles(const DeckListParts& deck, const QStringList& paths, QObject* Sender);
+  void openPlaylist(const DeckListParts& deck, const std::string& file, QObject* Sender);
+  bool showPlaylistDialog(FileDialog& dialog);
+  void savePlaylist(const DeckListParts& deck, const std::string& accepted);
+  void setClipMode(bool on);
+  // The capture after its first checks: what to tell the user at its end, or nothing when the
+  // directory window was cancelled.
+  std::optional<std::vector<std::string>> captureWith(const std::string& mask);
+  void resetCaptureGauge();
+  void connectLibraryHandlers();
 
   // Wraps one of this window's handlers for a control's event.
   NotifyEvent handler(void (Tform_mixer::*method)(QObject*));

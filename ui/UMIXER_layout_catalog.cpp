@@ -44,6 +44,12 @@ void Tform_mixer::buildCatalog() {
   add_item(NAMED(N2), menu, QStringLiteral("-"));
   add_item(NAMED(Fadeout1), menu, QStringLiteral("Fade out"));
   menu->AttachTo(*grid);
+  // The clip player lies hidden in the catalog's place until a clip plays; enabled, it marks
+  // clip mode.
+  MediaPlayer1 = new QWidget(video);
+  MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+  MediaPlayer1->hide();
+  MediaPlayer1->setEnabled(false);
 
   BitBtn* capture = place(NAMED(BitBtn13), new BitBtn(QStringLiteral("Capturar"), Glyph::Add),
                           panel, {4, 204, 80, 24});

@@ -85,3 +85,28 @@ wait_for_exit() {
   kill "$PROGRAM_PID" 2>/dev/null || true
   return 1
 }
+
+# shoot FILE: saves the main window as it is on the screen.
+shoot() {
+  import -window "$WINDOW" "$1"
+}
+
+# pixels_like FILE X Y W H COLOUR: how many pixels of the rectangle are close to COLOUR.
+pixels_like() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -fuzz 8% -fill white -opaque "$6" \
+    -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:
+}
+
+# wait_for_pixels FILE X Y W H COLOUR MIN: shoots the window until the rectangle holds at least
+# MIN pixels close to COLOUR, or fails after 15 s.
+wait_for_pixels() {
+  local count=0
+  for _ in $(seq 75); do
+    shoot "$1"
+    count=$(pixels_like "$1" "$2" "$3" "$4" "$5" "$6")
+    [ "$count" -ge "$7" ] && return 0
+    sleep 0.2
+  done
+  echo "only $count pixels like $6 in ${4}x${5}+${2}+${3} of $1 (wanted $7)"
+  return 1
+}

@@ -7,8 +7,13 @@
 
 #include "app/application.h"
 #include "common/funcoes.h"
+#include "engine/virtual_sound_backend.h"
 #include "platform/qt_platform_services.h"
+#include "platform/virtual_scheduler.h"
+#include "soundcard/virtual_sound_card.h"
+#include "ui/UMIXER.h"
 #include "ui/about.h"
+#include "ui/console_services.h"
 #include "ui/udir.h"
 
 int main(int argc, char* argv[]) {
@@ -31,7 +36,12 @@ int main(int argc, char* argv[]) {
     (new Tform_about(platform))->exec();
     std::puts("closed");
   } else if (std::strcmp(kind, "dir") == 0) {
-    Tform_dir captureByDirectory;
+    // The capture window works for a console; this one plays nowhere and touches no card.
+    VirtualScheduler scheduler;
+    VirtualSoundBackend sound(scheduler);
+    VirtualSoundCard card;
+    Tform_mixer console(ConsoleServices{scheduler, platform, sound, card});
+    Tform_dir captureByDirectory(console);
     captureByDirectory.exec();
     std::puts("closed");
   } else if (std::strcmp(kind, "open") == 0) {

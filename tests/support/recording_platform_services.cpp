@@ -51,6 +51,8 @@ TimeOfDay RecordingPlatformServices::timeOfDay() { return now; }
 
 std::string RecordingPlatformServices::programDirectory() { return programDir; }
 
+std::string RecordingPlatformServices::musicDirectory() { return musicDir; }
+
 void RecordingPlatformServices::showError(const std::string& text) {
   calls.push_back("error: " + text);
   errors.push_back(text);

@@ -23,6 +23,7 @@ class RecordingPlatformServices : public PlatformServices {
   bool fileExists(const std::string& path) override;
   TimeOfDay timeOfDay() override;
   std::string programDirectory() override;
+  std::string musicDirectory() override;
   void showError(const std::string& text) override;
 
   std::vector<std::string> calls;
@@ -39,6 +40,7 @@ class RecordingPlatformServices : public PlatformServices {
   bool realFileSystem = true;
   TimeOfDay now{12, 0, 0};
   std::string programDir = "/opt/sorvelo-turnova";
+  std::string musicDir = "/home/dj/Música";
 };
 
 }  // namespace turnova

@@ -1,22 +1,27 @@
 #include "ui/controls/drive_combo_box.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStorageInfo>
 #include <algorithm>
+
+#include "ui/library/drives.h"
 
 namespace turnova {
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
-  QStringList mounts;
+  std::vector<Mount> mounts;
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-    if (volume.isValid() && volume.isReady()) mounts.append(volume.rootPath());
-  mounts.removeDuplicates();
-  std::sort(mounts.begin(), mounts.end(), [](const QString& a, const QString& b) {
-    if ((a == QStringLiteral("/")) != (b == QStringLiteral("/"))) return a == QStringLiteral("/");
-    return a < b;
-  });
-  if (!mounts.contains(QStringLiteral("/"))) mounts.prepend(QStringLiteral("/"));
-  for (const QString& mount : mounts) addItem(mount, mount);
+    if (volume.isValid())
+      mounts.push_back({QFile::encodeName(volume.rootPath()).toStdString(),
+                        volume.fileSystemType().toStdString()});
+  std::vector<std::string> drives = capture_drives(mounts);
+  if (std::find(drives.begin(), drives.end(), "/") == drives.end())
+    drives.insert(drives.begin(), "/");
+  for (const std::string& drive : drives) {
+    const QString path = QFile::decodeName(QByteArray::fromStdString(drive));
+    addItem(path, path);
+  }
   const int current = findData(QStorageInfo(QDir::currentPath()).rootPath());
   setCurrentIndex(std::max(current, 0));
 }

@@ -1,12 +1,17 @@
 #include "ui/controls/list_box.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
 namespace turnova {
 
 ListBox::ListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
+  // Moves arrive without a button held too.
+  viewport()->setMouseTracking(true);
+  setAcceptDrops(true);
 }
 
 QString ListBox::Item(int index) const {
@@ -60,6 +65,45 @@ void ListBox::mouseReleaseEvent(QMouseEvent* event) {
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
   QListWidget::mouseDoubleClickEvent(event);
   if (event->button() == Qt::LeftButton) fire(OnDblClick, this);
+}
+
+void ListBox::mouseMoveEvent(QMouseEvent* event) {
+  QListWidget::mouseMoveEvent(event);
+  const QPoint at = viewport()->mapTo(this, event->position().toPoint());
+  if (OnMouseMove) OnMouseMove(this, event->modifiers(), at.x(), at.y());
+}
+
+namespace {
+
+QStringList localFiles(const QMimeData* data) {
+  QStringList paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  return paths;
+}
+
+}  // namespace
+
+void ListBox::dragEnterEvent(QDragEnterEvent* event) {
+  if (OnDropFiles && !localFiles(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ListBox::dragMoveEvent(QDragMoveEvent* event) {
+  if (OnDropFiles && !localFiles(event->mimeData()).isEmpty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void ListBox::dropEvent(QDropEvent* event) {
+  const QStringList paths = localFiles(event->mimeData());
+  if (!OnDropFiles || paths.isEmpty()) return event->ignore();
+  event->acceptProposedAction();
+  OnDropFiles(this, paths);
 }
 
 }  // namespace turnova

@@ -3,6 +3,7 @@
 #include <QListWidget>
 
 #include "ui/controls/events.h"
+#include "ui/controls/mouse_events.h"
 
 namespace turnova {
 
@@ -30,8 +31,16 @@ class ListBox : public QListWidget {
   // Runs when the user clicks an item or moves the selection with the keyboard.
   NotifyEvent OnClick;
   NotifyEvent OnDblClick;
+  // Every move of the pointer over the list, with or without a button held.
+  MouseMoveEvent OnMouseMove;
+  // Local files dropped from another program; a list without this handler takes no drops.
+  DropFilesEvent OnDropFiles;
 
  protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;

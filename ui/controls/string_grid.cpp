@@ -15,7 +15,16 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Texts wider than their cell are cut at its edge, not shortened with an ellipsis.
+  setTextElideMode(Qt::ElideNone);
+  setWordWrap(false);
   SetRowCount(2);
+  connect(this, &QTableWidget::currentCellChanged, this,
+          [this](int row, int column, int previousRow, int) {
+            if (row == previousRow || row < 0 || !OnSelectCell) return;
+            bool canSelect = true;
+            OnSelectCell(this, std::max(column, 0), row + 1, canSelect);
+          });
 }
 
 void StringGrid::SetColCount(int count) {
@@ -63,6 +72,28 @@ void StringGrid::SetRow(int row) {
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableWidget::mouseDoubleClickEvent(event);
   if (event->button() == Qt::LeftButton) fire(OnDblClick, this);
+}
+
+QPoint StringGrid::gridPosition(const QMouseEvent& event) const {
+  return viewport()->mapTo(this, event.position().toPoint());
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+  QTableWidget::mousePressEvent(event);
+  const QPoint at = gridPosition(*event);
+  if (OnMouseDown) OnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent* event) {
+  QTableWidget::mouseMoveEvent(event);
+  const QPoint at = gridPosition(*event);
+  if (OnMouseMove) OnMouseMove(this, event->modifiers(), at.x(), at.y());
+}
+
+void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
+  QTableWidget::mouseReleaseEvent(event);
+  const QPoint at = gridPosition(*event);
+  if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
 }
 
 }  // namespace turnova

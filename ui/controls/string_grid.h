@@ -3,6 +3,7 @@
 #include <QTableWidget>
 
 #include "ui/controls/events.h"
+#include "ui/controls/mouse_events.h"
 
 namespace turnova {
 
@@ -28,11 +29,23 @@ class StringGrid : public QTableWidget {
   void SetRow(int row);
 
   NotifyEvent OnDblClick;
+  // Runs after every change of the current row (clicks, keys, rows set from code).
+  SelectCellEvent OnSelectCell;
+  // While a button is held the grid keeps the pointer, so its moves arrive from anywhere.
+  MouseEvent OnMouseDown;
+  MouseMoveEvent OnMouseMove;
+  MouseEvent OnMouseUp;
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  // The event's position in the grid's own coordinates.
+  QPoint gridPosition(const QMouseEvent& event) const;
+
   QStringList hiddenHeader_;
 };
 

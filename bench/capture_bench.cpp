@@ -1,0 +1,101 @@
+// A whole-drive capture by turnova-tool against find listing the same tree, side by side in one
+// run: a two-level tree of 10,000 files in 200 folders.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace turnova::bench {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// 20 top-level folders with 9 subfolders each: 200 folders of 50 files, 10,000 in all.
+class GeneratedTree {
+ public:
+  GeneratedTree() {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
+                                           ? std::filesystem::path("/dev/shm")
+                                           : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "turnova-capture-bench.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = pattern;
+    for (int top = 0; top < 20; ++top) {
+      const std::filesystem::path topDir = root_ / ("Artist " + std::to_string(top));
+      fill(topDir);
+      for (int sub = 0; sub < 9; ++sub) fill(topDir / ("Album " + std::to_string(sub)));
+    }
+  }
+  ~GeneratedTree() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  std::string root() const { return root_.string(); }
+
+ private:
+  static void fill(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    for (int track = 0; track < 50; ++track)
+      std::ofstream(folder / ("Track " + std::to_string(track) + ".mp3")) << "x";
+  }
+  std::filesystem::path root_;
+};
+
+// Runs a program with its output thrown away; the seconds it took.
+double TimedRun(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const Clock::time_point start = Clock::now();
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " + args.front());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(args.front() + " failed");
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// capture_vs_find: the capture's time as a multiple of find's (aim: at most 3);
+// capture_seconds: the capture alone (aim: under 1).
+void BM_CaptureVsFind(benchmark::State& state) {
+  const GeneratedTree tree;
+  double captureSeconds = 0;
+  double findSeconds = 0;
+  for (auto _ : state) {
+    // Alternate which goes first, so neither always finds the caches warmed by the other.
+    const bool captureFirst = state.iterations() % 2 == 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      if ((pass == 0) == captureFirst)
+        captureSeconds += TimedRun({TURNOVA_TOOL_PATH, "capture", "--drive", tree.root(), "--mp3"});
+      else
+        findSeconds += TimedRun({"find", tree.root(), "-type", "f", "-iname", "*.mp3"});
+    }
+  }
+  state.counters["capture_vs_find"] = captureSeconds / findSeconds;
+  state.counters["capture_seconds"] = captureSeconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CaptureVsFind)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+}  // namespace
+
+}  // namespace turnova::bench
+
+BENCHMARK_MAIN();

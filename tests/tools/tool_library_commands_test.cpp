@@ -1,0 +1,95 @@
+// turnova-tool capture and playlist: the window's capture and playlist reading from the
+// command line.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/engine/reader_test_support.h"
+#include "tests/tools/tool_process.h"
+
+namespace turnova {
+namespace {
+
+using test::RunTool;
+
+void Touch(const std::string& path, const std::string& bytes = {}) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class ToolCapture : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name :
+         {"top.mp3", "A/song.MP3", "A/B/deep.mp3", "A/B/C/deeper.mp3", "A/one.wav", "v/clip.avi"})
+      Touch(dir.File(name));
+  }
+  test::TempDir dir;
+};
+
+TEST_F(ToolCapture, PrintsOneRowPerEntryOfAWholeDriveCapture) {
+  const test::ToolRun run = RunTool({"capture", "--drive", dir.path(), "--mp3", "--wav"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "000001\ttop.mp3\t" + dir.File("top.mp3") + "\n" + "000002\tone.wav\t" +
+                         dir.File("A/one.wav") + "\n" + "000003\tsong.MP3\t" +
+                         dir.File("A/song.MP3") + "\n" + "000004\tdeep.mp3\t" +
+                         dir.File("A/B/deep.mp3") + "\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ToolCapture, CapturesOneDirectoryAndClips) {
+  EXPECT_EQ(RunTool({"capture", "--dir", dir.File("A/B"), "--mp3"}).out,
+            "000001\tdeep.mp3\t" + dir.File("A/B/deep.mp3") + "\n");
+  EXPECT_EQ(RunTool({"capture", "--dir", dir.File("v"), "--clips", "--mp3"}).out,
+            "000001\tclip.avi\t" + dir.File("v/clip.avi") + "\n");
+}
+
+TEST_F(ToolCapture, ReportsSkippedFoldersOnStandardErrorAndSucceeds) {
+  const test::ToolRun run = RunTool({"capture", "--dir", dir.File("gone"), "--mp3"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "skipped " + dir.File("gone") + ": No such file or directory\n");
+}
+
+TEST_F(ToolCapture, WithoutAMediaTypeFailsWithTheWindowsMessage) {
+  const test::ToolRun run = RunTool({"capture", "--dir", dir.path()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "Seleção Inválida - Selecione algum tipo de mídia\n");
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(ToolCapture, NeedsExactlyOnePlaceToCapture) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"capture", "--mp3"},
+                                               {"capture", "--drive", "/", "--dir", "/", "--mp3"},
+                                               {"capture", "extra", "--dir", "/", "--mp3"}}) {
+    const test::ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;
+  }
+}
+
+TEST(ToolPlaylist, PrintsThePathsADeckListWouldHold) {
+  const test::TempDir dir;
+  Touch(dir.File("set.IPK"), "/m/a.mp3\r\n/m/b c.mp3\n/m/last.wav");
+  const test::ToolRun run = RunTool({"playlist", dir.File("set.IPK")});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "/m/a.mp3\n/m/b c.mp3\n/m/last.wav\n");
+}
+
+TEST(ToolPlaylist, FailsWithTheOpensMessage) {
+  const test::TempDir dir;
+  const test::ToolRun missing = RunTool({"playlist", dir.File("none.IPK")});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Arquivo não Localizado - Verifique !!\n");
+  const test::ToolRun folder = RunTool({"playlist", dir.path()});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err,
+            "Não foi possível ler o Arquivo de Seleção - Verifique !!\nIs a directory\n");
+}
+
+}  // namespace
+}  // namespace turnova

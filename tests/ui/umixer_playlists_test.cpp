@@ -1,0 +1,145 @@
+// Playlist files in the console: saving and opening through the dialogs, the replace question,
+// the messages of failed opens and saves, and the lists named when the program starts.
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <algorithm>
+#include <filesystem>
+
+#include "tests/ui/library_console_fixture.h"
+
+namespace turnova {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class Playlists : public LibraryConsoleTest {
+ protected:
+  // Fills deck A's list with songs of the tree, as a drop from a file manager does.
+  void fillDeckA(const Names& songs) {
+    QStringList paths;
+    for (const std::string& song : songs) {
+      files({song});
+      paths.append(q(at(song)));
+    }
+    form->ListBox1DropFiles(form->ListBox1, paths);
+  }
+  void saveDeckAAs(const std::string& name) {
+    platform.saveAnswers.push_back(name);
+    form->BitBtn10->click();
+  }
+  void openIntoDeckB(const std::string& name) {
+    platform.openAnswers.push_back(name);
+    form->BitBtn12->click();
+  }
+};
+
+TEST_F(Playlists, ThreeSongsSavedOpenIntoTheOtherDeck) {
+  fillDeckA({"m/one.mp3", "m/Canção dois.mp3", "m/three.wav"});
+  saveDeckAAs(at("rock"));
+  EXPECT_EQ(test::ReadText(at("rock.IPK")), at("m/one.mp3") + "\r\n" + at("m/Canção dois.mp3") +
+                                                "\r\n" + at("m/three.wav") + "\r\n");
+  openIntoDeckB(at("rock.IPK"));
+  EXPECT_EQ(items(*form->ListBox2), (Names{"one.mp3", "Canção dois.mp3", "three.wav"}));
+  EXPECT_EQ(items(*form->ListBox4), items(*form->ListBox3));
+  EXPECT_EQ(form->ListBox2->selectedItems().size(), 1);
+  EXPECT_EQ(form->ListBox2->ItemIndex(), 0);
+  EXPECT_EQ(form->ListBox4->ItemIndex(), 0);
+  EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000003 músicas"));
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+TEST_F(Playlists, BothDialogsStartInTheMusicFolderAtEveryPress) {
+  fillDeckA({"m/one.mp3"});
+  saveDeckAAs(at("elsewhere/list"));
+  saveDeckAAs(at("again"));
+  openIntoDeckB(at("again.IPK"));
+  form->BitBtn1->click();  // cancelled
+  ASSERT_EQ(platform.dialogs.size(), 4u);
+  for (const FileDialogOptions& dialog : platform.dialogs)
+    EXPECT_EQ(dialog.initialDirectory, "/home/dj/Música");
+  EXPECT_EQ(platform.dialogs[0].filter, "lista de Seleção (*.ipk *.IPK)");
+  EXPECT_EQ(platform.dialogs[2].filter, "lista de seleção (*.ipk *.IPK *.m3u *.M3U *.m3u8 *.M3U8)");
+}
+
+TEST_F(Playlists, AnEmptyListIsNeverSaved) {
+  form->BitBtn16->click();
+  EXPECT_EQ(platform.calls, (Names{"beep", "message: Seleção Inválida"}));
+}
+
+TEST_F(Playlists, ReplacingAnExistingFileIsAskedFirst) {
+  fillDeckA({"m/new.mp3"});
+  test::MakeFile(at("set.IPK"), "/old.mp3\r\n");
+  platform.okCancelAnswers = {false, true};
+  saveDeckAAs(at("set.IPK"));
+  EXPECT_EQ(test::ReadText(at("set.IPK")), "/old.mp3\r\n");
+  saveDeckAAs(at("set.IPK"));
+  EXPECT_EQ(test::ReadText(at("set.IPK")), at("m/new.mp3") + "\r\n");
+  const std::string question =
+      "okcancel[Quelmo Sistemas]: Arquivo de Seleção já Existe - Substitui-lo ??";
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), question), 2);
+}
+
+TEST_F(Playlists, AFailedSaveSaysWhy) {
+  fillDeckA({"m/new.mp3"});
+  std::filesystem::create_directories(at("box.IPK"));
+  saveDeckAAs(at("box.IPK"));
+  EXPECT_EQ(platform.calls.back(),
+            "message: Não foi possível gravar o Arquivo de Seleção - Verifique !!\rIs a directory");
+  EXPECT_TRUE(std::filesystem::is_empty(at("box.IPK")));
+}
+
+TEST_F(Playlists, OpeningAMissingFileEmptiesTheListAndSaysSo) {
+  fillDeckA({"m/one.mp3"});
+  platform.openAnswers.push_back(at("none.IPK"));
+  form->BitBtn1->click();
+  EXPECT_EQ(form->ListBox1->Count() + form->ListBox3->Count(), 0);
+  EXPECT_EQ(form->Panel12->Caption(), QStringLiteral("000000 músicas"));
+  EXPECT_EQ(platform.calls.back(), "message: Arquivo não Localizado - Verifique !!");
+}
+
+TEST_F(Playlists, AFileThatCannotBeReadLeavesTheListAsItWas) {
+  fillDeckA({"m/one.mp3", "m/two.mp3"});
+  std::filesystem::create_directories(at("folder.IPK"));
+  platform.openAnswers.push_back(at("folder.IPK"));
+  form->BitBtn1->click();
+  EXPECT_EQ(platform.calls.back(),
+            "message: Não foi possível ler o Arquivo de Seleção - Verifique !!\rIs a directory");
+  EXPECT_EQ(form->ListBox1->Count(), 2);
+  EXPECT_EQ(form->ListBox3->Count(), 2);
+}
+
+TEST_F(Playlists, NamesAreWhatFollowsTheLastSlash) {
+  test::MakeFile(at("odd.IPK"), "plain.mp3\n/music/folder/\r/music/x.mp3");
+  openIntoDeckB(at("odd.IPK"));
+  EXPECT_EQ(items(*form->ListBox2), (Names{"plain.mp3", "", "x.mp3"}));
+  EXPECT_EQ(items(*form->ListBox4), (Names{"plain.mp3", "/music/folder/", "/music/x.mp3"}));
+}
+
+TEST_F(Playlists, AnEmptyFileOpensIntoAnEmptyList) {
+  fillDeckA({"m/one.mp3"});
+  test::MakeFile(at("empty.IPK"));
+  platform.openAnswers.push_back(at("empty.IPK"));
+  form->BitBtn1->click();
+  EXPECT_EQ(form->ListBox1->Count() + form->ListBox3->Count(), 0);
+  EXPECT_EQ(form->Panel12->Caption(), QStringLiteral("000000 músicas"));
+  EXPECT_EQ(platform.calls, (Names{"open dialog: Abre nova Seleção"}));
+}
+
+TEST_F(Playlists, ListsNamedAtStartFillDeckAThenDeckB) {
+  test::MakeFile(at("a.IPK"), "/m/a1.mp3\r\n/m/a2.mp3\r\n");
+  test::MakeFile(at("lists/b.m3u"), "#EXTM3U\n../m/b1.mp3\n");
+  form->OpenStartPlaylists({q(at("a.IPK")), q(at("lists/b.m3u"))});
+  EXPECT_EQ(items(*form->ListBox3), (Names{"/m/a1.mp3", "/m/a2.mp3"}));
+  EXPECT_EQ(items(*form->ListBox4), (Names{at("m/b1.mp3")}));
+  EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000001 músicas"));
+
+  form->OpenStartPlaylists({q(at("missing.IPK"))});
+  EXPECT_EQ(platform.calls, (Names{"beep", "message: Arquivo não Localizado - Verifique !!"}));
+  EXPECT_EQ(form->ListBox1->Count(), 0);
+  EXPECT_EQ(form->ListBox4->Count(), 1);
+}
+
+}  // namespace
+}  // namespace turnova

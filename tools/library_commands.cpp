@@ -1,0 +1,82 @@
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/funcoes.h"
+#include "tools/commands.h"
+#include "tools/tool_arguments.h"
+#include "ui/library/capture.h"
+#include "ui/library/playlist_file.h"
+
+namespace turnova::tool {
+
+namespace {
+
+void PrintLine(std::FILE* to, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), to);
+  std::fputc('\n', to);
+}
+
+// The messages put a carriage return between the failure and its explanation.
+std::string ForTerminal(std::string message) {
+  for (char& c : message)
+    if (c == '\r') c = '\n';
+  return message;
+}
+
+}  // namespace
+
+int RunCapture(const std::vector<std::string>& args) {
+  const Arguments arguments(args, {"--drive", "--dir"}, {"--wav", "--mp3", "--clips"});
+  const std::optional<std::string> drive = arguments.text("--drive");
+  const std::optional<std::string> directory = arguments.text("--dir");
+  if (!arguments.positional().empty() || drive.has_value() == directory.has_value())
+    throw std::invalid_argument("one of --drive MOUNT and --dir DIR is needed");
+  const std::string mask =
+      capture_mask(arguments.has("--wav"), arguments.has("--mp3"), arguments.has("--clips"));
+  if (mask.empty()) {
+    PrintLine(stderr, kNoMediaMessage);
+    return 1;
+  }
+
+  DirectoryList directories;
+  FileList files;
+  Catalog catalog;
+  Capture capture{directories, files, catalog, {}};
+  capture.events.OnSkipped = [](const std::string& skipped, const std::string& reason) {
+    PrintLine(stderr, "skipped " + skipped + ": " + reason);
+  };
+  std::int32_t count = 0;
+  if (drive) {
+    capture_drive(capture, *drive, mask, count);
+  } else {
+    capture_directory(capture, *directory, mask, count);
+  }
+  std::string rows;
+  for (int k = 1; k <= count; ++k) {
+    const CatalogEntry& entry = catalog[k];
+    rows +=
+        preenche_zeros(entry.Counter, 6) + "\t" + entry.DisplayName + "\t" + entry.Address + "\n";
+  }
+  std::fwrite(rows.data(), 1, rows.size(), stdout);
+  if (capture.scanListFull) PrintLine(stderr, kScanListFullMessage);
+  if (capture.catalogFull) PrintLine(stderr, kCatalogFullMessage);
+  if (std::fflush(stdout) != 0) throw std::runtime_error("Cannot write to standard output");
+  return 0;
+}
+
+int RunPlaylist(const std::vector<std::string>& args) {
+  const Arguments arguments(args, {}, {});
+  if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
+  const PlaylistRead read = read_playlist(arguments.positional().front());
+  if (read.result != PlaylistRead::Result::Ok) {
+    PrintLine(stderr, ForTerminal(read.message));
+    return 1;
+  }
+  for (const std::string& path : read.paths) PrintLine(stdout, path);
+  if (std::fflush(stdout) != 0) throw std::runtime_error("Cannot write to standard output");
+  return 0;
+}
+
+}  // namespace turnova::tool

@@ -1,0 +1,135 @@
+// The deck lists: songs added from the catalog or dropped from a file manager, removed one at
+// a time or all together, counted, and driven from their context menus.
+
+#include <QFile>
+
+#include "common/funcoes.h"
+#include "ui/UMIXER.h"
+#include "ui/library/capture.h"
+#include "ui/library/file_mask.h"
+
+namespace turnova {
+namespace {
+
+// The name a deck list shows for a path: what follows its last "/".
+QString display_name(const QString& path) {
+  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+}  // namespace
+
+Tform_mixer::DeckListParts Tform_mixer::deckListA() {
+  return {ListBox1, ListBox3, Panel12, &Tform_mixer::ListBox1Click};
+}
+
+Tform_mixer::DeckListParts Tform_mixer::deckListB() {
+  return {ListBox2, ListBox4, Panel14, &Tform_mixer::ListBox2Click};
+}
+
+void Tform_mixer::appendSong(const DeckListParts& deck, const QString& path) {
+  deck.names->Add(display_name(path));
+  deck.paths->Add(path);
+}
+
+void Tform_mixer::refreshCounter(const DeckListParts& deck) {
+  deck.counter->SetCaption(
+      QString::fromStdString(preenche_zeros(std::to_string(deck.names->Count()), 6)) +
+      QStringLiteral(" músicas"));
+}
+
+void Tform_mixer::addStep(const DeckListParts& deck, QObject* Sender, bool drop) {
+  const QString number = StringGrid1->Cells(0, StringGrid1->Row()).trimmed();
+  const int entry = number.toInt();
+  // A grid without a catalog row behind its current row has nothing to add.
+  if (entry < 1 || entry > kCatalogCapacity) {
+    if (drop) DragPending = false;
+    return;
+  }
+  deck.names->Add(StringGrid1->Cells(1, StringGrid1->Row()));
+  deck.paths->Add(QFile::decodeName(QByteArray::fromStdString(CatalogEntries[entry].Address)));
+  if (drop) DragPending = false;
+  refreshCounter(deck);
+  if (deck.names->Count() > 0) (this->*deck.load)(Sender);
+}
+
+void Tform_mixer::addDroppedFiles(const DeckListParts& deck, const QStringList& paths,
+                                  QObject* Sender) {
+  const FileMask audio(capture_mask(true, true, false));
+  bool added = false;
+  for (const QString& path : paths) {
+    const QByteArray bytes = QFile::encodeName(path);
+    if (!audio.Matches(display_name(path).toStdString()) ||
+        !services_.platform.fileExists(bytes.toStdString()))
+      continue;
+    appendSong(deck, path);
+    added = true;
+  }
+  if (!added) return;
+  refreshCounter(deck);
+  (this->*deck.load)(Sender);
+}
+
+void Tform_mixer::removeCurrent(const DeckListParts& deck) {
+  const int current = deck.names->ItemIndex();
+  if (current >= 0) {
+    deck.names->Delete(current);
+    deck.paths->Delete(current);
+  }
+  deck.names->clearSelection();
+  deck.paths->clearSelection();
+  refreshCounter(deck);
+}
+
+void Tform_mixer::refreshMenu(PopupMenu& menu, BitBtn* play, BitBtn* pause, BitBtn* stop,
+                              BitBtn* remove) {
+  menu.Item(0)->setEnabled(play->isEnabled());
+  menu.Item(1)->setEnabled(pause->isEnabled());
+  menu.Item(2)->setEnabled(stop->isEnabled());
+  menu.Item(4)->setEnabled(remove->isEnabled());
+}
+
+void Tform_mixer::BitBtn14Click(QObject* Sender) { addStep(deckListA(), Sender); }
+void Tform_mixer::BitBtn15Click(QObject* Sender) { addStep(deckListB(), Sender); }
+
+void Tform_mixer::BitBtn17Click(QObject*) {
+  ListBox1->Clear();
+  ListBox3->Clear();
+  refreshCounter(deckListA());
+}
+
+void Tform_mixer::BitBtn19Click(QObject*) {
+  ListBox2->Clear();
+  ListBox4->Clear();
+  refreshCounter(deckListB());
+}
+
+void Tform_mixer::BitBtn18Click(QObject*) { removeCurrent(deckListA()); }
+void Tform_mixer::BitBtn20Click(QObject*) { removeCurrent(deckListB()); }
+
+void Tform_mixer::PopupMenu5Popup(QObject*) {
+  refreshMenu(*PopupMenu5, BitBtn2, BitBtn3, BitBtn4, BitBtn18);
+}
+
+void Tform_mixer::PopupMenu6Popup(QObject*) {
+  refreshMenu(*PopupMenu6, BitBtn6, BitBtn7, BitBtn8, BitBtn20);
+}
+
+// The menu items run the buttons' own click handlers, enabled or not.
+void Tform_mixer::Play1Click(QObject* Sender) { fire(BitBtn2->OnClick, Sender); }
+void Tform_mixer::Pause1Click(QObject* Sender) { fire(BitBtn3->OnClick, Sender); }
+void Tform_mixer::Stop1Click(QObject* Sender) { fire(BitBtn4->OnClick, Sender); }
+void Tform_mixer::Exclur1Click(QObject* Sender) { BitBtn18Click(Sender); }
+void Tform_mixer::MenuItem1Click(QObject* Sender) { fire(BitBtn6->OnClick, Sender); }
+void Tform_mixer::MenuItem2Click(QObject* Sender) { fire(BitBtn7->OnClick, Sender); }
+void Tform_mixer::MenuItem3Click(QObject* Sender) { fire(BitBtn8->OnClick, Sender); }
+void Tform_mixer::MenuItem5Click(QObject* Sender) { BitBtn20Click(Sender); }
+
+void Tform_mixer::ListBox1DropFiles(QObject* Sender, const QStringList& Paths) {
+  addDroppedFiles(deckListA(), Paths, Sender);
+}
+
+void Tform_mixer::ListBox2DropFiles(QObject* Sender, const QStringList& Paths) {
+  addDroppedFiles(deckListB(), Paths, Sender);
+}
+
+}  // namespace turnova

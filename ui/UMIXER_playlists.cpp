@@ -1,0 +1,106 @@
+// Playlist files: a deck list saved to a file and filled again from one, by the open and save
+// buttons and from the program's command line.
+
+#include <QFile>
+
+#include "common/funcoes.h"
+#include "ui/UMIXER.h"
+#include "ui/library/playlist_file.h"
+
+namespace turnova {
+namespace {
+
+std::string bytesOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+QString pathOf(const std::string& bytes) {
+  return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+}  // namespace
+
+bool Tform_mixer::showPlaylistDialog(FileDialog& dialog) {
+  // Every press starts again in the user's music folder.
+  dialog.Options.initialDirectory = services_.platform.musicDirectory();
+  return dialog.Execute(services_.platform);
+}
+
+void Tform_mixer::BitBtn1Click(QObject* Sender) {
+  if (!showPlaylistDialog(OpenDialog1)) return;
+  bool canClose = true;
+  OpenDialog1CanClose(Sender, canClose);
+}
+
+void Tform_mixer::BitBtn12Click(QObject* Sender) {
+  if (!showPlaylistDialog(OpenDialog2)) return;
+  bool canClose = true;
+  OpenDialog2CanClose(Sender, canClose);
+}
+
+void Tform_mixer::BitBtn10Click(QObject* Sender) {
+  if (ListBox1->Count() == 0) return mensagem_erro(services_.platform, "Seleção Inválida");
+  if (!showPlaylistDialog(SaveDialog1)) return;
+  bool canClose = true;
+  SaveDialog1CanClose(Sender, canClose);
+}
+
+void Tform_mixer::BitBtn16Click(QObject* Sender) {
+  if (ListBox2->Count() == 0) return mensagem_erro(services_.platform, "Seleção Inválida");
+  if (!showPlaylistDialog(SaveDialog2)) return;
+  bool canClose = true;
+  SaveDialog2CanClose(Sender, canClose);
+}
+
+void Tform_mixer::OpenDialog1CanClose(QObject* Sender, bool& CanClose) {
+  if (CanClose) openPlaylist(deckListA(), OpenDialog1.FileName, Sender);
+}
+
+void Tform_mixer::OpenDialog2CanClose(QObject* Sender, bool& CanClose) {
+  if (CanClose) openPlaylist(deckListB(), OpenDialog2.FileName, Sender);
+}
+
+void Tform_mixer::SaveDialog1CanClose(QObject*, bool& CanClose) {
+  if (CanClose) savePlaylist(deckListA(), SaveDialog1.FileName);
+}
+
+void Tform_mixer::SaveDialog2CanClose(QObject*, bool& CanClose) {
+  if (CanClose) savePlaylist(deckListB(), SaveDialog2.FileName);
+}
+
+void Tform_mixer::OpenStartPlaylists(const QStringList& files) {
+  const DeckListParts decks[] = {deckListA(), deckListB()};
+  for (int deck = 0; deck < 2 && deck < files.size(); ++deck)
+    openPlaylist(decks[deck], bytesOf(files[deck]), this);
+}
+
+void Tform_mixer::openPlaylist(const DeckListParts& deck, const std::string& file,
+                               QObject* Sender) {
+  const PlaylistRead read = read_playlist(file);
+  // A file that is there but cannot be read leaves the deck list as it was.
+  if (read.result == PlaylistRead::Result::Unreadable)
+    return mensagem_erro(services_.platform, read.message);
+  deck.names->Clear();
+  deck.paths->Clear();
+  if (read.result == PlaylistRead::Result::NotFound) {
+    mensagem_erro(services_.platform, read.message);
+    return refreshCounter(deck);
+  }
+  for (const std::string& path : read.paths) appendSong(deck, pathOf(path));
+  refreshCounter(deck);
+  deck.names->SetItemIndex(0);
+  deck.paths->SetItemIndex(0);
+  (this->*deck.load)(Sender);
+}
+
+void Tform_mixer::savePlaylist(const DeckListParts& deck, const std::string& accepted) {
+  const std::string name = playlist_save_name(accepted);
+  if (services_.platform.fileExists(name) &&
+      !confirma(services_.platform, "Arquivo de Seleção já Existe - Substitui-lo ??"))
+    return;
+  std::vector<std::string> paths;
+  for (int item = 0; item < deck.paths->Count(); ++item)
+    paths.push_back(bytesOf(deck.paths->Item(item)));
+  const std::string failure = write_playlist(name, paths);
+  if (!failure.empty()) mensagem_erro(services_.platform, failure);
+}
+
+}  // namespace turnova
