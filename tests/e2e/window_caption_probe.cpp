@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "common/funcoes.h"
+#include "engine/audioio.h"
 #include "engine/virtual_sound_backend.h"
 #include "platform/qt_platform_services.h"
 #include "platform/virtual_scheduler.h"
@@ -37,6 +38,7 @@ int main(int argc, char* argv[]) {
     std::puts("closed");
   } else if (std::strcmp(kind, "dir") == 0) {
     // The capture window works for a console; this one plays nowhere and touches no card.
+    InitializeDecoders();
     VirtualScheduler scheduler;
     VirtualSoundBackend sound(scheduler);
     VirtualSoundCard card;

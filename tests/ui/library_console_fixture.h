@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,8 +26,20 @@ class LibraryConsoleTest : public ConsoleTest {
   }
 
   std::string at(const std::string& relative) const { return tree.path() + "/" + relative; }
+  // Songs the decks can load, whatever their names say: 10 ms of 8 kHz 8-bit silence.
   void files(const std::vector<std::string>& names) {
-    for (const std::string& name : names) test::MakeFile(at(name));
+    for (const std::string& name : names) test::MakeFile(at(name), TinyWav());
+  }
+  static std::string TinyWav() {
+    const auto le = [](std::uint32_t value, int bytes) {
+      std::string out;
+      for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+      return out;
+    };
+    const std::uint32_t frames = 80;
+    return "RIFF" + le(36 + frames, 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) +
+           le(8000, 4) + le(8000, 4) + le(1, 2) + le(8, 2) + "data" + le(frames, 4) +
+           std::string(frames, static_cast<char>(0x80));
   }
   static QString q(const std::string& text) { return QString::fromStdString(text); }
 

@@ -128,10 +128,16 @@ TEST_F(Playlists, AnEmptyFileOpensIntoAnEmptyList) {
 }
 
 TEST_F(Playlists, ListsNamedAtStartFillDeckAThenDeckB) {
-  test::MakeFile(at("a.IPK"), "/m/a1.mp3\r\n/m/a2.mp3\r\n");
+  files({"m/a1.mp3", "m/a2.mp3", "m/b1.mp3"});
+  test::MakeFile(at("a.IPK"), at("m/a1.mp3") + "\r\n" + at("m/a2.mp3") + "\r\n");
   test::MakeFile(at("lists/b.m3u"), "#EXTM3U\n../m/b1.mp3\n");
   form->OpenStartPlaylists({q(at("a.IPK")), q(at("lists/b.m3u"))});
-  EXPECT_EQ(items(*form->ListBox3), (Names{"/m/a1.mp3", "/m/a2.mp3"}));
+  EXPECT_EQ(items(*form->ListBox3), (Names{at("m/a1.mp3"), at("m/a2.mp3")}));
+  // Each deck loaded its list's first song.
+  ASSERT_NE(form->ChannelA, nullptr);
+  EXPECT_EQ(form->ChannelA->FileName(), at("m/a1.mp3"));
+  ASSERT_NE(form->ChannelB, nullptr);
+  EXPECT_EQ(form->ChannelB->FileName(), at("m/b1.mp3"));
   EXPECT_EQ(items(*form->ListBox4), (Names{at("m/b1.mp3")}));
   EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000001 músicas"));
 
