@@ -17,11 +17,6 @@ extern char** environ;
 
 namespace turnova::test {
 
-bool PulseAvailable() {
-  const char* pulse = std::getenv("TURNOVA_TEST_PULSE");
-  return pulse != nullptr && std::string(pulse) == "1";
-}
-
 MonitorRecording::MonitorRecording(const std::string& path) : path_(path) {
   std::vector<std::string> args = {"parec",          "--device=turnova_test.monitor",
                                    "--format=s16le", "--rate=44100",

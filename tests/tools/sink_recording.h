@@ -10,9 +10,6 @@
 
 namespace turnova::test {
 
-// Whether `./dev test` started its private PulseAudio daemon with the null sink.
-bool PulseAvailable();
-
 // parec recording the null sink's monitor as raw 16-bit stereo into a file until stopped.
 class MonitorRecording {
  public:

@@ -10,6 +10,7 @@
 
 #include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
+#include "tests/soundcard/test_sink.h"
 #include "tests/tools/sink_recording.h"
 
 namespace turnova {
@@ -39,7 +40,8 @@ std::string ToneMp3(const test::TempDir& dir) {
 // Deck A as loaded; deck B with its frequency slider at half the track's rate, an octave down
 // and twice as long.
 TEST(ToolDeckE2E, ADeckPlaysAnMp3AtItsFrequencyAndItsPitchSliderIsHeard) {
-  if (!test::PulseAvailable()) GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
+  if (!test::TestPulseRunning())
+    GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
   test::TempDir dir;
   const std::string mp3 = ToneMp3(dir);
   ASSERT_FALSE(mp3.empty()) << "lame is needed";

@@ -10,6 +10,7 @@
 
 #include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
+#include "tests/soundcard/test_sink.h"
 #include "tests/tools/sink_recording.h"
 #include "tests/tools/tool_process.h"
 
@@ -46,7 +47,8 @@ test::HeardTone PlayAndRecord(int toneMs) {
 // A tone longer than the channel's 3-second buffer, heard whole at its pitch and level. The
 // mixer stops a channel up to 20 ms before its end.
 TEST(ToolPlayE2E, ToneLongerThanTheBufferIsHeardWhole) {
-  if (!test::PulseAvailable()) GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
+  if (!test::TestPulseRunning())
+    GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
   const test::HeardTone heard = PlayAndRecord(4000);
   EXPECT_GE(heard.toneMs, 4000 - 40);
   EXPECT_LE(heard.toneMs, 4000 + 10);
@@ -57,7 +59,8 @@ TEST(ToolPlayE2E, ToneLongerThanTheBufferIsHeardWhole) {
 // A tone shorter than the buffer: its end time is fixed at Play, so a stream that stalls as it
 // starts (as PortAudio's often does through PulseAudio's ALSA plugin) must not cut its tail.
 TEST(ToolPlayE2E, ToneShorterThanTheBufferIsHeardWhole) {
-  if (!test::PulseAvailable()) GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
+  if (!test::TestPulseRunning())
+    GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
   const test::HeardTone heard = PlayAndRecord(1500);
   EXPECT_GE(heard.toneMs, 1500 - 40);
   EXPECT_LE(heard.toneMs, 1500 + 10);
