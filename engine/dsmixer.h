@@ -160,6 +160,8 @@ class TDSMixerChannel {
 
   TDSMixer& Mixer() const { return Mixer_; }
   const std::string& FileName() const { return FileName_; }
+  // Forgets the name only: the open file plays on, and whoever asks the name finds nothing.
+  void ClearFileName() { FileName_.clear(); }
   std::uint32_t Duration() const { return Duration_; }
   bool Playing() const { return Playing_; }
   bool Paused() const { return Paused_; }

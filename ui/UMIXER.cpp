@@ -101,6 +101,7 @@ void Tform_mixer::connectHandlers() {
   Panel11->OnClick = handler(&Tform_mixer::Panel11Click);
   connectDeckHandlers();
   connectCrossfadeHandlers();
+  connectAutoMixHandlers();
   connectMasterHandlers();
   connectLibraryHandlers();
 }

@@ -107,6 +107,15 @@ class Tform_mixer : public QWidget {
   void SpeedButton1Click(QObject* Sender);
   void SpeedButton2Click(QObject* Sender);
 
+  // Auto Mix and continuous play (UMIXER_automix.cpp), and the housekeeping tick.
+  void CheckBox2Click(QObject* Sender);
+  void SpinButton1UpClick(QObject* Sender);
+  void SpinButton1DownClick(QObject* Sender);
+  void Timer3Timer(QObject* Sender);
+  // The mix time field's value in ms: how long before a track's end the other deck starts, and
+  // how long the outgoing deck's fade lasts.
+  std::int32_t MixTime() const;
+
   // Top-level panels.
   Panel* Panel15 = nullptr;  // deck A list and its buttons
   Panel* Panel12 = nullptr;  // deck A list counter
@@ -438,10 +447,13 @@ class Tform_mixer : public QWidget {
   void replaceChannel(DeckRecord& deck, TDSMixerChannel* channel);
   void scheduleRelease();
   void releaseReplacedChannels();
-  // Auto Mix plugs in here: the trigger a deck's tick evaluates first, and the continuous-play
-  // step of a deck's stop handler (true when it started the deck again).
+  // Auto Mix: the trigger a deck's tick evaluates first, and the continuous-play step of a
+  // deck's stop handler (true when it started the deck again).
+  void connectAutoMixHandlers();
+  DeckRecord& otherDeck(const DeckRecord& deck);
   void autoMixTrigger(DeckRecord& deck);
   bool continuousPlay(DeckRecord& deck);
+  void keepDeckInStep(DeckRecord& deck);
 
   // Crossfade (UMIXER_crossfade.cpp).
   void connectCrossfadeHandlers();

@@ -16,6 +16,13 @@ bool hasNamedChannel(const TDSMixerChannel* channel) {
   return channel != nullptr && !channel->FileName().empty();
 }
 
+// Hands a deck its volume when the channel takes it. A value outside -10000..0 leaves the deck as
+// it is: written to the channel it would put back the level last read from it, undoing what a
+// running fade (Auto Mix's, restarted on every tick) has done since.
+void handVolume(TDSMixerChannel& channel, int volume) {
+  if (volume >= -10000 && volume <= 0) channel.SetVolume(volume);
+}
+
 }  // namespace
 
 void Tform_mixer::connectCrossfadeHandlers() {
@@ -26,18 +33,13 @@ void Tform_mixer::connectCrossfadeHandlers() {
 }
 
 void Tform_mixer::aplica_crossfade() {
-  // Each deck's channel ignores a volume outside -10000..0 and keeps the one it had, so only
-  // one deck changes on each side of the middle.
+  // Each deck keeps its volume when handed one outside -10000..0, so only one deck changes on
+  // each side of the middle.
   const int p = TrackBar18->Position();
-  if (p < kBoundary) {
-    if (hasNamedChannel(ChannelA)) ChannelA->SetVolume(p);
-    if (hasNamedChannel(ChannelB)) ChannelB->SetVolume(p - 10000);
-  } else if (p == kBoundary) {
-    if (ChannelA != nullptr) ChannelA->SetVolume(10000);
-    if (ChannelB != nullptr) ChannelB->SetVolume(10000);
-  } else {
-    if (hasNamedChannel(ChannelA)) ChannelA->SetVolume(10000 - p);
-    if (hasNamedChannel(ChannelB)) ChannelB->SetVolume(p - 10000);
+  // At the boundary both decks are left as they are.
+  if (p != kBoundary) {
+    if (hasNamedChannel(ChannelA)) handVolume(*ChannelA, p < kBoundary ? p : 10000 - p);
+    if (hasNamedChannel(ChannelB)) handVolume(*ChannelB, p - 10000);
   }
   if (ChannelA != nullptr) Gauge1->SetProgress(ChannelA->Volume());
   if (ChannelB != nullptr) Gauge2->SetProgress(ChannelB->Volume());

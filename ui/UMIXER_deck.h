@@ -48,6 +48,12 @@ struct DeckRecord {
   ProgressBar* levelMeter;
   PaintBox* graphLeft;
   PaintBox* graphRight;
+  // What the housekeeping tick keeps in step with the deck: its volume bar beside the
+  // crossfader, its Mix button and its list's delete buttons.
+  ProgressBar* volumeBar;
+  SpeedButton* mix;
+  BitBtn* removeAll;
+  BitBtn* removeCurrent;
 
   bool& fadedOut;
   std::uint8_t& timeMode;

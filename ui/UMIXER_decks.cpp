@@ -102,6 +102,10 @@ void Tform_mixer::connectDeckHandlers() {
                               Pbarvu,
                               paintboxLeft,
                               paintboxRight,
+                              ProgressBar5,
+                              SpeedButton1,
+                              BitBtn17,
+                              BitBtn18,
                               FadedOutA,
                               TimeModeA,
                               DefaultFrequencyA,
@@ -133,6 +137,10 @@ void Tform_mixer::connectDeckHandlers() {
                      ProgressBar1,
                      PaintBox1,
                      PaintBox2,
+                     ProgressBar6,
+                     SpeedButton2,
+                     BitBtn19,
+                     BitBtn20,
                      FadedOutB,
                      TimeModeB,
                      DefaultFrequencyB,
@@ -431,14 +439,5 @@ void Tform_mixer::releaseReplacedChannels() {
     }
   }
 }
-
-// Auto Mix's trigger goes here: evaluated at the start of each deck tick, it may start the
-// other deck. Without Auto Mix there is nothing to evaluate.
-void Tform_mixer::autoMixTrigger(DeckRecord&) {}
-
-// Auto Mix's continuous-play step goes here: run by the stop handler when the track ended by
-// itself, it moves the list on and loads (and may start) the next entry. Without Auto Mix the
-// deck stays as it is; true would mean the deck was started again.
-bool Tform_mixer::continuousPlay(DeckRecord&) { return false; }
 
 }  // namespace turnova
