@@ -93,6 +93,7 @@ HRESULT VirtualSoundBackend::StartStream(const std::optional<std::string>& id,
   Recording& recording = recordings_.emplace_back();
   recording.device = id;
   recording.format = format;
+  recording.startMs = scheduler_.elapsedMs();
   stream = std::make_unique<Stream>(*this, mixer, recording);
   return DS_OK;
 }
@@ -102,6 +103,15 @@ void VirtualSoundBackend::Stall(std::uint64_t ms) { stalledUntilMs_ = scheduler_
 void VirtualSoundBackend::RenderAhead(std::uint32_t periodMs, std::uint32_t phaseMs) {
   periodMs_ = periodMs;
   phaseMs_ = periodMs == 0 ? 0 : phaseMs % periodMs;
+}
+
+void VirtualSoundBackend::DrainRecordings(const std::function<void(const Recording&)>& take) {
+  for (Recording& recording : recordings_) {
+    if (recording.bytes.empty()) continue;
+    take(recording);
+    recording.drainedFrames += recording.bytes.size() / recording.format.nBlockAlign;
+    recording.bytes.clear();
+  }
 }
 
 void VirtualSoundBackend::WriteWav(const std::string& path) const {

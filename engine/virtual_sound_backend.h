@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ class VirtualSoundBackend : public SoundBackend {
   struct Recording {
     std::optional<std::string> device;
     WAVEFORMATEX format{};
+    // When the stream started, in the scheduler's time.
+    std::uint64_t startMs = 0;
+    // Frames of the stream handed over by DrainRecordings before `bytes` begins.
+    std::uint64_t drainedFrames = 0;
     std::vector<std::uint8_t> bytes;
   };
 
@@ -46,6 +51,9 @@ class VirtualSoundBackend : public SoundBackend {
   // first period boundary comes `phaseMs` (below `periodMs`) after the stream starts. 0 renders
   // exactly as time passes.
   void RenderAhead(std::uint32_t periodMs, std::uint32_t phaseMs = 0);
+  // Hands each recording that holds sound to `take`, then forgets that sound, so hours of it
+  // need no more memory than what was played between two calls.
+  void DrainRecordings(const std::function<void(const Recording&)>& take);
   // Writes the latest stream's recording as a WAV file; throws std::runtime_error on failure.
   void WriteWav(const std::string& path) const;
 

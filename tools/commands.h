@@ -14,6 +14,8 @@ int RunDevices(const std::vector<std::string>& args);
 int RunPlay(const std::vector<std::string>& args);
 int RunDeck(const std::vector<std::string>& args);
 int RunMixer(const std::vector<std::string>& args);
+// An Auto Mix session of two playlists rendered to a WAV file.
+int RunAutomix(const std::vector<std::string>& args);
 // The music library: a capture's catalog, a playlist's paths.
 int RunCapture(const std::vector<std::string>& args);
 int RunPlaylist(const std::vector<std::string>& args);

@@ -24,6 +24,8 @@ constexpr const char* kUsage =
     "       turnova-tool deck FILE [--deck A|B] [--device N] [--frequency F] [--from MS]\n"
     "                         [--out OUT.wav]\n"
     "       turnova-tool mixer\n"
+    "       turnova-tool automix LIST_A LIST_B --out MIX.wav [--mix-time MS] [--crossfader P]\n"
+    "                            [--minutes M]\n"
     "       turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"
     "       turnova-tool playlist FILE\n";
 
@@ -42,7 +44,7 @@ int main(int argc, char** argv) {
       {"render", turnova::tool::RunRender},     {"devices", turnova::tool::RunDevices},
       {"play", turnova::tool::RunPlay},         {"deck", turnova::tool::RunDeck},
       {"mixer", turnova::tool::RunMixer},       {"capture", turnova::tool::RunCapture},
-      {"playlist", turnova::tool::RunPlaylist},
+      {"playlist", turnova::tool::RunPlaylist}, {"automix", turnova::tool::RunAutomix},
   };
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
   if (command == commands.end()) {

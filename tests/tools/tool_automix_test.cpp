@@ -1,0 +1,208 @@
+// turnova-tool automix: two playlists of tones, each track at its own pitch, mixed by the
+// console's Auto Mix in virtual time; the WAV it writes is taken apart again pitch by pitch.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "engine/wave_file.h"
+#include "tests/engine/reader_test_support.h"
+#include "tests/tools/tool_process.h"
+
+namespace turnova {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr std::size_t kHeaderBytes = 44;
+// The mix is looked at in windows of this many frames (50 ms).
+constexpr int kWindow = 2205;
+constexpr double kFullAmplitude = 16384;  // the tracks' tones are at half of full scale
+
+struct Track {
+  double hz;
+  int ms;
+};
+
+// Where one track's pitch was heard: its first and last window, and its level in each.
+struct HeardTrack {
+  int firstWindow = -1;
+  int lastWindow = -1;
+  int windows = 0;
+  std::vector<double> levels;
+};
+
+class ToolAutomix : public testing::Test {
+ protected:
+  std::string list(const std::string& name, const std::vector<Track>& tracks) {
+    std::string text;
+    for (const Track& track : tracks) {
+      const std::string path = dir_.File(std::to_string(static_cast<int>(track.hz)) + ".wav");
+      std::vector<std::int16_t> samples(static_cast<std::size_t>(track.ms) * kRate / 1000 * 2);
+      for (std::size_t i = 0; i < samples.size() / 2; ++i) {
+        const auto value =
+            static_cast<std::int16_t>(kFullAmplitude * std::sin(2 * M_PI * track.hz * i / kRate));
+        samples[2 * i] = samples[2 * i + 1] = value;
+      }
+      WriteWaveFile(path, PcmFormat(kRate, 2, 16), samples.data(), samples.size() * 2);
+      text += path + "\r\n";
+    }
+    const std::string file = dir_.File(name);
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+  }
+
+  // The left channel of the mix.
+  std::vector<double> heardLeft() const {
+    const std::vector<std::uint8_t> bytes = test::ReadBytes(out_);
+    std::vector<double> left;
+    for (std::size_t at = kHeaderBytes; at + 4 <= bytes.size(); at += 4) {
+      std::int16_t sample;
+      std::memcpy(&sample, &bytes[at], 2);
+      left.push_back(sample);
+    }
+    return left;
+  }
+
+  // The amplitude of the `hz` sine in each window (Goertzel).
+  static std::vector<double> levelsOf(const std::vector<double>& samples, double hz) {
+    std::vector<double> levels;
+    const double coefficient = 2 * std::cos(2 * M_PI * hz / kRate);
+    for (std::size_t start = 0; start + kWindow <= samples.size(); start += kWindow) {
+      double s1 = 0;
+      double s2 = 0;
+      for (int i = 0; i < kWindow; ++i) {
+        const double s0 = samples[start + i] + coefficient * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+      }
+      const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+      levels.push_back(2 * std::sqrt(std::max(power, 0.0)) / kWindow);
+    }
+    return levels;
+  }
+
+  // Each track's pitch as heard in the mix: windows louder than `threshold`.
+  std::map<double, HeardTrack> tracksHeard(const std::vector<Track>& tracks, double threshold) {
+    const std::vector<double> left = heardLeft();
+    std::map<double, HeardTrack> heard;
+    for (const Track& track : tracks) {
+      HeardTrack& result = heard[track.hz];
+      result.levels = levelsOf(left, track.hz);
+      for (int w = 0; w < static_cast<int>(result.levels.size()); ++w) {
+        if (result.levels[static_cast<std::size_t>(w)] < threshold) continue;
+        if (result.firstWindow < 0) result.firstWindow = w;
+        result.lastWindow = w;
+        ++result.windows;
+      }
+    }
+    return heard;
+  }
+
+  struct Start {
+    long at;
+    char deck;
+    std::string track;
+  };
+  static std::vector<Start> starts(const std::string& out) {
+    std::vector<Start> result;
+    const std::regex line("at_ms=([0-9]+) deck=([AB]) track=(.*)");
+    std::smatch match;
+    std::istringstream lines(out);
+    for (std::string text; std::getline(lines, text);) {
+      if (std::regex_match(text, match, line))
+        result.push_back({std::stol(match[1]), match[2].str()[0], match[3]});
+    }
+    return result;
+  }
+
+  test::TempDir dir_;
+  std::string out_ = dir_.File("mix.wav");
+};
+
+TEST_F(ToolAutomix, EachTrackIsHeardOnceInTurnAndTheOverlapsLastTheMixTime) {
+  const std::vector<Track> a = {{300, 8000}, {500, 6000}};
+  const std::vector<Track> b = {{400, 7000}, {700, 5000}};
+  const test::ToolRun run = test::RunTool(
+      {"automix", list("a.IPK", a), list("b.IPK", b), "--out", out_, "--mix-time", "2000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const std::vector<Start> started = starts(run.out);
+  ASSERT_EQ(started.size(), 4u) << run.out;
+  const Track order[] = {a[0], b[0], a[1], b[1]};
+  const std::map<double, HeardTrack> heard = tracksHeard({a[0], a[1], b[0], b[1]}, 1000);
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(order[i].hz);
+    EXPECT_EQ(started[i].deck, i % 2 == 0 ? 'A' : 'B');
+    EXPECT_THAT(started[i].track, testing::EndsWith(std::to_string(int(order[i].hz)) + ".wav"));
+    const HeardTrack& track = heard.at(order[i].hz);
+    // One unbroken stretch as long as the track, from its reported start, at full level.
+    EXPECT_EQ(track.windows, track.lastWindow - track.firstWindow + 1);
+    EXPECT_NEAR(track.firstWindow * 50, started[i].at, 60);
+    EXPECT_NEAR(track.windows * 50, order[i].ms, 100);
+    for (int w = track.firstWindow + 1; w < track.lastWindow; ++w)
+      EXPECT_NEAR(track.levels[static_cast<std::size_t>(w)], kFullAmplitude, 0.03 * kFullAmplitude);
+    if (i > 0) {
+      // The next deck comes in within the mix time before the end, and both play at full level.
+      const HeardTrack& before = heard.at(order[i - 1].hz);
+      EXPECT_NEAR((before.lastWindow - track.firstWindow + 1) * 50, 2000, 100);
+    }
+  }
+  const std::smatch end = [&] {
+    std::smatch match;
+    std::regex_search(run.out, match, std::regex("heard_ms=([0-9]+)\n$"));
+    return match;
+  }();
+  ASSERT_FALSE(end.empty()) << run.out;
+  // Nothing follows the last track.
+  EXPECT_NEAR(std::stol(end[1]), started[3].at + b[1].ms, 60);
+  EXPECT_NEAR(static_cast<double>(heardLeft().size()) / kRate * 1000, std::stol(end[1]), 1);
+}
+
+// Right of the middle deck A is held down by the crossfader: its tracks sound 20 dB below deck
+// B's; a limit in minutes wraps the lists round and cuts the mix there.
+TEST_F(ToolAutomix, TheCrossfaderSetsTheDecksLevelsAndMinutesCutTheMix) {
+  const std::vector<Track> a = {{300, 20000}};
+  const std::vector<Track> b = {{400, 20000}};
+  const test::ToolRun run = test::RunTool({"automix", list("a.IPK", a), list("b.IPK", b), "--out",
+                                           out_, "--crossfader", "12000", "--minutes", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, testing::EndsWith("heard_ms=60000\n"));
+  // A, B, A, B: each list's one track comes round again.
+  EXPECT_EQ(starts(run.out).size(), 4u) << run.out;
+  const std::map<double, HeardTrack> heard = tracksHeard({a[0], b[0]}, 100);
+  EXPECT_NEAR(heard.at(300).levels[100], 0.1 * kFullAmplitude, 0.01 * kFullAmplitude);
+  EXPECT_NEAR(heard.at(400).levels[340], kFullAmplitude, 0.03 * kFullAmplitude);
+  EXPECT_NEAR(static_cast<double>(heardLeft().size()) / kRate, 60, 0.001);
+}
+
+TEST_F(ToolAutomix, AMissingTrackOrWrongOptionFails) {
+  const std::string a = list("a.IPK", {{300, 1000}});
+  const std::string gone = dir_.File("gone.IPK");
+  std::ofstream(gone, std::ios::binary) << dir_.File("gone.wav") << "\r\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"automix", a, dir_.File("none.IPK"), "--out", out_},
+       "Arquivo não Localizado - Verifique !!"},
+      {{"automix", gone, a, "--out", out_}, "gone.wav - Não Localizado !!"},
+      {{"automix", a, a, "--out", out_, "--mix-time", "150"}, "--mix-time"},
+      {{"automix", a, a, "--out", out_, "--crossfader", "20001"}, "--crossfader"},
+      {{"automix", a, a}, "--out"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    const test::ToolRun run = test::RunTool(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, testing::HasSubstr(c.error));
+  }
+}
+
+}  // namespace
+}  // namespace turnova

@@ -1,0 +1,182 @@
+// turnova-tool automix: an Auto Mix session of two playlists, run by the console's own window
+// in virtual time and written to a WAV file as the sound device heard it.
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/virtual_sound_backend.h"
+#include "platform/virtual_scheduler.h"
+#include "soundcard/virtual_sound_card.h"
+#include "tools/commands.h"
+#include "tools/mixdown_writer.h"
+#include "tools/terminal_platform_services.h"
+#include "tools/tool_arguments.h"
+#include "ui/UMIXER.h"
+
+namespace turnova::tool {
+
+namespace {
+
+// Virtual time moves in steps this long; a deck start is reported at the end of its step.
+constexpr std::uint64_t kStepMs = 10;
+// The console plays for at most a day when no list ever comes to its end.
+constexpr std::uint64_t kLongestSessionMs = 24ull * 60 * 60 * 1000;
+constexpr std::uint32_t kDeviceRate = 44100;
+
+struct AutomixOptions {
+  std::string listA;
+  std::string listB;
+  std::string out;
+  std::optional<long long> mixTime;
+  std::optional<long long> crossfader;
+  std::optional<long long> minutes;
+};
+
+// One deck as the session watches it: which channel played at the last look, and which entries
+// of its list have been started.
+struct WatchedDeck {
+  WatchedDeck(char deckName, ListBox* deckList, TDSMixerChannel*& deckChannel)
+      : name(deckName), list(deckList), channel(deckChannel) {}
+
+  char name;
+  ListBox* list;
+  TDSMixerChannel*& channel;
+  TDSMixerChannel* lastPlaying = nullptr;
+  std::set<int> started;
+
+  bool playing() const { return channel != nullptr && channel->Playing(); }
+  bool listDone() const { return static_cast<int>(started.size()) >= list->Count(); }
+};
+
+void FailOnMessage(const TerminalPlatformServices& platform) {
+  if (!platform.shown.empty()) throw std::runtime_error(platform.shown.front());
+}
+
+// The mix time field reaches the wanted value by its spin buttons, as the user's clicks do.
+void SetMixTime(Tform_mixer& form, long long ms) {
+  while (form.MixTime() < ms) form.SpinButton1UpClick(&form);
+  while (form.MixTime() > ms) form.SpinButton1DownClick(&form);
+}
+
+class Session {
+ public:
+  explicit Session(const AutomixOptions& options)
+      : options_(options),
+        form_(new Tform_mixer(ConsoleServices{scheduler_, platform_, sound_, card_})),
+        decks_{WatchedDeck{'A', form_->ListBox1, form_->ChannelA},
+               WatchedDeck{'B', form_->ListBox2, form_->ChannelB}},
+        mix_(options.out, kDeviceRate) {}
+  ~Session() { delete form_.data(); }
+
+  int Run() {
+    form_->OpenStartPlaylists(
+        {QFile::decodeName(options_.listA.c_str()), QFile::decodeName(options_.listB.c_str())});
+    FailOnMessage(platform_);
+    if (options_.mixTime) SetMixTime(*form_, *options_.mixTime);
+    // The crossfader as the user moves it.
+    if (options_.crossfader) form_->TrackBar18->setValue(static_cast<int>(*options_.crossfader));
+    // Nothing has moved virtual time yet: the session and the devices' recordings start at 0.
+    form_->BitBtn2Click(form_);
+    FailOnMessage(platform_);
+
+    const std::uint64_t limit = options_.minutes
+                                    ? static_cast<std::uint64_t>(*options_.minutes) * 60000
+                                    : kLongestSessionMs;
+    std::uint64_t heard = 0;
+    while (true) {
+      NoteStarts();
+      heard = scheduler_.elapsedMs();
+      if (heard >= limit || (!options_.minutes && !decks_[0].playing() && !decks_[1].playing())) {
+        break;
+      }
+      scheduler_.advance(kStepMs);
+      FailOnMessage(platform_);
+      sound_.DrainRecordings([this](const auto& recording) { mix_.Add(recording); });
+      mix_.WriteUntil(scheduler_.elapsedMs());
+    }
+    mix_.WriteUntil(heard);
+    mix_.Finish();
+    std::printf("heard_ms=%llu\n", static_cast<unsigned long long>(heard));
+    return 0;
+  }
+
+ private:
+  // Reports each deck that started since the last look. Once every entry of both lists has been
+  // started, Auto Mix is switched off, so the last track plays out and nothing follows it.
+  void NoteStarts() {
+    for (WatchedDeck& deck : decks_) {
+      if (!deck.playing()) {
+        deck.lastPlaying = nullptr;
+        continue;
+      }
+      if (deck.channel == deck.lastPlaying) continue;
+      deck.lastPlaying = deck.channel;
+      deck.started.insert(deck.list->ItemIndex());
+      std::printf("at_ms=%llu deck=%c track=%s\n",
+                  static_cast<unsigned long long>(scheduler_.elapsedMs()), deck.name,
+                  deck.channel->FileName().c_str());
+    }
+    if (!options_.minutes && form_->CheckBox2->Checked() && decks_[0].listDone() &&
+        decks_[1].listDone()) {
+      form_->CheckBox2->setChecked(false);
+      form_->CheckBox2Click(form_);
+    }
+  }
+
+  const AutomixOptions& options_;
+  VirtualScheduler scheduler_;
+  VirtualSoundBackend sound_{scheduler_};
+  // Offline, no sound card is touched.
+  VirtualSoundCard card_;
+  TerminalPlatformServices platform_;
+  QPointer<Tform_mixer> form_;
+  std::array<WatchedDeck, 2> decks_;
+  MixdownWriter mix_;
+};
+
+}  // namespace
+
+int RunAutomix(const std::vector<std::string>& args) {
+  const Arguments arguments(args, {"--out", "--mix-time", "--crossfader", "--minutes"}, {});
+  if (arguments.positional().size() != 2)
+    throw std::invalid_argument("LIST_A and LIST_B are needed");
+  AutomixOptions options;
+  options.listA = arguments.positional()[0];
+  options.listB = arguments.positional()[1];
+  const std::optional<std::string> out = arguments.text("--out");
+  if (!out) throw std::invalid_argument("--out MIX.wav is needed");
+  options.out = *out;
+  if (arguments.has("--mix-time")) {
+    options.mixTime = arguments.integer("--mix-time", 0);
+    if (*options.mixTime < 0 || *options.mixTime > 10000 || *options.mixTime % 100 != 0) {
+      throw std::invalid_argument("--mix-time is a multiple of 100 from 0 to 10000");
+    }
+  }
+  if (arguments.has("--crossfader")) {
+    options.crossfader = arguments.integer("--crossfader", 0);
+    if (*options.crossfader < 0 || *options.crossfader > 20000) {
+      throw std::invalid_argument("--crossfader is 0 to 20000");
+    }
+  }
+  if (arguments.has("--minutes")) {
+    options.minutes = arguments.integer("--minutes", 1);
+  }
+
+  // The console's widgets, without a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "turnova-tool";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  Session session(options);
+  return session.Run();
+}
+
+}  // namespace turnova::tool

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/virtual_sound_backend.h"
+
+namespace turnova::tool {
+
+// What a sound server makes of several streams on one device: their sum, in time, written as one
+// 16-bit stereo WAV file as it comes, so an hour of sound takes no more memory than a step of it.
+class MixdownWriter {
+ public:
+  // Creates the file; raises std::runtime_error when it cannot.
+  MixdownWriter(const std::string& path, std::uint32_t rate);
+  ~MixdownWriter();
+  MixdownWriter(const MixdownWriter&) = delete;
+  MixdownWriter& operator=(const MixdownWriter&) = delete;
+
+  // Adds what one stream played (44100 Hz-style 16-bit stereo at the writer's rate), placed by
+  // the stream's start.
+  void Add(const VirtualSoundBackend::Recording& recording);
+  // Writes everything up to `ms` after the scheduler's start; later calls never reach back.
+  void WriteUntil(std::uint64_t ms);
+  // Writes the header's sizes and closes the file; raises when the file could not be written.
+  void Finish();
+
+ private:
+  std::uint64_t FrameAt(std::uint64_t ms) const { return ms * rate_ / 1000; }
+  void Fail() const;
+
+  std::string path_;
+  std::uint32_t rate_;
+  std::FILE* file_ = nullptr;
+  // Frames written so far; `pending_` holds the sums of the frames after them, left and right.
+  std::uint64_t written_ = 0;
+  std::vector<std::int32_t> pending_;
+};
+
+}  // namespace turnova::tool
