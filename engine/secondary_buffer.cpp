@@ -221,7 +221,7 @@ void SecondaryBuffer::Interpolate(const SincKernel& kernel, float scale, int hal
   right = (sumRight[0] + sumRight[1]) + (sumRight[2] + sumRight[3]);
 }
 
-void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
+bool SecondaryBuffer::StartPass() {
   std::uint32_t seek = seekTo_.load(std::memory_order_acquire);
   if (seek != kNoSeek) {
     cursorFrame_ = seek / format_.nBlockAlign;
@@ -231,8 +231,37 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
     cursor_.store(seek, std::memory_order_release);
     seekTo_.compare_exchange_strong(seek, kNoSeek);
   }
-  if (!playing_.load(std::memory_order_acquire)) return;
+  if (!playing_.load(std::memory_order_acquire)) return false;
   unlocks_.load(std::memory_order_acquire);
+  return true;
+}
+
+bool SecondaryBuffer::MoveCursor(std::uint64_t frames, bool looping) {
+  if (!looping) frames = std::min<std::uint64_t>(frames, frameCount_ - cursorFrame_);
+  playedFrames_ += frames;
+  const std::uint64_t cursor = cursorFrame_ + frames;
+  if (cursor < frameCount_) {
+    cursorFrame_ = static_cast<std::uint32_t>(cursor);
+    return true;
+  }
+  if (!looping) {
+    // A buffer played once stops at its end.
+    cursorFrame_ = 0;
+    ResetHistory();
+    playing_.store(false, std::memory_order_release);
+    return false;
+  }
+  cursorFrame_ = static_cast<std::uint32_t>(cursor % frameCount_);
+  return true;
+}
+
+void SecondaryBuffer::PublishCursor() {
+  played_.store(playedFrames_, std::memory_order_release);
+  cursor_.store(cursorFrame_ * format_.nBlockAlign, std::memory_order_release);
+}
+
+void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
+  if (!StartPass()) return;
 
   const std::uint32_t frequency = frequency_.load(std::memory_order_relaxed);
   const float leftGain = leftGain_.load(std::memory_order_relaxed);
@@ -270,21 +299,28 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
     mix[2 * i] += left * leftGain;
     mix[2 * i + 1] += right * rightGain;
     position_ += advance;
-    cursorFrame_ += advance;
-    playedFrames_ += advance;
-    if (cursorFrame_ >= frameCount_) {
-      if (!looping) {
-        // A buffer played once stops at its end.
-        cursorFrame_ = 0;
-        ResetHistory();
-        playing_.store(false, std::memory_order_release);
-        break;
-      }
-      cursorFrame_ %= frameCount_;
-    }
+    if (!MoveCursor(advance, looping)) break;
   }
-  played_.store(playedFrames_, std::memory_order_release);
-  cursor_.store(cursorFrame_ * format_.nBlockAlign, std::memory_order_release);
+  PublishCursor();
+}
+
+void SecondaryBuffer::Skip(std::uint32_t frames, std::uint32_t outputRate) {
+  if (!StartPass()) return;
+  const std::uint32_t frequency = frequency_.load(std::memory_order_relaxed);
+  std::uint64_t advance = frames;
+  if (frequency == outputRate) {
+    phase_ = 0.0;
+  } else {
+    const double moved = phase_ + static_cast<double>(frequency) / outputRate * frames;
+    advance = static_cast<std::uint64_t>(std::floor(moved));
+    phase_ = moved - std::floor(moved);
+  }
+  // The history no longer leads up to the cursor; a later mix starts it afresh.
+  const double phase = phase_;
+  ResetHistory();
+  phase_ = phase;
+  MoveCursor(advance, looping_.load(std::memory_order_relaxed));
+  PublishCursor();
 }
 
 }  // namespace turnova

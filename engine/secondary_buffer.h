@@ -42,12 +42,20 @@ class SecondaryBuffer : public SoundBuffer {
 
   // Audio thread: adds `frames` stereo frames at `outputRate` into `mix` and moves the cursor.
   void MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate);
+  // Audio thread: moves the cursor as MixInto would, without working out the sound.
+  void Skip(std::uint32_t frames, std::uint32_t outputRate);
 
  private:
   static constexpr std::uint32_t kNoSeek = 0xFFFFFFFFu;
   // Frames of history kept for the resampler; a power of two above twice the widest kernel.
   static constexpr std::uint32_t kHistory = 256;
 
+  // Takes up a requested seek; false when the buffer is not playing.
+  bool StartPass();
+  // Moves the cursor on by `frames` frames, stopping a buffer played once at its end; false
+  // when it stopped.
+  bool MoveCursor(std::uint64_t frames, bool looping);
+  void PublishCursor();
   void UpdateGains();
   void FetchFrame();
   void ResetHistory();

@@ -58,4 +58,13 @@ void SoftwareMixer::Render(void* output, std::uint32_t frames) {
   renderCount_.fetch_add(1);
 }
 
+void SoftwareMixer::Skip(std::uint32_t frames) {
+  renderCount_.fetch_add(1);
+  for (auto& slot : buffers_) {
+    SecondaryBuffer* buffer = slot.load();
+    if (buffer != nullptr) buffer->Skip(frames, format_.nSamplesPerSec);
+  }
+  renderCount_.fetch_add(1);
+}
+
 }  // namespace turnova

@@ -36,6 +36,9 @@ class SoftwareMixer {
 
   // Audio thread: writes `frames` frames of the output format to `output`.
   void Render(void* output, std::uint32_t frames);
+  // Audio thread: plays `frames` frames without working out the sound (the buffers' cursors
+  // move as Render would move them).
+  void Skip(std::uint32_t frames);
 
  private:
   WAVEFORMATEX format_;

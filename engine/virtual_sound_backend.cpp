@@ -49,6 +49,10 @@ class VirtualSoundBackend::Stream : public SoundStream {
     renderedUntilMs_ = untilMs;
     const auto frames = static_cast<std::uint32_t>(FramesUntil(untilMs) - FramesUntil(fromMs));
     if (frames == 0) return;
+    if (backend_.silent_) {
+      mixer_.Skip(frames);
+      return;
+    }
     auto& bytes = recording_.bytes;
     const std::size_t start = bytes.size();
     bytes.resize(start + static_cast<std::size_t>(frames) * recording_.format.nBlockAlign);

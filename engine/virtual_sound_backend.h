@@ -51,6 +51,9 @@ class VirtualSoundBackend : public SoundBackend {
   // first period boundary comes `phaseMs` (below `periodMs`) after the stream starts. 0 renders
   // exactly as time passes.
   void RenderAhead(std::uint32_t periodMs, std::uint32_t phaseMs = 0);
+  // From now on (`silent` true) streams play without sound: their buffers move on as the device
+  // would play them, but nothing is mixed or kept. For simulating hours of playing.
+  void SetSilent(bool silent) { silent_ = silent; }
   // Hands each recording that holds sound to `take`, then forgets that sound, so hours of it
   // need no more memory than what was played between two calls.
   void DrainRecordings(const std::function<void(const Recording&)>& take);
@@ -68,6 +71,7 @@ class VirtualSoundBackend : public SoundBackend {
   std::uint64_t stalledUntilMs_ = 0;
   std::uint32_t periodMs_ = 0;
   std::uint32_t phaseMs_ = 0;
+  bool silent_ = false;
 };
 
 }  // namespace turnova

@@ -212,5 +212,48 @@ TEST_F(Heard, WhatWasHeardIsWrittenAsAWavFile) {
   EXPECT_EQ(test::ReadBytes(dir.File("heard.wav")), expected);
 }
 
+// A device that plays without sound moves every buffer just as a heard one does: at the
+// device's rate, resampled, once through or looping, and across a change of frequency.
+TEST(SilentDevice, MovesTheBuffersAsAHeardOneDoes) {
+  struct Played {
+    std::uint32_t cursor;
+    std::uint64_t played;
+  };
+  const auto play = [](bool silent, std::uint32_t rate, bool looping, std::uint32_t pitch) {
+    VirtualScheduler scheduler;
+    VirtualSoundBackend backend{scheduler};
+    backend.SetSilent(silent);
+    TDirectSound device{backend, std::nullopt, 0};
+    device.SetPrimaryFormat(PcmFormat(44100, 2, 16));
+    const auto samples = SineFrames(440, rate, rate / 3, 2, 0.5);
+    TDirectSoundBuffer& buffer = BufferHolding(device, PcmFormat(rate, 2, 16), samples.data(),
+                                               static_cast<std::uint32_t>(samples.size() * 2));
+    buffer.Play(looping ? DSBPLAY_LOOPING : 0);
+    device.Primary().Play(DSBPLAY_LOOPING);
+    for (int step = 0; step < 37; ++step) scheduler.advance(7);
+    buffer.SetFrequency(pitch);
+    for (int step = 0; step < 53; ++step) scheduler.advance(13);
+    return Played{buffer.GetCurrentPosition(), buffer.GetPlayedBytes()};
+  };
+  const struct {
+    std::uint32_t rate;
+    bool looping;
+    std::uint32_t pitch;
+  } cases[] = {{44100, true, 44100},
+               {44100, true, 30000},
+               {8000, true, 11025},
+               {22050, false, 22050},
+               {48000, true, 96000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << (c.looping ? " looping " : " once ") << c.pitch);
+    const Played heard = play(false, c.rate, c.looping, c.pitch);
+    const Played silent = play(true, c.rate, c.looping, c.pitch);
+    // The resampler's fraction is summed in one go rather than frame by frame: a frame apart at
+    // most.
+    EXPECT_NEAR(silent.cursor, heard.cursor, 4);
+    EXPECT_NEAR(static_cast<double>(silent.played), static_cast<double>(heard.played), 4);
+  }
+}
+
 }  // namespace
 }  // namespace turnova
