@@ -12,16 +12,17 @@ namespace turnova::bench {
 
 namespace {
 
+// An MP3 of `seconds` in a temporary directory that goes with it, encoded by lame with `flags`.
 class TempMedia {
  public:
-  TempMedia() {
+  TempMedia(double seconds, const std::string& flags) {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "turnova-bench.XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
     dir_ = pattern;
-    const std::string wav = dir_ + "/five_minutes.wav";
+    const std::string wav = dir_ + "/tones.wav";
     // Two tones that glide, so the encoder has real work and no frame is silent.
-    const std::uint32_t frames = static_cast<std::uint32_t>(44100 * kFiveMinutesSeconds);
+    const std::uint32_t frames = static_cast<std::uint32_t>(44100 * seconds);
     std::vector<std::int16_t> samples(std::size_t{frames} * 2);
     double left = 0;
     double right = 0;
@@ -33,8 +34,8 @@ class TempMedia {
       samples[2 * i + 1] = static_cast<std::int16_t>(12000 * std::sin(right));
     }
     WriteWaveFile(wav, PcmFormat(44100, 2, 16), samples.data(), samples.size() * 2);
-    const std::string mp3 = dir_ + "/five_minutes_notag.mp3";
-    const std::string command = "lame --quiet -t -b 192 '" + wav + "' '" + mp3 + "'";
+    const std::string mp3 = dir_ + "/tones.mp3";
+    const std::string command = "lame --quiet " + flags + " -b 192 '" + wav + "' '" + mp3 + "'";
     if (std::system(command.c_str()) == 0) mp3_ = mp3;
     std::filesystem::remove(wav);
   }
@@ -55,7 +56,12 @@ class TempMedia {
 }  // namespace
 
 const std::string& FiveMinuteMp3WithoutTag() {
-  static const TempMedia media;
+  static const TempMedia media(kFiveMinutesSeconds, "-t");
+  return media.mp3();
+}
+
+const std::string& ThreeMinuteMp3() {
+  static const TempMedia media(kThreeMinutesSeconds, "");
   return media.mp3();
 }
 

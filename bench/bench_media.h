@@ -10,4 +10,10 @@ const std::string& FiveMinuteMp3WithoutTag();
 
 constexpr double kFiveMinutesSeconds = 300.0;
 
+// A 3-minute 44100 Hz stereo MP3 as an encoder writes it (with its length tag), made the same
+// way.
+const std::string& ThreeMinuteMp3();
+
+constexpr double kThreeMinutesSeconds = 180.0;
+
 }  // namespace turnova::bench

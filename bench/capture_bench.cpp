@@ -1,24 +1,18 @@
 // A whole-drive capture by turnova-tool against find listing the same tree, side by side in one
 // run: a two-level tree of 10,000 files in 200 folders.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/timed_run.h"
 
 namespace turnova::bench {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // 20 top-level folders with 9 subfolders each: 200 folders of 50 files, 10,000 in all.
 class GeneratedTree {
@@ -51,27 +45,6 @@ class GeneratedTree {
   }
   std::filesystem::path root_;
 };
-
-// Runs a program with its output thrown away; the seconds it took.
-double TimedRun(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const Clock::time_point start = Clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " + args.front());
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error(args.front() + " failed");
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // capture_vs_find: the capture's time as a multiple of find's (aim: at most 3);
 // capture_seconds: the capture alone (aim: under 1).
