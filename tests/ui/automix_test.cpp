@@ -1,6 +1,9 @@
 // Auto Mix, continuous play and the housekeeping tick on the real window, in virtual time.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "tests/ui/deck_fixture.h"
 
@@ -121,6 +124,34 @@ TEST_F(AutoMix, OneListEmptyPlaysTheOtherRoundWithoutAPause) {
   EXPECT_EQ(buttons(deckA()), "-pSF");
   ASSERT_TRUE(runUntil([&] { return deckA().list->ItemIndex() == 1; }, 2500));
   EXPECT_TRUE(playing('A'));
+}
+
+// In "Continuo Play" a next entry whose file is gone is told, and the deck plays the track it
+// had again; when that one is gone too, the deck stops and waits.
+TEST_F(AutoMix, AMissingNextEntryIsToldAndTheOldTrackPlaysAgainWhileItIsThere) {
+  for (const bool oldTrackThere : {true, false}) {
+    SCOPED_TRACE(oldTrackThere ? "old track there" : "old track gone");
+    deckA().list->Clear();
+    deckA().paths->Clear();
+    platform.calls.clear();
+    const std::string first = track(oldTrackThere ? "there.wav" : "gone.wav", 2000);
+    add('A', first);
+    add('A', dir.File("missing.wav"));
+    deckA().list->SetItemIndex(0);
+    load('A');
+    play('A');
+    TDSMixerChannel* old = form->ChannelA;
+    if (!oldTrackThere) std::filesystem::remove(first);
+    // The stop and the play again come in one event.
+    ASSERT_TRUE(runUntil([&] { return deckA().list->ItemIndex() == 1; }, 2500));
+    EXPECT_THAT(platform.calls, testing::Contains("message: Arquivo ->" + dir.File("missing.wav") +
+                                                  " - Não Localizado !!"));
+    EXPECT_EQ(form->ChannelA, old);
+    EXPECT_EQ(old->Playing(), oldTrackThere);
+    EXPECT_EQ(form->Timer1.Enabled(), oldTrackThere);
+    EXPECT_EQ(buttons(deckA()), oldTrackThere ? "-pSF" : "P---");
+    stop('A');
+  }
 }
 
 TEST_F(AutoMix, UncheckedTheListMovesOnButNothingStarts) {
