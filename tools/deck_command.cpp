@@ -46,10 +46,23 @@ void FailOnMessage(const TerminalPlatformServices& platform) {
   if (!platform.shown.empty()) throw std::runtime_error(platform.shown.front());
 }
 
+// The deck's channel now: a track that ended makes way for the list's next entry.
+TDSMixerChannel* DeckChannel(const Tform_mixer& form, const DeckOptions& options) {
+  return options.deckA ? form.ChannelA : form.ChannelB;
+}
+
+bool DeckPlaying(const Tform_mixer& form, const DeckOptions& options) {
+  const TDSMixerChannel* channel = DeckChannel(form, options);
+  return channel != nullptr && channel->Playing();
+}
+
 // Puts the file into the deck's list, loads it and plays it through the deck's handlers, as
-// the user would; returns the deck's channel.
+// the user would, with Auto Mix off so that the one track is all that plays; returns the deck's
+// channel.
 TDSMixerChannel& StartDeck(Tform_mixer& form, const DeckOptions& options,
                            const TerminalPlatformServices& platform) {
+  form.CheckBox2->setChecked(false);
+  form.CheckBox2Click(&form);
   if (options.device) form.OutputDeviceIndex = static_cast<std::uint16_t>(*options.device);
   ListBox* names = options.deckA ? form.ListBox1 : form.ListBox2;
   ListBox* paths = options.deckA ? form.ListBox3 : form.ListBox4;
@@ -68,7 +81,7 @@ TDSMixerChannel& StartDeck(Tform_mixer& form, const DeckOptions& options,
     (options.deckA ? form.TrackBar1 : form.TrackBar5)->setValue(static_cast<int>(*options.from));
   }
   FailOnMessage(platform);
-  return *(options.deckA ? form.ChannelA : form.ChannelB);
+  return *DeckChannel(form, options);
 }
 
 void PrintDeck(Tform_mixer& form, const DeckOptions& options, const TDSMixerChannel& channel) {
@@ -85,17 +98,20 @@ int RenderDeck(const DeckOptions& options, const std::string& out) {
   TerminalPlatformServices platform;
   QPointer<Tform_mixer> form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
   const std::uint64_t start = scheduler.elapsedMs();
-  TDSMixerChannel& channel = StartDeck(*form, options, platform);
-  const std::uint64_t limit = std::uint64_t{channel.Duration()} * channel.Format().nSamplesPerSec /
-                                  std::max<std::uint32_t>(channel.Frequency(), 1) +
+  TDSMixerChannel& started = StartDeck(*form, options, platform);
+  const std::uint64_t limit = std::uint64_t{started.Duration()} * started.Format().nSamplesPerSec /
+                                  std::max<std::uint32_t>(started.Frequency(), 1) +
                               kStopGraceMs;
-  while (channel.Playing() && platform.shown.empty() && scheduler.elapsedMs() - start < limit) {
+  while (DeckPlaying(*form, options) && platform.shown.empty() &&
+         scheduler.elapsedMs() - start < limit) {
     scheduler.advance(kStepMs);
   }
   FailOnMessage(platform);
-  if (channel.Playing()) throw std::runtime_error("The deck did not stop at the end of its track.");
+  if (DeckPlaying(*form, options)) {
+    throw std::runtime_error("The deck did not stop at the end of its track.");
+  }
   const std::uint64_t stoppedMs = scheduler.elapsedMs() - start;
-  PrintDeck(*form, options, channel);
+  PrintDeck(*form, options, *DeckChannel(*form, options));
   std::printf("stopped_ms=%llu\n", static_cast<unsigned long long>(stoppedMs));
   delete form.data();
 
@@ -113,13 +129,13 @@ int PlayDeck(const DeckOptions& options) {
   AlsaCardBackend card;
   TerminalPlatformServices platform;
   QPointer<Tform_mixer> form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
-  TDSMixerChannel& channel = StartDeck(*form, options, platform);
+  StartDeck(*form, options, platform);
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!platform.shown.empty()) {
       watch.stop();
       QApplication::exit(1);
-    } else if (!channel.Playing()) {
+    } else if (!DeckPlaying(*form, options)) {
       watch.stop();
       QTimer::singleShot(kDrainMs, [] { QApplication::quit(); });
     }
@@ -127,7 +143,7 @@ int PlayDeck(const DeckOptions& options) {
   watch.start(static_cast<int>(kStepMs));
   QApplication::exec();
   FailOnMessage(platform);
-  PrintDeck(*form, options, channel);
+  PrintDeck(*form, options, *DeckChannel(*form, options));
   delete form.data();
   return 0;
 }

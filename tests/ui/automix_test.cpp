@@ -55,7 +55,8 @@ TEST_F(AutoMix, AtTheCrossfadersMiddleTheOtherDeckComesInAtFullVolumeWithinTheMi
 
   // Deck A plays on at full volume to its end, then holds its next entry.
   TDSMixerChannel* outgoing = form->ChannelA;
-  while (outgoing->Playing()) {
+  // The outgoing channel is freed soon after it stops, so it is asked only while it is the deck's.
+  while (form->ChannelA == outgoing && outgoing->Playing()) {
     EXPECT_EQ(outgoing->Volume(), 0);
     scheduler.advance(50);
   }
@@ -79,7 +80,7 @@ TEST_F(AutoMix, LeftOfTheMiddleTheOutgoingDeckFadesUntilItsEnd) {
   EXPECT_EQ(form->ChannelB->Volume(), -5000);
   TDSMixerChannel* outgoing = form->ChannelA;
   std::vector<std::int32_t> volumes;
-  while (outgoing->Playing()) {
+  while (form->ChannelA == outgoing && outgoing->Playing()) {
     EXPECT_TRUE(outgoing->Fading());
     volumes.push_back(outgoing->Volume());
     scheduler.advance(500);
@@ -116,7 +117,7 @@ TEST_F(AutoMix, OneListEmptyPlaysTheOtherRoundWithoutAPause) {
   EXPECT_EQ(form->CheckBox2->text(), "Continuo Play");
 
   TDSMixerChannel* last = form->ChannelA;
-  ASSERT_TRUE(runUntil([&] { return !last->Playing(); }, 2500));
+  ASSERT_TRUE(runUntil([&] { return form->ChannelA != last; }, 2500));
   EXPECT_EQ(deckA().list->ItemIndex(), 0);
   ASSERT_NE(form->ChannelA, nullptr);
   EXPECT_EQ(form->ChannelA->FileName(), paths[0]);

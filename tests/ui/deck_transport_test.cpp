@@ -11,7 +11,14 @@
 namespace turnova {
 namespace {
 
-class DeckTransport : public DeckTest, public testing::WithParamInterface<char> {};
+class DeckTransport : public DeckTest, public testing::WithParamInterface<char> {
+ protected:
+  // The deck on its own: a track that ends leaves the deck waiting with the list's next entry.
+  void turnAutoMixOff() {
+    form->CheckBox2->setChecked(false);
+    form->CheckBox2Click(form);
+  }
+};
 
 INSTANTIATE_TEST_SUITE_P(Decks, DeckTransport, testing::Values('A', 'B'),
                          [](const auto& info) { return std::string(1, info.param); });
@@ -188,6 +195,7 @@ TEST_P(DeckTransport, StopResetsTheMonitorAndLeavesTheListWhereItWas) {
 TEST_P(DeckTransport, FadeOutFallsToMinus50dBOverFiveSecondsThenStopsTheDeck) {
   const DeckControls d = deck(GetParam());
   addAndLoad(GetParam(), tone("long.wav", 20000));
+  turnAutoMixOff();
   form->TrackBar18->SetPosition(10000);
   play(GetParam());
   ASSERT_EQ(d.channel->Volume(), 0);
@@ -198,11 +206,15 @@ TEST_P(DeckTransport, FadeOutFallsToMinus50dBOverFiveSecondsThenStopsTheDeck) {
 
   scheduler.advance(2500);
   EXPECT_NEAR(d.channel->Volume(), -2500, 100);
+  scheduler.advance(2350);
+  EXPECT_NEAR(d.channel->Volume(), -4850, 100);
   EXPECT_TRUE(d.channel->Playing());
-  scheduler.advance(2600);
+  TDSMixerChannel* faded = d.channel;
+  scheduler.advance(250);
+  // The stop came by itself with the deck running: the list's entry is loaded afresh, and the
+  // faded-out flag clears the display.
+  EXPECT_NE(d.channel, faded);
   EXPECT_FALSE(d.channel->Playing());
-  EXPECT_EQ(d.channel->Volume(), -5000);
-  // The stop came by itself with the deck running and the faded-out flag set.
   EXPECT_FALSE(d.timer.Enabled());
   EXPECT_EQ(buttons(d), "P---");
   EXPECT_EQ(d.time->text(), "00:00");
@@ -211,19 +223,20 @@ TEST_P(DeckTransport, FadeOutFallsToMinus50dBOverFiveSecondsThenStopsTheDeck) {
   EXPECT_TRUE(platform.errors.empty());
 }
 
-TEST_P(DeckTransport, TheEndOfTheFileStopsTheDeckAndKeepsItsTimesWhenNotFadedOut) {
+TEST_P(DeckTransport, TheEndOfTheFileStopsTheDeckWithTheNextEntryLoaded) {
   const DeckControls d = deck(GetParam());
   addAndLoad(GetParam(), tone("short.wav", 1200));
+  add(GetParam(), tone("next.wav", 2400));
+  turnAutoMixOff();
   play(GetParam());
-  scheduler.advance(1100);
-  const QString shown = d.time->text();
-  scheduler.advance(400);
+  scheduler.advance(1500);
   EXPECT_FALSE(d.channel->Playing());
+  EXPECT_EQ(d.channel->FileName(), dir.File("next.wav"));
   EXPECT_FALSE(d.timer.Enabled());
   EXPECT_EQ(buttons(d), "P---");
   EXPECT_EQ(d.positionBar->Position(), 0);
-  EXPECT_EQ(d.time->text(), shown);
-  EXPECT_EQ(d.total->text(), "00:01");
+  EXPECT_EQ(d.time->text(), "00:00");
+  EXPECT_EQ(d.total->text(), "00:02");
 }
 
 TEST_P(DeckTransport, VolumeSliderFromTopToBottomGoesFromFullToSilence) {
