@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "soundcard/card_backend.h"
@@ -29,6 +30,16 @@ class VirtualSoundCard : public CardBackend {
     bool describable = true;    // false: the device refuses to describe the line
     bool controlsReadable = true;
     std::uint32_t id = 0;  // given by the card
+
+    static Line Make(std::string name, std::uint32_t componentType, std::vector<Control> controls,
+                     std::vector<Line> sources = {}) {
+      Line made;
+      made.name = std::move(name);
+      made.componentType = componentType;
+      made.controls = std::move(controls);
+      made.sources = std::move(sources);
+      return made;
+    }
   };
   struct Device {
     std::string name = "Virtual Mixer";

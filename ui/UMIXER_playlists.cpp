@@ -68,8 +68,11 @@ void Tform_mixer::SaveDialog2CanClose(QObject*, bool& CanClose) {
 
 void Tform_mixer::OpenStartPlaylists(const QStringList& files) {
   const DeckListParts decks[] = {deckListA(), deckListB()};
-  for (int deck = 0; deck < 2 && deck < files.size(); ++deck)
-    openPlaylist(decks[deck], bytesOf(files[deck]), this);
+  // Each open runs as the open button's would: an error that leaves it (a load on a machine
+  // without sound output, say) is shown, and the next list still opens.
+  for (int deck = 0; deck < 2 && deck < files.size(); ++deck) {
+    run_handler(services_.platform, [&] { openPlaylist(decks[deck], bytesOf(files[deck]), this); });
+  }
 }
 
 void Tform_mixer::openPlaylist(const DeckListParts& deck, const std::string& file,

@@ -28,13 +28,7 @@ before=$(pixels_like "$shots/capture_by_directory.png" 241 7 305 195 "#FFFFFF")
 xdotool mousemove --window "$WINDOW" "$GENERAL_X" "$GENERAL_Y" click 1
 xdotool mousemove --window "$WINDOW" "$CAPTURE_X" "$CAPTURE_Y" click 1
 
-dir_window=""
-for _ in $(seq 100); do
-  dir_window=$(xdotool search --onlyvisible --name "^Captura por Diret" 2>/dev/null | head -n 1 || true)
-  [ -n "$dir_window" ] && break
-  sleep 0.1
-done
-[ -n "$dir_window" ] || { echo "the directory window did not open"; exit 1; }
+dir_window=$(find_window "directory window" --name "^Captura por Diret")
 # OK lies at (40, 299), 100 x 22, in the directory window.
 sleep 0.5
 xdotool mousemove --window "$dir_window" 90 310 click 1

@@ -34,32 +34,33 @@ start_program() {
   PROGRAM_PID=$!
 }
 
-# wait_for_window: sets WINDOW to the id of the main window, or fails after 30 s.
-wait_for_window() {
-  WINDOW=""
+# find_window WHAT SEARCH...: prints the id of the first visible window `xdotool search` finds
+# with SEARCH; fails after 30 s, or as soon as PROGRAM_PID has ended.
+find_window() {
+  local what=$1 found
+  shift
   for _ in $(seq 300); do
-    WINDOW=$(xdotool search --onlyvisible --name "^${TITLE}\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$WINDOW" ] && return 0
-    kill -0 "$PROGRAM_PID" 2>/dev/null || { echo "the program ended before its window showed"; return 1; }
+    found=$(xdotool search --onlyvisible "$@" 2>/dev/null | head -n 1 || true)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    kill -0 "$PROGRAM_PID" 2>/dev/null || { echo "the program ended before its $what showed" >&2; return 1; }
     sleep 0.1
   done
-  echo "no window titled '$TITLE' appeared"
+  echo "no $what appeared" >&2
   return 1
+}
+
+# wait_for_window: sets WINDOW to the id of the main window, or fails after 30 s.
+wait_for_window() {
+  WINDOW=$(find_window "window titled '$TITLE'" --name "^${TITLE}\$")
 }
 
 # wait_for_window_of_pid: sets WINDOW to the first visible window of PROGRAM_PID, or fails
 # after 30 s.
 wait_for_window_of_pid() {
-  WINDOW=""
-  for _ in $(seq 300); do
-    WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -n 1 || true)
-    [ -n "$WINDOW" ] && return 0
-    kill -0 "$PROGRAM_PID" 2>/dev/null || { echo "the program ended before its window showed"; return 1; }
-    sleep 0.1
-  done
-  echo "no window of process $PROGRAM_PID appeared"
-  kill "$PROGRAM_PID" 2>/dev/null || true
-  return 1
+  WINDOW=$(find_window "window of process $PROGRAM_PID" --pid "$PROGRAM_PID") || {
+    kill "$PROGRAM_PID" 2>/dev/null || true
+    return 1
+  }
 }
 
 # net_wm_name WINDOW: the title the X server holds for the window (_NET_WM_NAME, UTF-8).
@@ -97,16 +98,38 @@ pixels_like() {
     -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:
 }
 
+# differing_pixels FILE1 X1 Y1 FILE2 X2 Y2 W H: how many pixels of the W x H rectangle at
+# (X1, Y1) of FILE1 differ from those of the one at (X2, Y2) of FILE2.
+differing_pixels() {
+  convert \( "$1" -crop "${7}x${8}+${2}+${3}" +repage \) \( "$4" -crop "${7}x${8}+${5}+${6}" +repage \) \
+    -fuzz 8% -metric AE -compare -format '%[distortion]' info:
+}
+
+# at_least MIN COUNT_COMMAND...: whether the command prints a count of at least MIN; the count
+# stays in LAST_COUNT.
+at_least() {
+  local min=$1
+  shift
+  LAST_COUNT=$("$@")
+  [ "$LAST_COUNT" -ge "$min" ]
+}
+
+# shoot_until FILE CONDITION...: shoots the window into FILE until the condition holds, or fails
+# after 15 s.
+shoot_until() {
+  local file=$1
+  shift
+  for _ in $(seq 75); do
+    shoot "$file"
+    "$@" && return 0
+    sleep 0.2
+  done
+  echo "after 15 s still not: $* (last count ${LAST_COUNT:-none})"
+  return 1
+}
+
 # wait_for_pixels FILE X Y W H COLOUR MIN: shoots the window until the rectangle holds at least
 # MIN pixels close to COLOUR, or fails after 15 s.
 wait_for_pixels() {
-  local count=0
-  for _ in $(seq 75); do
-    shoot "$1"
-    count=$(pixels_like "$1" "$2" "$3" "$4" "$5" "$6")
-    [ "$count" -ge "$7" ] && return 0
-    sleep 0.2
-  done
-  echo "only $count pixels like $6 in ${4}x${5}+${2}+${3} of $1 (wanted $7)"
-  return 1
+  shoot_until "$1" at_least "$7" pixels_like "$1" "$2" "$3" "$4" "$5" "$6"
 }

@@ -17,18 +17,8 @@ using Card = VirtualSoundCard;
 
 Card::Control volume(const char* name) { return {MIXERCONTROL_CONTROLTYPE_VOLUME, name, 0, 0}; }
 
-Card::Line line(const char* name, std::uint32_t component, std::vector<Card::Control> controls,
-                std::vector<Card::Line> sources = {}) {
-  Card::Line made;
-  made.name = name;
-  made.componentType = component;
-  made.controls = std::move(controls);
-  made.sources = std::move(sources);
-  return made;
-}
-
 Card::Line refused(const char* name) {
-  Card::Line made = line(name, MIXERLINE_COMPONENTTYPE_SRC_UNDEFINED, {});
+  Card::Line made = Card::Line::Make(name, MIXERLINE_COMPONENTTYPE_SRC_UNDEFINED, {});
   made.describable = false;
   return made;
 }
@@ -37,9 +27,10 @@ Card::Device device(const char* name, std::uint16_t manufacturer = 1) {
   Card::Device made;
   made.name = name;
   made.manufacturer = manufacturer;
-  made.destinations = {line("Speakers", MIXERLINE_COMPONENTTYPE_DST_SPEAKERS,
-                            {volume("Master"), {MIXERCONTROL_CONTROLTYPE_MUTE, "Mute", 0, 0}},
-                            {line("Wave", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, {volume("Wave")})})};
+  made.destinations = {Card::Line::Make(
+      "Speakers", MIXERLINE_COMPONENTTYPE_DST_SPEAKERS,
+      {volume("Master"), {MIXERCONTROL_CONTROLTYPE_MUTE, "Mute", 0, 0}},
+      {Card::Line::Make("Wave", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, {volume("Wave")})})};
   return made;
 }
 
@@ -114,10 +105,10 @@ TEST(AudioMixer, ADeviceThatDoesNotOpenLeavesTheModelClosed) {
 TEST(AudioMixer, LinesTheDeviceCannotDescribeAreLeftOutOfTheirLists) {
   Card::Device made = device("Card");
   made.destinations[0].sources = {
-      line("Wave", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, {volume("Wave")}), refused("CD"),
-      line("Line", MIXERLINE_COMPONENTTYPE_SRC_LINE, {volume("Line")})};
+      Card::Line::Make("Wave", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT, {volume("Wave")}),
+      refused("CD"), Card::Line::Make("Line", MIXERLINE_COMPONENTTYPE_SRC_LINE, {volume("Line")})};
   made.destinations.push_back(refused("Refused"));
-  made.destinations.push_back(line("Recording", 0, {volume("Rec")}));
+  made.destinations.push_back(Card::Line::Make("Recording", 0, {volume("Rec")}));
   Card card({made});
   TAudioMixer mixer(card);
   EXPECT_EQ(mixer.NumberOfLine(), 3);

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/wave_file.h"
-#include "tests/engine/reader_test_support.h"
+#include "tests/tools/heard_noise_fixture.h"
 #include "tests/tools/tool_process.h"
 
 namespace turnova {
@@ -15,25 +14,9 @@ namespace {
 
 using test::RunTool;
 
-constexpr std::size_t kHeaderBytes = 44;
-constexpr std::size_t kFrameBytes = 4;  // what is heard: 44100 Hz 16-bit stereo
-
-class ToolDeck : public testing::Test {
+class ToolDeck : public test::HeardNoiseTest {
  protected:
-  ToolDeck() {
-    samples_ = test::NoiseBytes(88200 * kFrameBytes, 5);  // 2 s
-    WriteWaveFile(wav_, PcmFormat(44100, 2, 16), samples_.data(), samples_.size());
-  }
-  std::vector<std::uint8_t> Heard() const {
-    const std::vector<std::uint8_t> file = test::ReadBytes(out_);
-    return {file.begin() + static_cast<std::ptrdiff_t>(std::min(kHeaderBytes, file.size())),
-            file.end()};
-  }
-
-  test::TempDir dir_;
-  std::string wav_ = dir_.File("noise.wav");
-  std::string out_ = dir_.File("heard.wav");
-  std::vector<std::uint8_t> samples_;
+  ToolDeck() : HeardNoiseTest(88200, 5) {}  // 2 s
 };
 
 TEST_F(ToolDeck, EitherDeckPlaysTheTrackToItsEndAsLoaded) {

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/wave_file.h"
-#include "tests/engine/reader_test_support.h"
+#include "tests/tools/heard_noise_fixture.h"
 #include "tests/tools/tool_process.h"
 
 namespace turnova {
@@ -13,26 +12,9 @@ namespace {
 
 using test::RunTool;
 
-constexpr std::size_t kHeaderBytes = 44;
-constexpr std::size_t kFrameBytes = 4;  // what is heard: 44100 Hz 16-bit stereo
-
-// A 1.1 s file in the mixer's own format, so what is heard can be compared byte for byte.
-class ToolRender : public testing::Test {
+class ToolRender : public test::HeardNoiseTest {
  protected:
-  ToolRender() {
-    samples_ = test::NoiseBytes(48510 * kFrameBytes, 11);
-    WriteWaveFile(wav_, PcmFormat(44100, 2, 16), samples_.data(), samples_.size());
-  }
-  std::vector<std::uint8_t> Heard() const {
-    const std::vector<std::uint8_t> file = test::ReadBytes(out_);
-    return {file.begin() + static_cast<std::ptrdiff_t>(std::min(kHeaderBytes, file.size())),
-            file.end()};
-  }
-
-  test::TempDir dir_;
-  std::string wav_ = dir_.File("noise.wav");
-  std::string out_ = dir_.File("heard.wav");
-  std::vector<std::uint8_t> samples_;
+  ToolRender() : HeardNoiseTest(48510, 11) {}  // 1.1 s
 };
 
 TEST_F(ToolRender, PlaysToTheEndAndWritesWhatWasHeard) {

@@ -23,27 +23,18 @@ namespace turnova {
 // a line input source.
 inline VirtualSoundCard TypicalSoundCard() {
   using Card = VirtualSoundCard;
-  const auto line = [](const char* name, std::uint32_t component,
-                       std::vector<Card::Control> controls, std::vector<Card::Line> sources) {
-    Card::Line made;
-    made.name = name;
-    made.componentType = component;
-    made.controls = std::move(controls);
-    made.sources = std::move(sources);
-    return made;
-  };
   Card::Device device;
   device.name = "Virtual Card";
-  device.destinations = {
-      line("Master", MIXERLINE_COMPONENTTYPE_DST_SPEAKERS,
-           {{MIXERCONTROL_CONTROLTYPE_VOLUME, "Master Volume", 61439, 0},
-            {MIXERCONTROL_CONTROLTYPE_MUTE, "Master Mute", 0, 0},
-            {MIXERCONTROL_CONTROLTYPE_BASS, "Bass", 32000, 0},
-            {MIXERCONTROL_CONTROLTYPE_TREBLE, "Treble", 24000, 0}},
-           {line("PCM", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
-                 {{MIXERCONTROL_CONTROLTYPE_VOLUME, "PCM Volume", 40959, 0}}, {}),
-            line("Line", MIXERLINE_COMPONENTTYPE_SRC_LINE,
-                 {{MIXERCONTROL_CONTROLTYPE_VOLUME, "Line Volume", 40959, 0}}, {})})};
+  device.destinations = {Card::Line::Make(
+      "Master", MIXERLINE_COMPONENTTYPE_DST_SPEAKERS,
+      {{MIXERCONTROL_CONTROLTYPE_VOLUME, "Master Volume", 61439, 0},
+       {MIXERCONTROL_CONTROLTYPE_MUTE, "Master Mute", 0, 0},
+       {MIXERCONTROL_CONTROLTYPE_BASS, "Bass", 32000, 0},
+       {MIXERCONTROL_CONTROLTYPE_TREBLE, "Treble", 24000, 0}},
+      {Card::Line::Make("PCM", MIXERLINE_COMPONENTTYPE_SRC_WAVEOUT,
+                        {{MIXERCONTROL_CONTROLTYPE_VOLUME, "PCM Volume", 40959, 0}}, {}),
+       Card::Line::Make("Line", MIXERLINE_COMPONENTTYPE_SRC_LINE,
+                        {{MIXERCONTROL_CONTROLTYPE_VOLUME, "Line Volume", 40959, 0}}, {})})};
   constexpr std::uint32_t kLevel10 = 40959u | (40959u << 16);
   constexpr std::uint32_t kLevel15 = 61439u | (61439u << 16);
   return Card({device}, {kLevel10, kLevel10, kLevel10, kLevel10, kLevel10, kLevel15, kLevel10});

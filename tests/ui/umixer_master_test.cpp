@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "tests/ui/console_fixture.h"
+#include "tests/ui/deck_fixture.h"
 
 namespace turnova {
 namespace {
@@ -21,7 +21,7 @@ Write auxWrite(std::uint32_t device, std::uint32_t value) {
   return {Write::Kind::Aux, device, value};
 }
 
-class MasterPanel : public ConsoleTest {
+class MasterPanel : public DeckTest {
  protected:
   // Starts the console again on another card and output devices.
   void startWith(VirtualSoundCard withCard,
@@ -124,6 +124,28 @@ TEST_F(MasterPanel, TheOutputDeviceMenuListsTheDevicesInOrderWithTheFirstChecked
   EXPECT_FALSE(form->PopupMenu1->Item(0)->isChecked());
   form->PopupMenu1->Item(0)->trigger();
   EXPECT_EQ(form->OutputDeviceIndex, 0);
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+// The choice reaches the channel a deck creates after it: deck A loaded before the choice plays
+// on the first device, deck B loaded after it on the second.
+TEST_F(MasterPanel, TheSecondDeviceChosenReachesTheNextChannelADeckCreates) {
+  startWith(TypicalSoundCard(),
+            {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
+  addAndLoad('A', tone("a.wav", 2000));
+  form->PopupMenu1->Item(1)->trigger();
+  ASSERT_TRUE(form->PopupMenu1->Item(1)->isChecked());
+  addAndLoad('B', tone("b.wav", 2000));
+  play('A');
+  play('B');
+  scheduler.advance(500);
+
+  std::vector<std::optional<std::string>> devices;
+  for (const auto& recording : outputs->Recordings()) devices.push_back(recording.device);
+  EXPECT_EQ(devices, (std::vector<std::optional<std::string>>{std::nullopt, "usb"}));
+  for (const auto& recording : outputs->Recordings()) {
+    EXPECT_GT(peak(heardSince(recording, 0), 0), 0.4 * 32767);
+  }
   EXPECT_TRUE(platform.errors.empty());
 }
 

@@ -147,5 +147,28 @@ TEST_F(Playlists, ListsNamedAtStartFillDeckAThenDeckB) {
   EXPECT_EQ(form->ListBox4->Count(), 1);
 }
 
+// On a machine without sound output each load fails: the failure is shown and both lists are
+// filled all the same.
+TEST_F(Playlists, ListsNamedAtStartOpenWithoutSoundOutput) {
+  files({"m/a1.mp3", "m/b1.mp3"});
+  test::MakeFile(at("a.IPK"), at("m/a1.mp3") + "\r\n");
+  test::MakeFile(at("b.IPK"), at("m/b1.mp3") + "\r\n");
+  VirtualSoundBackend noOutput(scheduler, {});
+  QPointer<Tform_mixer> console =
+      new Tform_mixer(ConsoleServices{scheduler, platform, noOutput, card});
+  platform.errors.clear();
+  console->OpenStartPlaylists({q(at("a.IPK")), q(at("b.IPK"))});
+  // Deck A's mixer found no device at start-up already (for the master panel's menu), so its
+  // device index is out of bounds; deck B's mixer looks for the first time.
+  EXPECT_EQ(platform.errors,
+            (std::vector<std::string>{"Index out of bounds",
+                                      "No DirectSound drivers installed in the system."}));
+  EXPECT_EQ(items(*console->ListBox3), (Names{at("m/a1.mp3")}));
+  EXPECT_EQ(items(*console->ListBox4), (Names{at("m/b1.mp3")}));
+  EXPECT_EQ(console->ChannelA, nullptr);
+  EXPECT_EQ(console->ChannelB, nullptr);
+  delete console.data();
+}
+
 }  // namespace
 }  // namespace turnova
