@@ -80,7 +80,7 @@ sleep 1
 shoot "$first"
 sleep 1
 shoot "$second"
-kill -INT "$PAREC_PID"
+kill -INT "$PAREC_PID" 2>/dev/null || true
 wait "$PAREC_PID" || true
 PAREC_PID=""
 
@@ -92,12 +92,13 @@ for control in time level-meter graph-left graph-right; do
 done
 
 # sox's rough frequency of the left channel: from the ratio of the signal's slope to its level,
-# which the silence before Play leaves alone.
+# which the silence before Play leaves alone. Within 5%: a song played at another rate than its
+# own (48000 for 44100 Hz, say) is 9% off.
 stat=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n remix 1 stat 2>&1)
 rms=$(sed -n 's/^RMS *amplitude: *//p' <<<"$stat")
 hz=$(sed -n 's/^Rough *frequency: *//p' <<<"$stat")
 echo "heard on the sink: RMS amplitude $rms of full scale, rough frequency $hz Hz"
-awk -v rms="$rms" -v hz="$hz" 'BEGIN { exit !(rms > 0.02 && hz > 430 && hz < 450) }' ||
+awk -v rms="$rms" -v hz="$hz" 'BEGIN { exit !(rms > 0.02 && hz > 420 && hz < 460) }' ||
   { echo "the sink did not hear the 440 Hz song"; failures=$((failures + 1)); }
 
 click_sair

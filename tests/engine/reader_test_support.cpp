@@ -1,9 +1,11 @@
 #include "tests/engine/reader_test_support.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <stdexcept>
 
 namespace turnova::test {
@@ -55,5 +57,18 @@ std::vector<std::uint8_t> ReadToEnd(TAudioFileReader& reader, std::uint32_t bloc
 }
 
 std::int64_t MediaTime(std::int64_t frame, std::uint32_t rate) { return frame * 10'000'000 / rate; }
+
+std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
+                                     std::uint16_t channels, double amplitude) {
+  std::vector<std::int16_t> samples;
+  samples.reserve(static_cast<std::size_t>(frames) * channels);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const double value = amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate);
+    for (std::uint16_t c = 0; c < channels; ++c) {
+      samples.push_back(static_cast<std::int16_t>(std::lrint(value * 32767.0)));
+    }
+  }
+  return samples;
+}
 
 }  // namespace turnova::test

@@ -27,6 +27,10 @@ class TempDir {
   std::string path_;
 };
 
+// Interleaved 16-bit frames of a sine of `hz` on every channel, `amplitude` of full scale.
+std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
+                                     std::uint16_t channels, double amplitude);
+
 // Reproducible bytes that look like noise (every sample value is possible).
 std::vector<std::uint8_t> NoiseBytes(std::size_t count, std::uint32_t seed);
 

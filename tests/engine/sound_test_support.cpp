@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <numbers>
 
 namespace turnova {
 
@@ -22,19 +21,6 @@ TDirectSoundBuffer& BufferHolding(TDirectSound& device, const WAVEFORMATEX& form
   std::memcpy(first, bytes, firstLength);
   buffer->Unlock(first, firstLength, second, secondLength);
   return *buffer;
-}
-
-std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
-                                     std::uint16_t channels, double amplitude) {
-  std::vector<std::int16_t> samples;
-  samples.reserve(static_cast<std::size_t>(frames) * channels);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const double value = amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate);
-    for (std::uint16_t c = 0; c < channels; ++c) {
-      samples.push_back(static_cast<std::int16_t>(std::lrint(value * 32767.0)));
-    }
-  }
-  return samples;
 }
 
 std::vector<std::int16_t> ChannelOf(const std::vector<std::int16_t>& samples,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/DDirectSound.h"
+#include "tests/engine/reader_test_support.h"
 
 namespace turnova {
 
@@ -12,9 +13,8 @@ namespace turnova {
 TDirectSoundBuffer& BufferHolding(TDirectSound& device, const WAVEFORMATEX& format,
                                   const void* bytes, std::uint32_t size);
 
-// Interleaved 16-bit frames of a sine of `hz` on every channel.
-std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
-                                     std::uint16_t channels, double amplitude);
+// The sine the tests of every folder write.
+using test::SineFrames;
 
 // One channel of interleaved 16-bit samples.
 std::vector<std::int16_t> ChannelOf(const std::vector<std::int16_t>& samples,

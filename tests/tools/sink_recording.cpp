@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
 
 extern char** environ;
@@ -57,6 +58,15 @@ RecordedRun RecordToolRun(const std::vector<std::string>& args) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   recorded.heard = recording.Stop();
   return recorded;
+}
+
+void WriteLeadInTone(const std::string& path, int leadMs, int toneMs, double hz, int peak) {
+  constexpr std::uint32_t kRate = 44100;
+  std::vector<std::int16_t> samples(kRate * static_cast<std::uint32_t>(leadMs) / 1000 * 2);
+  const std::vector<std::int16_t> tone =
+      SineFrames(hz, kRate, kRate * static_cast<std::uint32_t>(toneMs) / 1000, 2, peak / 32767.0);
+  samples.insert(samples.end(), tone.begin(), tone.end());
+  WriteWaveFile(path, PcmFormat(kRate, 2, 16), samples.data(), samples.size() * 2);
 }
 
 HeardTone MeasureTone(const std::vector<std::int16_t>& heard, int threshold) {

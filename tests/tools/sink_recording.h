@@ -36,6 +36,11 @@ struct RecordedRun {
 };
 RecordedRun RecordToolRun(const std::vector<std::string>& args);
 
+// Writes a 44100 Hz 16-bit stereo WAV: `leadMs` of silence (the sink's monitor gives nothing
+// until a stream plays into the sink, and that takes a moment to start), then `toneMs` of a sine
+// of `hz` peaking at `peak`.
+void WriteLeadInTone(const std::string& path, int leadMs, int toneMs, double hz, int peak);
+
 // A tone found in 44100 Hz 16-bit stereo samples: the span between the first and the last
 // sample of the left channel above `threshold`, its pitch from the rising zero crossings in
 // that span, and the loudest left sample.

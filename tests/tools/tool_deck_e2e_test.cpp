@@ -3,12 +3,10 @@
 // sanitizers, like the other tests of real sound.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
 #include "tests/soundcard/test_sink.h"
 #include "tests/tools/sink_recording.h"
@@ -16,21 +14,14 @@
 namespace turnova {
 namespace {
 
-constexpr int kRate = 44100;
 constexpr double kToneHz = 1000;
 constexpr int kToneMs = 2000;
 constexpr int kPeak = 16000;
 
 // 300 ms of silence, then two seconds of a 1 kHz tone, encoded by lame.
 std::string ToneMp3(const test::TempDir& dir) {
-  const std::size_t silentFrames = kRate * 3 / 10;
-  std::vector<std::int16_t> tone((silentFrames + std::size_t{kRate} * kToneMs / 1000) * 2);
-  for (std::size_t i = silentFrames; i < tone.size() / 2; ++i) {
-    tone[2 * i] = tone[2 * i + 1] = static_cast<std::int16_t>(
-        kPeak * std::sin(2 * M_PI * kToneHz * static_cast<double>(i - silentFrames) / kRate));
-  }
   const std::string wav = dir.File("tone.wav");
-  WriteWaveFile(wav, PcmFormat(kRate, 2, 16), tone.data(), tone.size() * 2);
+  test::WriteLeadInTone(wav, 300, kToneMs, kToneHz, kPeak);
   const std::string mp3 = dir.File("tone.mp3");
   const std::string encode = "lame --quiet --noreplaygain -b 192 '" + wav + "' '" + mp3 + "'";
   if (std::system(encode.c_str()) != 0) return "";

@@ -4,11 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
-#include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
 #include "tests/soundcard/test_sink.h"
 #include "tests/tools/sink_recording.h"
@@ -17,7 +15,6 @@
 namespace turnova {
 namespace {
 
-constexpr int kRate = 44100;
 constexpr double kToneHz = 440;
 constexpr int kLeadMs = 300;
 constexpr int kPeak = 16000;
@@ -27,15 +24,7 @@ constexpr int kPeak = 16000;
 test::HeardTone PlayAndRecord(int toneMs) {
   test::TempDir dir;
   const std::string wav = dir.File("tone.wav");
-  // Silence first: the sink's monitor delivers nothing until a stream plays into the sink, and
-  // it takes a moment to start.
-  const std::size_t silentFrames = kRate * kLeadMs / 1000;
-  std::vector<std::int16_t> tone((silentFrames + std::size_t{kRate} * toneMs / 1000) * 2);
-  for (std::size_t i = silentFrames; i < tone.size() / 2; ++i) {
-    tone[2 * i] = tone[2 * i + 1] = static_cast<std::int16_t>(
-        kPeak * std::sin(2 * M_PI * kToneHz * static_cast<double>(i - silentFrames) / kRate));
-  }
-  WriteWaveFile(wav, PcmFormat(kRate, 2, 16), tone.data(), tone.size() * 2);
+  test::WriteLeadInTone(wav, kLeadMs, toneMs, kToneHz, kPeak);
 
   const test::RecordedRun recorded = test::RecordToolRun({"play", wav});
   if (recorded.run.status != 0) {

@@ -132,14 +132,11 @@ class DeckTest : public ConsoleTest {
   // A 44100 Hz 16-bit stereo sine of `hz` at `amplitude` (of full scale), `ms` long.
   std::string tone(const std::string& name, std::uint32_t ms, double hz = 440,
                    double amplitude = 0.5) {
-    const std::size_t frames = std::size_t{ms} * 441 / 10;
-    std::vector<std::uint8_t> bytes(frames * 4);
-    for (std::size_t i = 0; i < frames; ++i) {
-      const auto sample =
-          static_cast<std::int16_t>(amplitude * 32767 * std::sin(2 * M_PI * hz * i / 44100.0));
-      for (int side = 0; side < 2; ++side) std::memcpy(&bytes[4 * i + 2 * side], &sample, 2);
-    }
-    return wav(name, 44100, 2, 16, bytes);
+    const std::vector<std::int16_t> samples =
+        test::SineFrames(hz, 44100, ms * 441 / 10, 2, amplitude);
+    const std::string path = dir.File(name);
+    WriteWaveFile(path, PcmFormat(44100, 2, 16), samples.data(), samples.size() * 2);
+    return path;
   }
 
   // Appends a track to a deck's list (display name and full path, in step).
