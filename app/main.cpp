@@ -15,6 +15,7 @@
 #include "platform/qt_scheduler.h"
 #include "soundcard/alsa_card_backend.h"
 #include "ui/UMIXER.h"
+#include "ui/mpv_media_control.h"
 #include "ui/uabertura.h"
 #include "ui/udir.h"
 
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
   AlsaCardBackend card;
   QtScheduler scheduler;
   QtPlatformServices platform(kApplicationTitle);
+  // Clips play in the catalog's panel, with their sound on the system's own output.
+  MpvMediaControl clips;
 
   QPointer<Tform_mixer> mixer;
   try {
@@ -42,7 +45,7 @@ int main(int argc, char* argv[]) {
     splash->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     splash->repaint();
-    mixer = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
+    mixer = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, clips});
   } catch (const std::exception& error) {
     platform.showError(error.what());
     return EXIT_FAILURE;

@@ -19,6 +19,7 @@
 #include "platform/virtual_scheduler.h"
 #include "soundcard/virtual_sound_card.h"
 #include "ui/UMIXER.h"
+#include "ui/media_control.h"
 
 namespace turnova::bench {
 
@@ -35,7 +36,7 @@ struct PlayingDeck {
     std::uniform_int_distribution<int> sample(-32768, 32767);
     for (auto& value : noise) value = static_cast<std::int16_t>(sample(random));
     WriteWaveFile(path, PcmFormat(44100, 2, 16), noise.data(), noise.size() * 2);
-    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, clips});
     form->ListBox1->Add(QStringLiteral("noise.wav"));
     form->ListBox3->Add(QFile::decodeName(path.c_str()));
     form->ListBox1Click(form);
@@ -52,6 +53,7 @@ struct PlayingDeck {
   VirtualSoundBackend sound{scheduler};
   VirtualSoundCard card;
   QtPlatformServices platform{"deck_bench"};
+  NoMediaControl clips;
   Tform_mixer* form = nullptr;
 };
 

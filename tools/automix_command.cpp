@@ -19,6 +19,7 @@
 #include "tools/terminal_platform_services.h"
 #include "tools/tool_arguments.h"
 #include "ui/UMIXER.h"
+#include "ui/media_control.h"
 
 namespace turnova::tool {
 
@@ -69,7 +70,7 @@ class Session {
  public:
   explicit Session(const AutomixOptions& options)
       : options_(options),
-        form_(new Tform_mixer(ConsoleServices{scheduler_, platform_, sound_, card_})),
+        form_(new Tform_mixer(ConsoleServices{scheduler_, platform_, sound_, card_, clips_})),
         decks_{WatchedDeck{'A', form_->ListBox1, form_->ChannelA},
                WatchedDeck{'B', form_->ListBox2, form_->ChannelB}},
         mix_(options.out, kDeviceRate) {}
@@ -136,6 +137,7 @@ class Session {
   // Offline, no sound card is touched.
   VirtualSoundCard card_;
   TerminalPlatformServices platform_;
+  NoMediaControl clips_;
   QPointer<Tform_mixer> form_;
   std::array<WatchedDeck, 2> decks_;
   MixdownWriter mix_;

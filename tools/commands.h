@@ -13,6 +13,7 @@ int RunRender(const std::vector<std::string>& args);
 int RunDevices(const std::vector<std::string>& args);
 int RunPlay(const std::vector<std::string>& args);
 int RunDeck(const std::vector<std::string>& args);
+int RunPreview(const std::vector<std::string>& args);
 int RunMixer(const std::vector<std::string>& args);
 // An Auto Mix session of two playlists rendered to a WAV file.
 int RunAutomix(const std::vector<std::string>& args);

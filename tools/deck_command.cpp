@@ -1,10 +1,14 @@
-// turnova-tool deck: one track on deck A or B of the console, loaded, played and watched to its
-// end by the window's own handlers, on the sound system or rendered in virtual time.
+// turnova-tool deck and preview: one track on deck A or B of the console, or on its preview
+// player, started, played and watched to its end by the window's own handlers, on the sound
+// system or rendered in virtual time.
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,6 +25,7 @@
 #include "tools/terminal_platform_services.h"
 #include "tools/tool_arguments.h"
 #include "ui/UMIXER.h"
+#include "ui/media_control.h"
 
 namespace turnova::tool {
 
@@ -41,6 +46,20 @@ struct DeckOptions {
   std::optional<long long> from;
 };
 
+// One player of the console as the commands run it: how the file is put on it and started, the
+// player's channel now (a deck's track that ended makes way for its list's next entry), and
+// what is printed once it has stopped.
+struct PlayerRun {
+  std::function<void(Tform_mixer&, const TerminalPlatformServices&)> start;
+  std::function<TDSMixerChannel*(const Tform_mixer&)> channel;
+  std::function<void(Tform_mixer&, const TDSMixerChannel&)> print;
+
+  bool playing(const Tform_mixer& form) const {
+    const TDSMixerChannel* now = channel(form);
+    return now != nullptr && now->Playing();
+  }
+};
+
 // The first thing the window showed, as the command's failure.
 void FailOnMessage(const TerminalPlatformServices& platform) {
   if (!platform.shown.empty()) throw std::runtime_error(platform.shown.front());
@@ -51,16 +70,10 @@ TDSMixerChannel* DeckChannel(const Tform_mixer& form, const DeckOptions& options
   return options.deckA ? form.ChannelA : form.ChannelB;
 }
 
-bool DeckPlaying(const Tform_mixer& form, const DeckOptions& options) {
-  const TDSMixerChannel* channel = DeckChannel(form, options);
-  return channel != nullptr && channel->Playing();
-}
-
 // Puts the file into the deck's list, loads it and plays it through the deck's handlers, as
-// the user would, with Auto Mix off so that the one track is all that plays; returns the deck's
-// channel.
-TDSMixerChannel& StartDeck(Tform_mixer& form, const DeckOptions& options,
-                           const TerminalPlatformServices& platform) {
+// the user would, with Auto Mix off so that the one track is all that plays.
+void StartDeck(Tform_mixer& form, const DeckOptions& options,
+               const TerminalPlatformServices& platform) {
   form.CheckBox2->setChecked(false);
   form.CheckBox2Click(&form);
   if (options.device) form.OutputDeviceIndex = static_cast<std::uint16_t>(*options.device);
@@ -81,7 +94,6 @@ TDSMixerChannel& StartDeck(Tform_mixer& form, const DeckOptions& options,
     (options.deckA ? form.TrackBar1 : form.TrackBar5)->setValue(static_cast<int>(*options.from));
   }
   FailOnMessage(platform);
-  return *DeckChannel(form, options);
 }
 
 void PrintDeck(Tform_mixer& form, const DeckOptions& options, const TDSMixerChannel& channel) {
@@ -90,28 +102,48 @@ void PrintDeck(Tform_mixer& form, const DeckOptions& options, const TDSMixerChan
               total->text().toStdString().c_str());
 }
 
-int RenderDeck(const DeckOptions& options, const std::string& out) {
+// Puts the file into the catalog as its only entry, as a capture of it would, and plays that
+// row through the preview's Play button.
+void StartPreview(Tform_mixer& form, const std::string& file,
+                  const std::optional<long long>& device,
+                  const TerminalPlatformServices& platform) {
+  if (device) form.OutputDeviceIndex = static_cast<std::uint16_t>(*device);
+  const std::filesystem::path path(file);
+  const CatalogEntry& entry = form.CatalogEntries[1] =
+      CatalogEntry{std::to_string(1), path.parent_path(), path.filename(), file};
+  form.StringGrid1->SetRowCount(2);
+  form.StringGrid1->SetCell(0, 1, QStringLiteral("000001"));
+  form.StringGrid1->SetCell(1, 1, QFile::decodeName(entry.DisplayName.c_str()));
+  form.StringGrid1->SetRow(1);
+  form.BitBtn21Click(&form);
+  FailOnMessage(platform);
+  if (form.PreviewChannel == nullptr) throw std::runtime_error("The preview did not start.");
+}
+
+int RenderPlayer(const PlayerRun& player, const std::string& out) {
   VirtualScheduler scheduler;
   VirtualSoundBackend sound(scheduler);
   // Offline, no sound card is touched.
   VirtualSoundCard card;
   TerminalPlatformServices platform;
-  QPointer<Tform_mixer> form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
+  NoMediaControl clips;
+  QPointer<Tform_mixer> form =
+      new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, clips});
   const std::uint64_t start = scheduler.elapsedMs();
-  TDSMixerChannel& started = StartDeck(*form, options, platform);
+  player.start(*form, platform);
+  TDSMixerChannel& started = *player.channel(*form);
   const std::uint64_t limit = std::uint64_t{started.Duration()} * started.Format().nSamplesPerSec /
                                   std::max<std::uint32_t>(started.Frequency(), 1) +
                               kStopGraceMs;
-  while (DeckPlaying(*form, options) && platform.shown.empty() &&
-         scheduler.elapsedMs() - start < limit) {
+  while (player.playing(*form) && platform.shown.empty() && scheduler.elapsedMs() - start < limit) {
     scheduler.advance(kStepMs);
   }
   FailOnMessage(platform);
-  if (DeckPlaying(*form, options)) {
-    throw std::runtime_error("The deck did not stop at the end of its track.");
+  if (player.playing(*form)) {
+    throw std::runtime_error("The player did not stop at the end of its track.");
   }
   const std::uint64_t stoppedMs = scheduler.elapsedMs() - start;
-  PrintDeck(*form, options, *DeckChannel(*form, options));
+  player.print(*form, *player.channel(*form));
   std::printf("stopped_ms=%llu\n", static_cast<unsigned long long>(stoppedMs));
   delete form.data();
 
@@ -123,19 +155,21 @@ int RenderDeck(const DeckOptions& options, const std::string& out) {
   return 0;
 }
 
-int PlayDeck(const DeckOptions& options) {
+int PlayPlayer(const PlayerRun& player) {
   QtScheduler scheduler;
   PortAudioBackend sound;
   AlsaCardBackend card;
   TerminalPlatformServices platform;
-  QPointer<Tform_mixer> form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
-  StartDeck(*form, options, platform);
+  NoMediaControl clips;
+  QPointer<Tform_mixer> form =
+      new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, clips});
+  player.start(*form, platform);
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     if (!platform.shown.empty()) {
       watch.stop();
       QApplication::exit(1);
-    } else if (!DeckPlaying(*form, options)) {
+    } else if (!player.playing(*form)) {
       watch.stop();
       QTimer::singleShot(kDrainMs, [] { QApplication::quit(); });
     }
@@ -143,9 +177,20 @@ int PlayDeck(const DeckOptions& options) {
   watch.start(static_cast<int>(kStepMs));
   QApplication::exec();
   FailOnMessage(platform);
-  PrintDeck(*form, options, *DeckChannel(*form, options));
+  player.print(*form, *player.channel(*form));
   delete form.data();
   return 0;
+}
+
+// Runs the player offscreen: rendered in virtual time into `out`, or on the sound system.
+int RunPlayer(const PlayerRun& player, const std::optional<std::string>& out) {
+  // The console's widgets, without a screen.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  int argc = 1;
+  char name[] = "turnova-tool";
+  char* argv[] = {name, nullptr};
+  QApplication application(argc, argv);
+  return out ? RenderPlayer(player, *out) : PlayPlayer(player);
 }
 
 }  // namespace
@@ -163,15 +208,30 @@ int RunDeck(const std::vector<std::string>& args) {
         std::pair{"--from", &options.from}}) {
     if (arguments.has(name)) *value = arguments.integer(name, 0);
   }
+  const PlayerRun player{[&](Tform_mixer& form, const TerminalPlatformServices& platform) {
+                           StartDeck(form, options, platform);
+                         },
+                         [&](const Tform_mixer& form) { return DeckChannel(form, options); },
+                         [&](Tform_mixer& form, const TDSMixerChannel& channel) {
+                           PrintDeck(form, options, channel);
+                         }};
+  return RunPlayer(player, arguments.text("--out"));
+}
 
-  // The console's widgets, without a screen.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "turnova-tool";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
-  const std::optional<std::string> out = arguments.text("--out");
-  return out ? RenderDeck(options, *out) : PlayDeck(options);
+int RunPreview(const std::vector<std::string>& args) {
+  const Arguments arguments(args, {"--device", "--out"}, {});
+  if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
+  const std::string file = arguments.positional().front();
+  std::optional<long long> device;
+  if (arguments.has("--device")) device = arguments.integer("--device", 0);
+  const PlayerRun preview{[&](Tform_mixer& form, const TerminalPlatformServices& platform) {
+                            StartPreview(form, file, device, platform);
+                          },
+                          [](const Tform_mixer& form) { return form.PreviewChannel; },
+                          [](Tform_mixer&, const TDSMixerChannel& channel) {
+                            std::printf("duration_ms=%u\n", channel.Duration());
+                          }};
+  return RunPlayer(preview, arguments.text("--out"));
 }
 
 }  // namespace turnova::tool

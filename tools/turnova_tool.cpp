@@ -23,6 +23,7 @@ constexpr const char* kUsage =
     "       turnova-tool play FILE [--device N]\n"
     "       turnova-tool deck FILE [--deck A|B] [--device N] [--frequency F] [--from MS]\n"
     "                         [--out OUT.wav]\n"
+    "       turnova-tool preview FILE [--device N] [--out OUT.wav]\n"
     "       turnova-tool mixer\n"
     "       turnova-tool automix LIST_A LIST_B --out MIX.wav [--mix-time MS] [--crossfader P]\n"
     "                            [--minutes M]\n"
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
       {"play", turnova::tool::RunPlay},         {"deck", turnova::tool::RunDeck},
       {"mixer", turnova::tool::RunMixer},       {"capture", turnova::tool::RunCapture},
       {"playlist", turnova::tool::RunPlaylist}, {"automix", turnova::tool::RunAutomix},
+      {"preview", turnova::tool::RunPreview},
   };
   const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
   if (command == commands.end()) {

@@ -7,6 +7,7 @@
 #include "ui/about.h"
 #include "ui/controls/look.h"
 #include "ui/guarded.h"
+#include "ui/media_control.h"
 
 namespace turnova {
 namespace {
@@ -55,7 +56,11 @@ Tform_mixer::~Tform_mixer() {
     mixer->OnStop = nullptr;
     mixer->OnEndFade = nullptr;
   }
-  for (TDSMixer* mixer : {mixer_01.get(), mixer_02.get()}) mixer->SetOnError(nullptr);
+  for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
+    mixer->SetOnError(nullptr);
+  }
+  // A clip still playing goes with the panel it is drawn into.
+  services_.media.Close();
   // The search box loses the focus while the window's widgets go; by then there is no window
   // left for its handlers.
   Edit1->OnEnter = nullptr;
@@ -104,6 +109,7 @@ void Tform_mixer::connectHandlers() {
   connectAutoMixHandlers();
   connectMasterHandlers();
   connectLibraryHandlers();
+  connectPreviewHandlers();
 }
 
 void Tform_mixer::FormCreate(QObject*) {
@@ -120,12 +126,15 @@ void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
   Timer2.SetEnabled(false);
   Action = CloseAction::Free;
   destroi_equalizador();
+  // A clip playing in the catalog's place ends with the window.
+  Timer5.SetEnabled(false);
+  services_.media.Close();
   // The channels go before the mixers that play them. One still playing stops as it goes, so
   // its player's stop handler runs here.
   for (TDSMixerChannel** channel : {&PreviewChannel, &ChannelA, &ChannelB}) {
     if (TDSMixerChannel* freed = std::exchange(*channel, nullptr)) freed->Destroy();
   }
-  // Tracks the decks loaded before, already stopped.
+  // Tracks the players held before, already stopped.
   releaseReplacedChannels();
 }
 

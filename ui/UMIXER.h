@@ -30,6 +30,7 @@
 #include "ui/library/catalog.h"
 #include "ui/library/directory_list.h"
 #include "ui/library/file_list.h"
+#include "ui/sound_scan.h"
 
 class QPainter;
 
@@ -37,10 +38,6 @@ namespace turnova {
 
 struct DeckRecord;
 class Tform_dir;
-
-// The last waveform columns a deck's monitor computed: per column the high and low sample of
-// two sample slots, offset binary (128 is silence).
-using DeckGraph = std::array<std::array<std::uint8_t, 4>, 110>;
 
 // The console's main window: two decks with their lists, the catalog with capture, search and
 // preview player, the crossfader with Auto Mix, and the master panel.
@@ -283,7 +280,8 @@ class Tform_mixer : public QWidget {
   // The directory and file lists the capture walks with; never shown.
   DirectoryList DirectoryListBox1;
   FileList FileListBox1;
-  // The clip player; enabled in clip mode.
+  // The clip player's control, never shown; enabled in clip mode. The clips play through the
+  // console's media control, drawn into Panel21.
   QWidget* MediaPlayer1 = nullptr;
   // A catalog row was pressed and may still be dropped on a deck list.
   bool DragPending = false;
@@ -378,6 +376,34 @@ class Tform_mixer : public QWidget {
   // Absent before cria_equalizador and after destroi_equalizador.
   std::unique_ptr<TAudioMixer> ToneMixer;
 
+  // Preview player (UMIXER_preview.cpp) and video clips (UMIXER_clips.cpp).
+  void BitBtn21Click(QObject* Sender);
+  void BitBtn22Click(QObject* Sender);
+  void BitBtn23Click(QObject* Sender);
+  void BitBtn24Click(QObject* Sender);
+  void MenuItem6Click(QObject* Sender);
+  void MenuItem7Click(QObject* Sender);
+  void MenuItem8Click(QObject* Sender);
+  void Fadeout1Click(QObject* Sender);
+  void PopupMenu7Popup(QObject* Sender);
+  void StringGrid1DblClick(QObject* Sender);
+  void mixer_00Stop(TDSMixerChannel* Sender);
+  void mixer_00EndFade(TDSMixerChannel* Sender);
+  void Timer4Timer(QObject* Sender);
+  void Timer5Timer(QObject* Sender);
+
+ private:
+  void connectPreviewHandlers();
+  void setPreviewButtons(bool play, bool pause, bool stop, bool fade);
+  // Stops a preview whose channel failed while playing and shows the failure once.
+  void previewFailed(const std::string& message);
+  // Plays the clip in the catalog's place.
+  void playClip(const std::string& path);
+  // Closes the clip, if any, and brings the catalog grid back.
+  void endClip();
+  // Where the preview's level scan leaves its columns; nothing draws them.
+  DeckGraph previewColumns_{};
+
  protected:
   void closeEvent(QCloseEvent* event) override;
 
@@ -442,9 +468,10 @@ class Tform_mixer : public QWidget {
   void paintGraph(const DeckRecord& deck, int pair, QPainter& canvas) const;
   // Stops a deck whose channel failed while playing and shows the failure once.
   void deckFailed(DeckRecord& deck, const std::string& message);
-  // The engine's events on a deck mixer, counted while they run.
+  // The engine's events on the players' mixers, counted while they run.
   TDSMixer::TNotifyEvent engineEvent(void (Tform_mixer::*method)(TDSMixerChannel*));
-  void replaceChannel(DeckRecord& deck, TDSMixerChannel* channel);
+  // Puts `channel` in the player's place; the channel it held goes once no engine event runs.
+  void replaceChannel(TDSMixerChannel*& player, TDSMixerChannel* channel);
   void scheduleRelease();
   void releaseReplacedChannels();
   // Auto Mix: the trigger a deck's tick evaluates first, and the continuous-play step of a
@@ -461,9 +488,10 @@ class Tform_mixer : public QWidget {
   ConsoleServices services_;
   std::unique_ptr<DeckRecord> deckA_;
   std::unique_ptr<DeckRecord> deckB_;
-  // How many engine events of the deck mixers are running (they nest); channels replaced
+  // How many engine events of the players' mixers are running (they nest); channels replaced
   // meanwhile are freed once none is.
   int engineEvents_ = 0;
+  std::vector<TDSMixerChannel*> replacedChannels_;
   Scheduler::Handle releaseCall_ = 0;
   // The last volume read from or left on each auxiliary device, and on each tone kind: what a
   // change notification is compared with, to tell another program's changes from the panel's.

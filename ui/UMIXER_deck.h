@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/dsmixer.h"
 #include "platform/timer.h"
@@ -61,8 +60,6 @@ struct DeckRecord {
   DeckGraph& graph;
   MissingFileMessage missingFile;
 
-  // Channels a load replaced, waiting to be freed once no event of theirs is running.
-  std::vector<TDSMixerChannel*> replaced;
   // Set while the seek writes the channel's position, whose stop belongs to the seek.
   bool seeking = false;
 };

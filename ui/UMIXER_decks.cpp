@@ -111,7 +111,6 @@ void Tform_mixer::connectDeckHandlers() {
                               DefaultFrequencyA,
                               GraphA,
                               MissingFileMessage{"Arquivo ->", true, " - Não Localizado !!"},
-                              {},  // nothing replaced yet
                               false});
   deckB_.reset(
       new DeckRecord{2,
@@ -146,7 +145,6 @@ void Tform_mixer::connectDeckHandlers() {
                      DefaultFrequencyB,
                      GraphB,
                      MissingFileMessage{"Arquivo Selecionado não localizado !!!", false, ""},
-                     {},  // nothing replaced yet
                      false});
 
   ListBox1->OnClick = handler(&Tform_mixer::ListBox1Click);
@@ -255,7 +253,7 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
     return;
   }
   deck.mixer->SelectDevice(OutputDeviceIndex);
-  replaceChannel(deck, new TDSMixerChannel(*deck.mixer, path));
+  replaceChannel(deck.channel, new TDSMixerChannel(*deck.mixer, path));
   limpa_grafico(deck.number);
   limpa_mixer(deck.number);
   const TDSMixerChannel& channel = *deck.channel;
@@ -405,11 +403,11 @@ void Tform_mixer::deckFailed(DeckRecord& deck, const std::string& message) {
   services_.platform.showError(message);
 }
 
-void Tform_mixer::replaceChannel(DeckRecord& deck, TDSMixerChannel* channel) {
-  if (TDSMixerChannel* old = std::exchange(deck.channel, channel)) {
+void Tform_mixer::replaceChannel(TDSMixerChannel*& player, TDSMixerChannel* channel) {
+  if (TDSMixerChannel* old = std::exchange(player, channel)) {
     // The old channel has stopped, but the event that loads its successor may be running on
     // it (a stop handler that loads the next entry); it goes once that event has returned.
-    deck.replaced.push_back(old);
+    replacedChannels_.push_back(old);
     scheduleRelease();
   }
 }
@@ -428,14 +426,12 @@ void Tform_mixer::releaseReplacedChannels() {
     scheduleRelease();
     return;
   }
-  for (DeckRecord* deck : {deckA_.get(), deckB_.get()}) {
-    for (TDSMixerChannel* channel : std::exchange(deck->replaced, {})) {
-      try {
-        channel->Destroy();
-      } catch (const std::exception&) {
-        // A stopped channel raises no event; only rewinding a file gone bad can fail, and the
-        // channel is freed all the same.
-      }
+  for (TDSMixerChannel* channel : std::exchange(replacedChannels_, {})) {
+    try {
+      channel->Destroy();
+    } catch (const std::exception&) {
+      // A stopped channel raises no event; only rewinding a file gone bad can fail, and the
+      // channel is freed all the same.
     }
   }
 }

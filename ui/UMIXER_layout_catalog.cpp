@@ -44,8 +44,8 @@ void Tform_mixer::buildCatalog() {
   add_item(NAMED(N2), menu, QStringLiteral("-"));
   add_item(NAMED(Fadeout1), menu, QStringLiteral("Fade out"));
   menu->AttachTo(*grid);
-  // The clip player lies hidden in the catalog's place until a clip plays; enabled, it marks
-  // clip mode.
+  // The clip player's control lies hidden; enabled, it marks clip mode. A clip is drawn into
+  // the black panel itself, in the grid's place.
   MediaPlayer1 = new QWidget(video);
   MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
   MediaPlayer1->hide();

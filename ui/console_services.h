@@ -6,6 +6,7 @@ class PlatformServices;
 class Scheduler;
 class SoundBackend;
 class CardBackend;
+class MediaControl;
 
 // What the console window needs from the world outside it. The program passes the real ones
 // (Qt's event loop and desktop), tests virtual ones.
@@ -14,6 +15,8 @@ struct ConsoleServices {
   PlatformServices& platform;
   SoundBackend& sound;
   CardBackend& card;
+  // The clip player.
+  MediaControl& media;
 };
 
 }  // namespace turnova

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace turnova {
@@ -17,15 +18,30 @@ class MediaControl {
   virtual void SetDisplay(std::uintptr_t window) = 0;
   // Opens the clip, halted at its start.
   virtual void Open() = 0;
-  // Raise when no clip is open.
+  // Raise when no clip is open. Once the clip has played to its end, Position is its Length.
   virtual std::int64_t Length() = 0;
   virtual std::int64_t Position() = 0;
   // Where playing halts.
   virtual void SetEndPos(std::int64_t ms) = 0;
   virtual void Play() = 0;
+  // Halts the clip, if one is open.
   virtual void Stop() = 0;
   // Closes the clip, if one is open.
   virtual void Close() = 0;
+};
+
+// The clip player of a console that shows no pictures (the command-line tool): no clip opens.
+class NoMediaControl final : public MediaControl {
+ public:
+  void SetFileName(const std::string&) override {}
+  void SetDisplay(std::uintptr_t) override {}
+  void Open() override { throw std::runtime_error("Video clips are not played here."); }
+  std::int64_t Length() override { throw std::runtime_error("No clip is open."); }
+  std::int64_t Position() override { throw std::runtime_error("No clip is open."); }
+  void SetEndPos(std::int64_t) override { throw std::runtime_error("No clip is open."); }
+  void Play() override { throw std::runtime_error("No clip is open."); }
+  void Stop() override {}
+  void Close() override {}
 };
 
 }  // namespace turnova

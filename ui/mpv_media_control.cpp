@@ -86,6 +86,11 @@ std::int64_t MpvMediaControl::Length() {
 }
 
 std::int64_t MpvMediaControl::Position() {
+  // At the end the player holds the last picture, whose time lies one frame short of the
+  // length; a clip played to its end is at its length.
+  int ended = 0;
+  Check(mpv_get_property(&OpenPlayer(), "eof-reached", MPV_FORMAT_FLAG, &ended));
+  if (ended != 0) return Length();
   return static_cast<std::int64_t>(std::llround(Seconds("time-pos") * 1000));
 }
 
@@ -101,7 +106,9 @@ void MpvMediaControl::SetFlag(const char* property, bool value) {
 
 void MpvMediaControl::Play() { SetFlag("pause", false); }
 
-void MpvMediaControl::Stop() { SetFlag("pause", true); }
+void MpvMediaControl::Stop() {
+  if (player_ != nullptr) SetFlag("pause", true);
+}
 
 void MpvMediaControl::Close() {
   if (player_ == nullptr) return;

@@ -15,6 +15,7 @@
 #include "ui/UMIXER.h"
 #include "ui/about.h"
 #include "ui/console_services.h"
+#include "ui/media_control.h"
 #include "ui/udir.h"
 
 int main(int argc, char* argv[]) {
@@ -42,7 +43,8 @@ int main(int argc, char* argv[]) {
     VirtualScheduler scheduler;
     VirtualSoundBackend sound(scheduler);
     VirtualSoundCard card;
-    Tform_mixer console(ConsoleServices{scheduler, platform, sound, card});
+    NoMediaControl clips;
+    Tform_mixer console(ConsoleServices{scheduler, platform, sound, card, clips});
     Tform_dir captureByDirectory(console);
     captureByDirectory.exec();
     std::puts("closed");

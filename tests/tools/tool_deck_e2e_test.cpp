@@ -1,6 +1,6 @@
-// A deck of the console playing a real MP3 on the real sound system: turnova-tool deck into the
-// private PulseAudio null sink of `./dev test`, recorded back from its monitor. Outside the
-// sanitizers, like the other tests of real sound.
+// A deck or the preview player of the console playing a real MP3 on the real sound system:
+// turnova-tool deck and preview into the private PulseAudio null sink of `./dev test`, recorded
+// back from its monitor. Outside the sanitizers, like the other tests of real sound.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -30,7 +30,7 @@ std::string ToneMp3(const test::TempDir& dir) {
 
 // Deck A as loaded; deck B with its frequency slider at half the track's rate, an octave down
 // and twice as long.
-TEST(ToolDeckE2E, ADeckPlaysAnMp3AtItsFrequencyAndItsPitchSliderIsHeard) {
+TEST(ToolDeckE2E, ADeckOrThePreviewPlaysAnMp3AtItsFrequencyAndThePitchSliderIsHeard) {
   if (!test::TestPulseRunning())
     GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
   test::TempDir dir;
@@ -40,13 +40,19 @@ TEST(ToolDeckE2E, ADeckPlaysAnMp3AtItsFrequencyAndItsPitchSliderIsHeard) {
     std::vector<std::string> args;
     double hz;
     double ms;
-  } cases[] = {{{"deck", mp3}, kToneHz, kToneMs},
-               {{"deck", mp3, "--deck", "B", "--frequency", "22050"}, kToneHz / 2, kToneMs * 2}};
+    const char* out;
+  } cases[] = {{{"deck", mp3}, kToneHz, kToneMs, "duration_ms=2300\ntotal=00:02\n"},
+               {{"deck", mp3, "--deck", "B", "--frequency", "22050"},
+                kToneHz / 2,
+                kToneMs * 2,
+                "duration_ms=2300\ntotal=00:02\n"},
+               // The preview player, at full volume.
+               {{"preview", mp3}, kToneHz, kToneMs, "duration_ms=2300\n"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.size());
     const test::RecordedRun recorded = test::RecordToolRun(c.args);
     ASSERT_EQ(recorded.run.status, 0) << recorded.run.err;
-    EXPECT_EQ(recorded.run.out, "duration_ms=2300\ntotal=00:02\n");
+    EXPECT_EQ(recorded.run.out, c.out);
     const test::HeardTone heard = test::MeasureTone(recorded.heard, kPeak / 4);
     EXPECT_NEAR(heard.pitchHz, c.hz, 2);
     EXPECT_NEAR(heard.toneMs, c.ms, 50);

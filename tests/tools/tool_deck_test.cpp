@@ -1,5 +1,5 @@
-// turnova-tool deck rendered in virtual time: the console's own deck handlers load and play a
-// track to its end.
+// turnova-tool deck and preview rendered in virtual time: the console's own deck and preview
+// handlers load and play a track to its end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -58,6 +58,24 @@ TEST_F(ToolDeck, AMissingTrackGivesTheDecksOwnMessage) {
     EXPECT_THAT(run.err, testing::EndsWith(c.message));
     EXPECT_EQ(run.out, "");
   }
+}
+
+TEST_F(ToolDeck, ThePreviewPlaysTheTrackToItsEndAtFullVolume) {
+  const test::ToolRun run = RunTool({"preview", wav_, "--out", out_});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, testing::MatchesRegex("duration_ms=2000\nstopped_ms=(19[89][0-9]|2000)\n"));
+  const std::vector<std::uint8_t> heard = Heard();
+  ASSERT_GE(heard.size(), 1980 * 441 / 10 * kFrameBytes);
+  EXPECT_TRUE(std::equal(heard.begin(), heard.end(), samples_.begin()));
+}
+
+TEST_F(ToolDeck, APreviewOfAFileTheEngineCannotReadGivesItsMessage) {
+  const std::string text = dir_.File("notes.mp3");
+  test::WriteBytes(text, {'n', 'o', 't', 'e', 's'});
+  const test::ToolRun run = RunTool({"preview", text, "--out", out_});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, testing::HasSubstr("DirectShow call failed: "));
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(ToolDeck, AWrongDeckIsAUsageError) {

@@ -60,6 +60,16 @@ TEST(CatalogAddress, PutsOneSlashBetweenFolderAndName) {
   EXPECT_EQ(catalog_address("/media/usb/Music", "a b.mp3"), "/media/usb/Music/a b.mp3");
 }
 
+TEST(CatalogAddress, AClipIsAnAddressEndingInAviOrMpgInAnyCase) {
+  const struct {
+    const char* address;
+    bool clip;
+  } cases[] = {{"/v/a.avi", true},   {"/v/B.MPG", true},   {"/v/c.Mpg", true}, {"avi", true},
+               {"/v/d.mp3", false},  {"/v/e.mpeg", false}, {"/v/avi", true},   {"vi", false},
+               {"/v/f.avi ", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(is_clip_address(c.address), c.clip) << c.address;
+}
+
 TEST(CatalogStore, ClearsTheRangeAskedForWithinItsCapacity) {
   Catalog catalog;
   for (int number : {1, 5, 9999, kCatalogCapacity}) catalog[number].DisplayName = "x";

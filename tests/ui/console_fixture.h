@@ -13,6 +13,7 @@
 #include "engine/virtual_sound_backend.h"
 #include "platform/virtual_scheduler.h"
 #include "soundcard/virtual_sound_card.h"
+#include "tests/support/fake_media_control.h"
 #include "tests/support/recording_platform_services.h"
 #include "ui/UMIXER.h"
 
@@ -46,7 +47,7 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeDecoders();
-    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, media});
   }
   void TearDown() override { delete form.data(); }
 
@@ -64,6 +65,7 @@ class ConsoleTest : public ::testing::Test {
   RecordingPlatformServices platform;
   VirtualSoundBackend sound{scheduler};
   VirtualSoundCard card = TypicalSoundCard();
+  FakeMediaControl media;
   QPointer<Tform_mixer> form;
 };
 

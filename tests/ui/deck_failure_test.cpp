@@ -102,7 +102,8 @@ TEST_F(DeckTest, ClosingWhileTheDecksPlayPauseOrFadeEndsCleanly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (form.isNull()) form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card});
+    if (form.isNull())
+      form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, media});
     addAndLoad('A', tone("a.wav", 20000));
     addAndLoad('B', tone("b.wav", 20000));
     add('A', tone("a2.wav", 20000));

@@ -1,8 +1,10 @@
 // The clip player on the real libmpv, drawing and sounding nowhere, over clips made for the test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "tests/engine/reader_test_support.h"
 #include "tests/support/message_of.h"
@@ -40,7 +42,27 @@ TEST_F(MpvClip, OpensAviAndMpgClipsHaltedAtTheStartWithTheirLength) {
     player_.Stop();
     player_.Close();
     EXPECT_EQ(test::MessageOf([&] { player_.Length(); }), "No clip is open.");
+    // Halting and closing without a clip do nothing.
+    EXPECT_EQ(test::MessageOf([&] {
+                player_.Stop();
+                player_.Close();
+              }),
+              "(no failure)");
   }
+}
+
+TEST_F(MpvClip, AClipPlayedToItsEndStandsAtItsLength) {
+  player_.SetFileName(MakeClip("end.mpg", "mpeg1video"));
+  player_.Open();
+  player_.SetEndPos(player_.Length());
+  player_.Play();
+  // The player plays on its own clock; the clip takes 1.5 s.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (player_.Position() < player_.Length() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(player_.Position(), player_.Length());
+  EXPECT_NEAR(player_.Length(), 1500, 100);
 }
 
 TEST_F(MpvClip, AClipThatCannotBeOpenedRaisesAndLeavesNoneOpen) {

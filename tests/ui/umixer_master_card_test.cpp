@@ -24,7 +24,7 @@ class MasterPanelOnCard : public testing::Test {
     test::SetSinkVolume(65536, 65536);
     InitializeDecoders();
     card = std::make_unique<AlsaCardBackend>();
-    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, *card});
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, *card, media});
   }
   void TearDown() override {
     delete form.data();
@@ -43,6 +43,7 @@ class MasterPanelOnCard : public testing::Test {
   RecordingPlatformServices platform;
   VirtualSoundBackend sound{scheduler};
   std::unique_ptr<AlsaCardBackend> card;
+  FakeMediaControl media;
   QPointer<Tform_mixer> form;
 };
 

@@ -29,7 +29,7 @@ class MasterPanel : public DeckTest {
     delete form.data();
     card = std::move(withCard);
     outputs = std::make_unique<VirtualSoundBackend>(scheduler, std::move(devices));
-    form = new Tform_mixer(ConsoleServices{scheduler, platform, *outputs, card});
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, *outputs, card, media});
   }
 
   // A user's move of a slider: its position, then its change handler.

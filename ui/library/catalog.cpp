@@ -1,6 +1,7 @@
 #include "ui/library/catalog.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace turnova {
 
@@ -9,6 +10,12 @@ std::string catalog_address(const std::string& folder, const std::string& name) 
   if (address.empty() || address.back() != '/') address += '/';
   address += name;
   return address;
+}
+
+bool is_clip_address(const std::string& address) {
+  std::string last = address.substr(address.size() - std::min<std::size_t>(address.size(), 3));
+  for (char& c : last) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return last == "AVI" || last == "MPG";
 }
 
 void Catalog::Clear(std::uint16_t start, std::uint16_t end) {

@@ -24,6 +24,10 @@ struct CatalogEntry {
 // The full path of `name` listed in `folder`: one "/" between them, none doubled after "/".
 std::string catalog_address(const std::string& folder, const std::string& name);
 
+// Whether the file at `address` plays as a video clip: its last three characters are "avi" or
+// "mpg", in any case.
+bool is_clip_address(const std::string& address);
+
 // The entries of the last capture, numbered 1 to kCatalogCapacity.
 class Catalog {
  public:
