@@ -1,5 +1,5 @@
-// Decks meeting failures while they play, and the window closing while they play, pause or
-// fade.
+// Decks and the preview player meeting failures while they play, and the window closing while
+// the decks play, pause or fade.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "engine/audio_decoder.h"
 #include "engine/dshow_check.h"
 #include "tests/support/message_of.h"
-#include "tests/ui/deck_fixture.h"
+#include "tests/ui/preview_fixture.h"
 
 namespace turnova {
 namespace {
@@ -35,11 +35,11 @@ class FailingDecoder : public AudioDecoder {
 };
 
 // Files named "failing..." fail to read after their first 4 seconds, past the 3 seconds the
-// deck's buffer takes at Play.
-class DeckFailure : public DeckTest, public testing::WithParamInterface<char> {
+// player's buffer takes at Play.
+class PlayerFailure : public PreviewTest {
  protected:
   void SetUp() override {
-    DeckTest::SetUp();
+    PreviewTest::SetUp();
     SetDecoderLayer([](std::unique_ptr<AudioDecoder> decoder, const std::string& fileName) {
       if (fileName.find("/failing") == std::string::npos) return decoder;
       return std::unique_ptr<AudioDecoder>(new FailingDecoder(std::move(decoder), 4 * 44100));
@@ -47,9 +47,11 @@ class DeckFailure : public DeckTest, public testing::WithParamInterface<char> {
   }
   void TearDown() override {
     SetDecoderLayer({});
-    DeckTest::TearDown();
+    PreviewTest::TearDown();
   }
 };
+
+class DeckFailure : public PlayerFailure, public testing::WithParamInterface<char> {};
 
 INSTANTIATE_TEST_SUITE_P(Decks, DeckFailure, testing::Values('A', 'B'),
                          [](const auto& info) { return std::string(1, info.param); });
@@ -87,6 +89,30 @@ TEST_P(DeckFailure, AReadFailingInTheMiddleOfPlayStopsThatDeckOnceAndTheOtherPla
   scheduler.advance(5000);
   EXPECT_EQ(platform.errors.size(), 1u);
   EXPECT_TRUE(o.channel->Playing());
+}
+
+TEST_F(PlayerFailure, AReadFailingWhileThePreviewPlaysStopsItOnceAndTheDeckPlaysOn) {
+  addAndLoad('A', tone("good.wav", 20000));
+  play('A');
+  tone("failing.wav", 20000);
+  capture();
+  ASSERT_EQ(form->StringGrid1->Cells(1, 1), "failing.wav");
+  play();
+  ASSERT_TRUE(form->PreviewChannel->Playing());
+
+  scheduler.advance(5000);
+  const std::string message =
+      test::MessageOf([] { RaiseReaderFailure(reader_result::kSystemBase + EIO); });
+  EXPECT_EQ(platform.errors, (std::vector<std::string>{message}));
+  EXPECT_FALSE(form->PreviewChannel->Playing());
+  EXPECT_FALSE(form->Timer4.Enabled());
+  EXPECT_EQ(buttons(), "P---");
+  EXPECT_EQ(displays(), "00:00 00:00 00:00");
+  EXPECT_EQ(form->CoolGauge1->Progress(), 0);
+  EXPECT_TRUE(form->ChannelA->Playing());
+  scheduler.advance(5000);
+  EXPECT_EQ(platform.errors.size(), 1u);
+  EXPECT_TRUE(form->ChannelA->Playing());
 }
 
 // Closing with deck A running or paused and deck B fading or running: the channels go, their

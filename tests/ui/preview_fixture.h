@@ -25,7 +25,11 @@ class PreviewTest : public DeckTest {
     form->BitBtn13Click(form->BitBtn13);
   }
 
-  // The preview's handlers, as their buttons and the grid run them.
+  // The preview's handlers, as their buttons and the grid run them; the decks' stay in reach.
+  using DeckTest::fadeOut;
+  using DeckTest::pause;
+  using DeckTest::play;
+  using DeckTest::stop;
   void play() { fire(form->BitBtn21->OnClick, form->BitBtn21); }
   void pause() { fire(form->BitBtn22->OnClick, form->BitBtn22); }
   void stop() { fire(form->BitBtn23->OnClick, form->BitBtn23); }
