@@ -49,7 +49,7 @@ TEST(ToolDeckE2E, ADeckOrThePreviewPlaysAnMp3AtItsFrequencyAndThePitchSliderIsHe
                // The preview player, at full volume.
                {{"preview", mp3}, kToneHz, kToneMs, "duration_ms=2300\n"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args.size());
+    SCOPED_TRACE(c.args.front() + " with " + std::to_string(c.args.size()) + " arguments");
     const test::RecordedRun recorded = test::RecordToolRun(c.args);
     ASSERT_EQ(recorded.run.status, 0) << recorded.run.err;
     EXPECT_EQ(recorded.run.out, c.out);
