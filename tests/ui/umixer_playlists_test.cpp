@@ -155,7 +155,7 @@ TEST_F(Playlists, ListsNamedAtStartOpenWithoutSoundOutput) {
   test::MakeFile(at("b.IPK"), at("m/b1.mp3") + "\r\n");
   VirtualSoundBackend noOutput(scheduler, {});
   QPointer<Tform_mixer> console =
-      new Tform_mixer(ConsoleServices{scheduler, platform, noOutput, card});
+      new Tform_mixer(ConsoleServices{scheduler, platform, noOutput, card, media});
   platform.errors.clear();
   console->OpenStartPlaylists({q(at("a.IPK")), q(at("b.IPK"))});
   // Deck A's mixer found no device at start-up already (for the master panel's menu), so its
