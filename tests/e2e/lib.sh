@@ -7,19 +7,33 @@ TITLE="Sorvelo Turnova 3.0"
 SAIR_X=$((238 + 3 + 232 + 35))
 SAIR_Y=$((3 + 294 + 6 + 10))
 
-# start_xvfb: starts a private Xvfb on the first free display (Xvfb picks it itself, so runs
-# side by side never share one) and points DISPLAY at it; it is stopped when the script ends.
+# start_xvfb: starts a private Xvfb and points DISPLAY at it; it is stopped when the script ends.
+# The display number is picked at random from a wide range, and another is tried when it is
+# taken: scripts run side by side, and a server still shutting down for one of them removes its
+# display's socket late, so two runs must not take turns on the same low number.
 start_xvfb() {
   XVFB_DISPLAY_FILE=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$XVFB_DISPLAY_FILE" 2>/dev/null &
-  XVFB_PID=$!
   trap stop_xvfb EXIT
-  for _ in $(seq 100); do
-    [ -s "$XVFB_DISPLAY_FILE" ] && break
-    sleep 0.1
+  local display
+  for _ in $(seq 10); do
+    display=$((100 + RANDOM % 900))
+    Xvfb ":$display" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+      3>"$XVFB_DISPLAY_FILE" 2>/dev/null &
+    XVFB_PID=$!
+    for _ in $(seq 100); do
+      [ -s "$XVFB_DISPLAY_FILE" ] && break
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if [ -s "$XVFB_DISPLAY_FILE" ]; then
+      export DISPLAY=":$(head -n 1 "$XVFB_DISPLAY_FILE")"
+      return 0
+    fi
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
   done
-  [ -s "$XVFB_DISPLAY_FILE" ] || { echo "Xvfb did not start"; return 1; }
-  export DISPLAY=":$(head -n 1 "$XVFB_DISPLAY_FILE")"
+  echo "Xvfb did not start"
+  return 1
 }
 
 stop_xvfb() {
