@@ -10,14 +10,15 @@ SAIR_Y=$((3 + 294 + 6 + 10))
 # start_xvfb: starts a private Xvfb and points DISPLAY at it; it is stopped when the script ends.
 # The display number is picked at random from a wide range, and another is tried when it is
 # taken: scripts run side by side, and a server still shutting down for one of them removes its
-# display's socket late, so two runs must not take turns on the same low number.
+# display's socket late, so two runs must not take turns on the same low number. The server
+# never resets: a reset after its last client left refuses the next one for a moment.
 start_xvfb() {
   XVFB_DISPLAY_FILE=$(mktemp)
   trap stop_xvfb EXIT
   local display
   for _ in $(seq 10); do
     display=$((100 + RANDOM % 900))
-    Xvfb ":$display" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    Xvfb ":$display" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
       3>"$XVFB_DISPLAY_FILE" 2>/dev/null &
     XVFB_PID=$!
     for _ in $(seq 100); do
