@@ -16,6 +16,7 @@
 #include "soundcard/virtual_sound_card.h"
 #include "tools/commands.h"
 #include "tools/mixdown_writer.h"
+#include "tools/offscreen_application.h"
 #include "tools/terminal_platform_services.h"
 #include "tools/tool_arguments.h"
 #include "ui/UMIXER.h"
@@ -56,10 +57,6 @@ struct WatchedDeck {
   bool listDone() const { return static_cast<int>(started.size()) >= list->Count(); }
 };
 
-void FailOnMessage(const TerminalPlatformServices& platform) {
-  if (!platform.shown.empty()) throw std::runtime_error(platform.shown.front());
-}
-
 // The mix time field reaches the wanted value by its spin buttons, as the user's clicks do.
 void SetMixTime(Tform_mixer& form, long long ms) {
   while (form.MixTime() < ms) form.SpinButton1UpClick(&form);
@@ -79,13 +76,13 @@ class Session {
   int Run() {
     form_->OpenStartPlaylists(
         {QFile::decodeName(options_.listA.c_str()), QFile::decodeName(options_.listB.c_str())});
-    FailOnMessage(platform_);
+    platform_.FailOnShown();
     if (options_.mixTime) SetMixTime(*form_, *options_.mixTime);
     // The crossfader as the user moves it.
     if (options_.crossfader) form_->TrackBar18->setValue(static_cast<int>(*options_.crossfader));
     // Nothing has moved virtual time yet: the session and the devices' recordings start at 0.
     form_->BitBtn2Click(form_);
-    FailOnMessage(platform_);
+    platform_.FailOnShown();
 
     const std::uint64_t limit = options_.minutes
                                     ? static_cast<std::uint64_t>(*options_.minutes) * 60000
@@ -98,7 +95,7 @@ class Session {
         break;
       }
       scheduler_.advance(kStepMs);
-      FailOnMessage(platform_);
+      platform_.FailOnShown();
       sound_.DrainRecordings([this](const auto& recording) { mix_.Add(recording); });
       mix_.WriteUntil(scheduler_.elapsedMs());
     }
@@ -171,12 +168,7 @@ int RunAutomix(const std::vector<std::string>& args) {
     options.minutes = arguments.integer("--minutes", 1);
   }
 
-  // The console's widgets, without a screen.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "turnova-tool";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
+  const OffscreenApplication application;
   Session session(options);
   return session.Run();
 }

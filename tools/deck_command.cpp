@@ -22,6 +22,7 @@
 #include "soundcard/alsa_card_backend.h"
 #include "soundcard/virtual_sound_card.h"
 #include "tools/commands.h"
+#include "tools/offscreen_application.h"
 #include "tools/terminal_platform_services.h"
 #include "tools/tool_arguments.h"
 #include "ui/UMIXER.h"
@@ -60,11 +61,6 @@ struct PlayerRun {
   }
 };
 
-// The first thing the window showed, as the command's failure.
-void FailOnMessage(const TerminalPlatformServices& platform) {
-  if (!platform.shown.empty()) throw std::runtime_error(platform.shown.front());
-}
-
 // The deck's channel now: a track that ended makes way for the list's next entry.
 TDSMixerChannel* DeckChannel(const Tform_mixer& form, const DeckOptions& options) {
   return options.deckA ? form.ChannelA : form.ChannelB;
@@ -83,7 +79,7 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
   names->Add(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
   paths->Add(path);
   options.deckA ? form.ListBox1Click(&form) : form.ListBox2Click(&form);
-  FailOnMessage(platform);
+  platform.FailOnShown();
   options.deckA ? form.BitBtn2Click(&form) : form.BitBtn6Click(&form);
   // The sliders as the user moves them once the deck plays.
   if (options.frequency) {
@@ -93,7 +89,7 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
   if (options.from) {
     (options.deckA ? form.TrackBar1 : form.TrackBar5)->setValue(static_cast<int>(*options.from));
   }
-  FailOnMessage(platform);
+  platform.FailOnShown();
 }
 
 void PrintDeck(Tform_mixer& form, const DeckOptions& options, const TDSMixerChannel& channel) {
@@ -116,7 +112,7 @@ void StartPreview(Tform_mixer& form, const std::string& file,
   form.StringGrid1->SetCell(1, 1, QFile::decodeName(entry.DisplayName.c_str()));
   form.StringGrid1->SetRow(1);
   form.BitBtn21Click(&form);
-  FailOnMessage(platform);
+  platform.FailOnShown();
   if (form.PreviewChannel == nullptr) throw std::runtime_error("The preview did not start.");
 }
 
@@ -138,7 +134,7 @@ int RenderPlayer(const PlayerRun& player, const std::string& out) {
   while (player.playing(*form) && platform.shown.empty() && scheduler.elapsedMs() - start < limit) {
     scheduler.advance(kStepMs);
   }
-  FailOnMessage(platform);
+  platform.FailOnShown();
   if (player.playing(*form)) {
     throw std::runtime_error("The player did not stop at the end of its track.");
   }
@@ -176,7 +172,7 @@ int PlayPlayer(const PlayerRun& player) {
   });
   watch.start(static_cast<int>(kStepMs));
   QApplication::exec();
-  FailOnMessage(platform);
+  platform.FailOnShown();
   player.print(*form, *player.channel(*form));
   delete form.data();
   return 0;
@@ -184,12 +180,7 @@ int PlayPlayer(const PlayerRun& player) {
 
 // Runs the player offscreen: rendered in virtual time into `out`, or on the sound system.
 int RunPlayer(const PlayerRun& player, const std::optional<std::string>& out) {
-  // The console's widgets, without a screen.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int argc = 1;
-  char name[] = "turnova-tool";
-  char* argv[] = {name, nullptr};
-  QApplication application(argc, argv);
+  const OffscreenApplication application;
   return out ? RenderPlayer(player, *out) : PlayPlayer(player);
 }
 

@@ -2,6 +2,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <stdexcept>
 
 namespace turnova::tool {
 
@@ -41,5 +42,9 @@ std::string TerminalPlatformServices::programDirectory() {
 }
 
 void TerminalPlatformServices::showError(const std::string& text) { shown.push_back(text); }
+
+void TerminalPlatformServices::FailOnShown() const {
+  if (!shown.empty()) throw std::runtime_error(shown.front());
+}
 
 }  // namespace turnova::tool

@@ -25,6 +25,9 @@ class TerminalPlatformServices : public PlatformServices {
   std::string musicDirectory() override { return MusicDirectory(); }
   void showError(const std::string& text) override;
 
+  // Raises the first message or error shown, as the command's failure.
+  void FailOnShown() const;
+
   // Every message and error shown, in order.
   std::vector<std::string> shown;
 };
