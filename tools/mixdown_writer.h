@@ -20,8 +20,8 @@ class MixdownWriter {
   MixdownWriter(const MixdownWriter&) = delete;
   MixdownWriter& operator=(const MixdownWriter&) = delete;
 
-  // Adds what one stream played (44100 Hz-style 16-bit stereo at the writer's rate), placed by
-  // the stream's start.
+  // Adds what one stream played (16-bit stereo at the writer's rate), placed in time by the
+  // stream's start.
   void Add(const VirtualSoundBackend::Recording& recording);
   // Writes everything up to `ms` after the scheduler's start; later calls never reach back.
   void WriteUntil(std::uint64_t ms);
