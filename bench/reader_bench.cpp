@@ -3,7 +3,14 @@
 #include <mpg123.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bench/bench_media.h"
@@ -109,6 +116,101 @@ void BM_Mp3OpenWithoutLengthTag(benchmark::State& state) {
       kFiveMinutesSeconds * static_cast<double>(state.iterations()) / openSeconds;
 }
 BENCHMARK(BM_Mp3OpenWithoutLengthTag)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A file in a temporary directory that goes with it.
+class TempFile {
+ public:
+  explicit TempFile(const std::vector<char>& bytes) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "turnova-bench.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    dir_ = pattern;
+    path_ = dir_ + "/damaged";
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), std::ssize(bytes));
+  }
+  ~TempFile() {
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string dir_;
+  std::string path_;
+};
+
+void PutBigEndian(std::vector<char>& bytes, std::uint32_t value, int size) {
+  for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) {
+    bytes.push_back(static_cast<char>(value >> shift));
+  }
+}
+
+void PutText(std::vector<char>& bytes, const std::string& text) {
+  bytes.insert(bytes.end(), text.begin(), text.end());
+}
+
+// The 3-minute MP3 with a megabyte of zeros in the middle, as a download cut short and resumed
+// leaves it: every frame is counted at the opening, across the damaged stretch byte by byte.
+std::vector<char> Mp3WithDamagedStretch() {
+  std::ifstream in(ThreeMinuteMp3(), std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  bytes.insert(bytes.begin() + std::ssize(bytes) / 2, std::size_t{1} << 20, '\0');
+  return bytes;
+}
+
+// A short AIFF whose comment chunk claims 65535 comments in 26 bytes: libsndfile reads on past
+// the end of the file for each one it expects, then refuses the file.
+std::vector<char> AiffWithRunawayComments() {
+  std::vector<char> body;
+  PutText(body, "AIFFCOMT");
+  PutBigEndian(body, 26, 4);
+  PutBigEndian(body, 0xFFFF, 2);
+  PutBigEndian(body, 0, 4);   // time stamp
+  PutBigEndian(body, 0, 2);   // marker
+  PutBigEndian(body, 16, 2);  // length of the text
+  PutText(body, "Processed by SoX");
+  PutText(body, "COMM");
+  PutBigEndian(body, 18, 4);
+  PutBigEndian(body, 2, 2);           // channels
+  PutBigEndian(body, 882, 4);         // frames
+  PutBigEndian(body, 16, 2);          // bits
+  PutBigEndian(body, 0x400EAC44, 4);  // 44100 Hz as an 80-bit float
+  PutBigEndian(body, 0, 4);
+  PutBigEndian(body, 0, 2);
+  PutText(body, "SSND");
+  PutBigEndian(body, 8 + 882 * 4, 4);
+  PutBigEndian(body, 0, 4);
+  PutBigEndian(body, 0, 4);
+  body.resize(body.size() + 882 * 4, '\0');
+  std::vector<char> bytes;
+  PutText(bytes, "FORM");
+  PutBigEndian(bytes, static_cast<std::uint32_t>(body.size()), 4);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  return bytes;
+}
+
+// Opening damaged files: the decoders read a few bytes at a time, again and again.
+void BM_OpenDamagedFile(benchmark::State& state, std::vector<char> (*make)()) {
+  if (ThreeMinuteMp3().empty()) return state.SkipWithError("lame is needed to make the test file");
+  const TempFile file(make());
+  for (auto _ : state) {
+    try {
+      TAudioFileReader reader(file.path());
+      benchmark::DoNotOptimize(reader.MediaDuration());
+    } catch (const std::runtime_error&) {
+      // Refused with its message: the time to refuse it is what counts.
+    }
+  }
+}
+BENCHMARK_CAPTURE(BM_OpenDamagedFile, mp3_damaged_stretch, Mp3WithDamagedStretch)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK_CAPTURE(BM_OpenDamagedFile, aiff_runaway_comments, AiffWithRunawayComments)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace
 

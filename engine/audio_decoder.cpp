@@ -1,16 +1,12 @@
 #include "engine/audio_decoder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
+#include "engine/decoder_file.h"
 #include "engine/dshow_check.h"
 #include "engine/mpeg_sniffer.h"
 #include "engine/wave_file.h"
@@ -22,55 +18,9 @@ namespace {
 // Enough for two MPEG frames of any bit rate.
 constexpr std::size_t kSniffSize = 4096;
 
-std::uint32_t SystemResult(int error) {
-  return reader_result::kSystemBase + static_cast<std::uint32_t>(error & 0xFFF);
-}
-
-[[noreturn]] void FailSystem(int error) { RaiseReaderFailure(SystemResult(error)); }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(const std::string& fileName)
-      : fd_(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
-    if (fd_ < 0) FailSystem(errno);
-    struct stat status {};
-    if (fstat(fd_, &status) != 0) CloseAndRaise(SystemResult(errno));
-    // Only regular files are decoded: a directory says so, anything else (a pipe, a device)
-    // could block or never end.
-    if (S_ISDIR(status.st_mode)) CloseAndRaise(SystemResult(EISDIR));
-    if (!S_ISREG(status.st_mode)) CloseAndRaise(reader_result::kInvalidArgument);
-  }
-  ~FileDescriptor() { close(fd_); }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-  // Up to `size` bytes from `offset`; fewer only at the end of the file.
-  std::vector<std::uint8_t> ReadAt(off_t offset, std::size_t size) const {
-    std::vector<std::uint8_t> data(size);
-    std::size_t got = 0;
-    while (got < size) {
-      const ssize_t n = pread(fd_, data.data() + got, size - got, offset + static_cast<off_t>(got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) FailSystem(errno);
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    data.resize(got);
-    return data;
-  }
-
- private:
-  [[noreturn]] void CloseAndRaise(std::uint32_t result) {
-    close(fd_);
-    RaiseReaderFailure(result);
-  }
-
-  int fd_;
-};
-
 // Whether the file's content is MPEG audio: frames at its start, or after an ID3v2 tag.
 bool HoldsMpegAudio(const std::string& fileName) {
-  const FileDescriptor file(fileName);
+  DecoderFile file(fileName);
   std::vector<std::uint8_t> head = file.ReadAt(0, kSniffSize);
   const std::size_t tagSize = Id3v2TagSize(head.data(), head.size());
   if (tagSize > 0) head = file.ReadAt(static_cast<off_t>(tagSize), kSniffSize);

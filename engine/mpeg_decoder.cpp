@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/audio_decoder.h"
+#include "engine/decoder_file.h"
 #include "engine/dshow_check.h"
 
 namespace turnova {
@@ -16,6 +17,14 @@ struct HandleDeleter {
   void operator()(mpg123_handle* handle) const { mpg123_delete(handle); }
 };
 
+mpg123_ssize_t ReadSource(void* file, void* data, std::size_t size) {
+  return static_cast<DecoderFile*>(file)->Read(data, size);
+}
+
+off_t SeekSource(void* file, off_t offset, int whence) {
+  return static_cast<DecoderFile*>(file)->Seek(offset, whence);
+}
+
 [[noreturn]] void Fail(int error) {
   // The track ending where a frame was expected means the file holds no MPEG stream.
   if (error == MPG123_DONE || error == MPG123_NEED_MORE)
@@ -27,7 +36,7 @@ struct HandleDeleter {
 // gapless (encoder delay and padding removed when the Info tag gives them), exact length.
 class MpegDecoder final : public AudioDecoder {
  public:
-  MpegDecoder(const std::string& fileName, bool knownMpeg) {
+  MpegDecoder(const std::string& fileName, bool knownMpeg) : file_(fileName) {
     int error = MPG123_OK;
     handle_.reset(mpg123_new(nullptr, &error));
     if (!handle_) Fail(error);
@@ -43,7 +52,8 @@ class MpegDecoder final : public AudioDecoder {
       Check(mpg123_format(handle_.get(), rates[i], MPG123_MONO | MPG123_STEREO,
                           MPG123_ENC_SIGNED_16));
     }
-    Check(mpg123_open(handle_.get(), fileName.c_str()));
+    Check(mpg123_replace_reader_handle(handle_.get(), ReadSource, SeekSource, nullptr));
+    Check(mpg123_open_handle(handle_.get(), &file_));
     long rate = 0;
     int channels = 0;
     int encoding = 0;
@@ -62,6 +72,7 @@ class MpegDecoder final : public AudioDecoder {
     const off_t length = mpg123_length(handle_.get());
     if (length < 0) Fail(mpg123_errcode(handle_.get()));
     frames_ = length;
+    file_.ForgetBuffered();
   }
 
   std::uint32_t Read(void* buffer, std::uint32_t frames) override {
@@ -79,6 +90,7 @@ class MpegDecoder final : public AudioDecoder {
   }
 
   void Seek(std::int64_t frame) override {
+    file_.ForgetBuffered();
     if (mpg123_seek(handle_.get(), static_cast<off_t>(frame), SEEK_SET) < 0) {
       Fail(mpg123_errcode(handle_.get()));
     }
@@ -90,6 +102,8 @@ class MpegDecoder final : public AudioDecoder {
     Fail(result == MPG123_ERR && handle_ ? mpg123_errcode(handle_.get()) : result);
   }
 
+  // Read by the handle until it goes.
+  DecoderFile file_;
   std::unique_ptr<mpg123_handle, HandleDeleter> handle_;
 };
 

@@ -182,7 +182,7 @@ const float* SecondaryBuffer::ScaledRow(const SincKernel& kernel, float scale, i
     scaledReady_.fill(false);
     scaledFor_ = scale;
   }
-  float* row = scaledRows_.data() + static_cast<std::size_t>(index) * 2 * SincKernel::kMaxHalfTaps;
+  float* row = scaledRows_.get() + static_cast<std::size_t>(index) * 2 * SincKernel::kMaxHalfTaps;
   if (!scaledReady_[index]) {
     kernel.ScaledWeights(static_cast<float>(index) / SincKernel::kPhases, scale, row);
     scaledReady_[index] = true;

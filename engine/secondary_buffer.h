@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/sinc_kernel.h"
@@ -96,7 +97,9 @@ class SecondaryBuffer : public SoundBuffer {
   std::array<float, 2 * kHistory> historyLeft_{};
   std::array<float, 2 * kHistory> historyRight_{};
   // The kernel's weights at each phase for the speed-up `scaledFor_`, made when first needed.
-  std::vector<float> scaledRows_ = std::vector<float>(
+  // Allocated here, where allocating is allowed, but left unwritten: a buffer that never plays
+  // faster than the output never touches its pages.
+  std::unique_ptr<float[]> scaledRows_ = std::make_unique_for_overwrite<float[]>(
       static_cast<std::size_t>(SincKernel::kPhases + 1) * 2 * SincKernel::kMaxHalfTaps);
   std::array<bool, SincKernel::kPhases + 1> scaledReady_{};
   float scaledFor_ = 0.0f;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/audio_decoder.h"
+#include "engine/decoder_file.h"
 #include "engine/dshow_check.h"
 
 namespace turnova {
@@ -24,6 +25,25 @@ struct SndfileCloser {
   RaiseReaderFailure(reader_result::kSndfileBase +
                      static_cast<std::uint32_t>(sf_error(file) & 0xFFF));
 }
+
+DecoderFile& Source(void* file) { return *static_cast<DecoderFile*>(file); }
+
+sf_count_t SourceLength(void* file) { return Source(file).Length(); }
+
+sf_count_t SourceSeek(sf_count_t offset, int whence, void* file) {
+  return Source(file).Seek(offset, whence);
+}
+
+// A failed read reaches libsndfile as the end of the file (it has no other answer for one); the
+// decoder asks the file afterwards.
+sf_count_t SourceRead(void* data, sf_count_t count, void* file) {
+  return std::max<sf_count_t>(Source(file).Read(data, static_cast<std::size_t>(count)), 0);
+}
+
+sf_count_t SourceTell(void* file) { return Source(file).Seek(0, SEEK_CUR); }
+
+// libsndfile reads through the file's buffer, never writes.
+SF_VIRTUAL_IO sourceIo = {SourceLength, SourceSeek, SourceRead, nullptr, SourceTell};
 
 // Bits per sample of PCM whose bytes in the file are already those of the output: little-endian
 // integer samples, 8-bit ones unsigned. 0 for every other layout.
@@ -47,21 +67,27 @@ int RawBitsPerSample(SNDFILE* file, int format) {
 // other encoding (float, ADPCM, mu-law, big-endian, ...) decoded to 16-bit signed PCM.
 class SndfileDecoder final : public AudioDecoder {
  public:
-  SndfileDecoder(std::unique_ptr<SNDFILE, SndfileCloser> file, const SF_INFO& info)
-      : file_(std::move(file)) {
+  SndfileDecoder(std::unique_ptr<DecoderFile> source, std::unique_ptr<SNDFILE, SndfileCloser> file,
+                 const SF_INFO& info)
+      : source_(std::move(source)), file_(std::move(file)) {
     const int rawBits = RawBitsPerSample(file_.get(), info.format);
     SetFormat(info.samplerate, info.channels, rawBits != 0 ? rawBits : 16);
     if (rawBits == 0) decoded_.resize(kDecodeFrames * static_cast<std::size_t>(info.channels));
     frames_ = info.frames == SF_COUNT_MAX ? CountFrames() : info.frames;
+    if (source_) source_->ForgetBuffered();
   }
 
   std::uint32_t Read(void* buffer, std::uint32_t frames) override {
     const std::uint32_t got = decoded_.empty() ? ReadRaw(buffer, frames) : Decode(buffer, frames);
-    if (got < frames && sf_error(file_.get()) != SF_ERR_NO_ERROR) Fail(file_.get());
+    if (got < frames) {
+      if (sf_error(file_.get()) != SF_ERR_NO_ERROR) Fail(file_.get());
+      if (source_) source_->CheckReads();
+    }
     return got;
   }
 
   void Seek(std::int64_t frame) override {
+    if (source_) source_->ForgetBuffered();
     if (sf_seek(file_.get(), frame, SEEK_SET) < 0) Fail(file_.get());
   }
 
@@ -103,6 +129,8 @@ class SndfileDecoder final : public AudioDecoder {
     return total;
   }
 
+  // What libsndfile reads, unless it opened the file by its name.
+  std::unique_ptr<DecoderFile> source_;
   std::unique_ptr<SNDFILE, SndfileCloser> file_;
   // Staging for the float samples of the encodings that are decoded; empty for raw PCM.
   std::vector<float> decoded_;
@@ -111,11 +139,24 @@ class SndfileDecoder final : public AudioDecoder {
 }  // namespace
 
 std::unique_ptr<AudioDecoder> OpenSndfileDecoder(const std::string& fileName) {
+  auto source = std::make_unique<DecoderFile>(fileName);
   SF_INFO info{};
-  std::unique_ptr<SNDFILE, SndfileCloser> file(sf_open(fileName.c_str(), SFM_READ, &info));
-  if (!file) Fail(nullptr);
+  std::unique_ptr<SNDFILE, SndfileCloser> file(
+      sf_open_virtual(&sourceIo, SFM_READ, &info, source.get()));
+  // Files without a header (raw mu-law .au, .vox, .gsm) are known by their name's extension,
+  // which libsndfile sees only when it opens the file by its name.
+  if (!file && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) {
+    source.reset();
+    info = SF_INFO{};
+    file.reset(sf_open(fileName.c_str(), SFM_READ, &info));
+  }
+  if (!file) {
+    // A header that could not be read is the system's failure, not a malformed file.
+    if (source) source->CheckReads();
+    Fail(nullptr);
+  }
   if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) return nullptr;
-  return std::make_unique<SndfileDecoder>(std::move(file), info);
+  return std::make_unique<SndfileDecoder>(std::move(source), std::move(file), info);
 }
 
 }  // namespace turnova

@@ -223,5 +223,29 @@ TEST(ReaderDetection, Mp3NameFindsFramesAfterJunk) {
   EXPECT_EQ(reader.MediaDuration(), MediaTime(33075, 44100));
 }
 
+struct HeaderlessCase {
+  const char* name;
+  std::int64_t frames;
+};
+
+class ReaderHeaderless : public testing::TestWithParam<HeaderlessCase> {};
+
+// Files without a header are known only by their name's extension: 3300 bytes of 8000 Hz mono
+// mu-law, 4-bit ADPCM and GSM 6.10 (33 bytes a frame of 160 samples).
+TEST_P(ReaderHeaderless, IsKnownByItsExtension) {
+  test::TempDir dir;
+  const std::string path = dir.File(GetParam().name);
+  test::WriteBytes(path, std::vector<std::uint8_t>(3300, 0x55));
+  TAudioFileReader reader(path);
+  ExpectFormat(reader.Format(), PcmFormat(8000, 1, 16));
+  EXPECT_EQ(reader.MediaDuration(), MediaTime(GetParam().frames, 8000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Extensions, ReaderHeaderless,
+                         testing::Values(HeaderlessCase{"voice.au", 3300},
+                                         HeaderlessCase{"voice.vox", 6600},
+                                         HeaderlessCase{"voice.gsm", 16000}),
+                         [](const auto& info) { return std::string(info.param.name).substr(6); });
+
 }  // namespace
 }  // namespace turnova
