@@ -1,5 +1,6 @@
 // The audio file reader over arbitrary bytes: it either refuses the file with its message or
 // decodes it within the length it stated, and seeks anywhere.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <vector>
@@ -11,6 +12,8 @@ namespace {
 
 // Enough to reach every decoder path without spending a fuzzer's time on long inputs.
 constexpr std::uint32_t kMaxBytesRead = 1 << 22;
+// Blocks of a few thousand frames, and at least a frame for the widest layouts.
+constexpr std::size_t kBlockBytes = 1 << 14;
 
 void ReadBlocks(turnova::TAudioFileReader& reader, std::vector<std::uint8_t>& block) {
   const std::int64_t end = reader.MediaDuration();
@@ -31,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)started;
   try {
     turnova::TAudioFileReader reader(file.Write(data, size));
-    std::vector<std::uint8_t> block(std::size_t{4096} * reader.Format().nBlockAlign);
+    const std::size_t align = reader.Format().nBlockAlign;
+    std::vector<std::uint8_t> block(std::max<std::size_t>(1, kBlockBytes / align) * align);
     ReadBlocks(reader, block);
     reader.Seek(reader.MediaDuration() / 2);
     ReadBlocks(reader, block);
