@@ -1,6 +1,7 @@
 #include "platform/virtual_scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace turnova {
 
@@ -26,17 +27,26 @@ void VirtualScheduler::cancel(Handle handle) {
 }
 
 void VirtualScheduler::advance(std::uint64_t ms) {
+  advanceAtMost(ms, std::numeric_limits<std::uint64_t>::max());
+}
+
+bool VirtualScheduler::advanceAtMost(std::uint64_t ms, std::uint64_t maxCallbacks) {
   const std::uint64_t target = now_ + ms;
+  std::uint64_t run = 0;
   while (!pending_.empty() && pending_.begin()->first.first <= target) {
+    if (run == maxCallbacks) return false;
     auto next = pending_.begin();
     const auto [due, handle] = next->first;
     Callback callback = std::move(next->second);
     pending_.erase(next);
     dueOf_.erase(handle);
     moveTimeTo(due);
+    ++run;
+    ++callbacksRun_;
     callback();
   }
   moveTimeTo(target);
+  return true;
 }
 
 void VirtualScheduler::moveTimeTo(std::uint64_t ms) {

@@ -27,6 +27,13 @@ class VirtualScheduler : public Scheduler {
 
   // Moves time forward by `ms`, running everything that comes due on the way.
   void advance(std::uint64_t ms);
+  // The same, but gives up once `maxCallbacks` callbacks have run, as when callbacks keep
+  // scheduling one another at one instant and time would never move: false then, with time
+  // where the last callback ran. An advance may run inside a callback (a modal box under which
+  // the timers go on).
+  bool advanceAtMost(std::uint64_t ms, std::uint64_t maxCallbacks);
+  // Callbacks run since construction.
+  std::uint64_t callbacksRun() const { return callbacksRun_; }
   // From now on every callback runs `ms` after it comes due, as on a main thread kept busy by
   // other work.
   void setLatency(std::uint32_t ms) { latencyMs_ = ms; }
@@ -44,6 +51,7 @@ class VirtualScheduler : public Scheduler {
   std::uint32_t startTick_;
   std::uint64_t now_ = 0;
   std::uint32_t latencyMs_ = 0;
+  std::uint64_t callbacksRun_ = 0;
   Handle nextHandle_ = 1;
   // Keyed by (due time, handle): the handle grows with each call, so ties keep their order.
   std::map<std::pair<std::uint64_t, Handle>, Callback> pending_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,44 @@ TEST(VirtualScheduler, CallbackScheduledDuringAdvanceRunsInTheSameAdvanceWhenDue
   scheduler.advance(100);
   EXPECT_EQ(ranAt, (std::vector<std::uint64_t>{10, 25}));
   EXPECT_EQ(scheduler.pendingCount(), 0u);
+}
+
+// A callback that schedules itself again at once keeps time at one instant; the bounded advance
+// gives up there, while an ordinary run of timers ends where it was asked to.
+TEST(VirtualScheduler, ABoundedAdvanceGivesUpOnCallbacksThatNeverLetTimeMove) {
+  VirtualScheduler scheduler;
+  std::function<void()> again = [&] { scheduler.callAfter(0, again); };
+  scheduler.callAfter(5, again);
+  EXPECT_FALSE(scheduler.advanceAtMost(100, 50));
+  EXPECT_EQ(scheduler.callbacksRun(), 50u);
+  EXPECT_EQ(scheduler.elapsedMs(), 5u);
+
+  VirtualScheduler timers;
+  std::function<void()> tick = [&] { timers.callAfter(10, tick); };
+  timers.callAfter(10, tick);
+  EXPECT_TRUE(timers.advanceAtMost(100, 50));
+  EXPECT_EQ(timers.callbacksRun(), 10u);
+  EXPECT_EQ(timers.elapsedMs(), 100u);
+}
+
+// A callback may advance time itself, as a modal box does while timers go on under it; what
+// comes due meanwhile runs inside it, and the outer advance goes on from there.
+TEST(VirtualScheduler, AnAdvanceInsideACallbackRunsWhatComesDueMeanwhile) {
+  VirtualScheduler scheduler;
+  std::vector<std::string> events;
+  scheduler.callAfter(10, [&] {
+    events.push_back("box opens at " + std::to_string(scheduler.elapsedMs()));
+    scheduler.advance(30);
+    events.push_back("box closes at " + std::to_string(scheduler.elapsedMs()));
+  });
+  scheduler.callAfter(
+      20, [&] { events.push_back("tick at " + std::to_string(scheduler.elapsedMs())); });
+  scheduler.callAfter(
+      60, [&] { events.push_back("tick at " + std::to_string(scheduler.elapsedMs())); });
+  scheduler.advance(100);
+  EXPECT_EQ(events, (std::vector<std::string>{"box opens at 10", "tick at 20", "box closes at 40",
+                                              "tick at 60"}));
+  EXPECT_EQ(scheduler.elapsedMs(), 100u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/virtual_scheduler.h"
+
 namespace turnova {
 namespace {
 
@@ -15,12 +17,23 @@ T take(std::deque<T>& queue, T otherwise) {
 
 }  // namespace
 
+void RecordingPlatformServices::holdBoxOpen() {
+  if (scheduler_ == nullptr || boxOpenMs.empty()) return;
+  const std::uint32_t ms = take(boxOpenMs, 0u);
+  const std::uint64_t before = scheduler_->callbacksRun();
+  const std::uint64_t budget = kCallbacksPerBoxSecond * (ms / 1000 + 1);
+  if (!scheduler_->advanceAtMost(ms, budget)) ++boxesCutShort;
+  callbacksUnderBoxes += scheduler_->callbacksRun() - before;
+}
+
 void RecordingPlatformServices::showMessage(const std::string& text) {
   calls.push_back("message: " + text);
+  holdBoxOpen();
 }
 
 bool RecordingPlatformServices::askOkCancel(const std::string& text, const std::string& caption) {
   calls.push_back("okcancel[" + caption + "]: " + text);
+  holdBoxOpen();
   return take(okCancelAnswers, true);
 }
 
@@ -56,6 +69,7 @@ std::string RecordingPlatformServices::musicDirectory() { return musicDir; }
 void RecordingPlatformServices::showError(const std::string& text) {
   calls.push_back("error: " + text);
   errors.push_back(text);
+  holdBoxOpen();
 }
 
 }  // namespace turnova

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <set>
@@ -10,10 +11,18 @@
 
 namespace turnova {
 
+class VirtualScheduler;
+
 // Stands in for the desktop in tests: records every call in `calls` (one readable line each,
 // e.g. "beep", "message: text", "okcancel[caption]: text") and answers from scripted queues.
+// Its boxes can stay open for a while in virtual time, with the program's timers running under
+// them as they do under a real modal box.
 class RecordingPlatformServices : public PlatformServices {
  public:
+  // From now on each message, OK/Cancel or error box stays open for the next time of
+  // `boxOpenMs` (not at all once the queue is empty), advancing `scheduler` meanwhile.
+  void holdBoxesOpenOn(VirtualScheduler& scheduler) { scheduler_ = &scheduler; }
+
   void showMessage(const std::string& text) override;
   bool askOkCancel(const std::string& text, const std::string& caption) override;
   void beep() override;
@@ -41,6 +50,21 @@ class RecordingPlatformServices : public PlatformServices {
   TimeOfDay now{12, 0, 0};
   std::string programDir = "/opt/sorvelo-turnova";
   std::string musicDir = "/home/dj/Música";
+
+  // How long each box stays open, in virtual ms, in turn.
+  std::deque<std::uint32_t> boxOpenMs;
+  // Callbacks the scheduler ran while boxes were open.
+  std::uint64_t callbacksUnderBoxes = 0;
+  // Boxes that closed early because the program kept the scheduler busy at one instant: a box
+  // open for a virtual second may see at most kCallbacksPerBoxSecond callbacks (the program's
+  // timers run well under a hundred a second).
+  static constexpr std::uint64_t kCallbacksPerBoxSecond = 2000;
+  int boxesCutShort = 0;
+
+ private:
+  void holdBoxOpen();
+
+  VirtualScheduler* scheduler_ = nullptr;
 };
 
 }  // namespace turnova
