@@ -1,11 +1,11 @@
 // The catalog made usable: the search as the user types, the full path as the grid's hint,
 // and a catalog row dragged onto a deck list.
 
-#include <QFile>
 #include <QPalette>
 
 #include "ui/UMIXER.h"
 #include "ui/controls/look.h"
+#include "ui/library/name_text.h"
 
 namespace turnova {
 namespace {
@@ -43,8 +43,7 @@ void Tform_mixer::StringGrid1SelectCell(QObject*, int, int ARow, bool&) {
   if (number.isEmpty()) return;
   const int entry = number.toInt();
   if (entry < 1 || entry > kCatalogCapacity) return;
-  StringGrid1->setToolTip(
-      QFile::decodeName(QByteArray::fromStdString(CatalogEntries[entry].Address)));
+  StringGrid1->setToolTip(name_text(CatalogEntries[entry].Address));
 }
 
 void Tform_mixer::StringGrid1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {

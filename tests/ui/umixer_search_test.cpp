@@ -118,10 +118,10 @@ TEST_F(CatalogSearch, ARowReleasedRightOfTheGridIsAddedToDeckBWhenThePointerReac
   EXPECT_EQ(listColour(form->ListBox1), colors::kBlack);
   release({rightOfGrid(), 40});
   EXPECT_EQ(listColour(form->ListBox2), colors::kBlack);
-  EXPECT_TRUE(items(*form->ListBox4).empty());
+  EXPECT_TRUE(paths(*form->ListBox4).empty());
   passOver(form->ListBox2);
   EXPECT_EQ(items(*form->ListBox2), (std::vector<std::string>{"b.mp3"}));
-  EXPECT_EQ(items(*form->ListBox4), (std::vector<std::string>{at("c/b.mp3")}));
+  EXPECT_EQ(paths(*form->ListBox4), (std::vector<std::string>{at("c/b.mp3")}));
   EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000001 músicas"));
   EXPECT_FALSE(form->DragPending);
   passOver(form->ListBox2);
