@@ -275,6 +275,7 @@ class Tform_mixer : public QWidget {
   void StringGrid1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
   void StringGrid1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                           int X, int Y);
+  void StringGrid1Exit(QObject* Sender);
   void ListBox1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
   void ListBox2MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
   Catalog CatalogEntries;

@@ -96,4 +96,9 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
   if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
 }
 
+void StringGrid::focusOutEvent(QFocusEvent* event) {
+  QTableWidget::focusOutEvent(event);
+  fire(OnExit, this);
+}
+
 }  // namespace turnova

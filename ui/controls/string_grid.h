@@ -35,12 +35,15 @@ class StringGrid : public QTableWidget {
   MouseEvent OnMouseDown;
   MouseMoveEvent OnMouseMove;
   MouseEvent OnMouseUp;
+  // The grid lost the keyboard focus (to another control, another window, or a menu opening).
+  NotifyEvent OnExit;
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   // The event's position in the grid's own coordinates.
