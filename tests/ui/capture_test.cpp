@@ -194,8 +194,21 @@ TEST_F(CaptureTree, WavAndMp3ComeInOneAlphabeticalOrder) {
 
 TEST_F(CaptureTree, DirectoryCaptureFindsOnlyThatDirectorysFiles) {
   files({"Music/one.mp3", "Music/two.mp3", "Music/sub/three.mp3", "other.mp3"});
-  capture_directory(capture, "  " + at("Music") + " ", ";*.Mp3", count);
+  capture_directory(capture, at("Music"), ";*.Mp3", count);
   EXPECT_EQ(addresses(count), (std::vector<std::string>{at("Music/one.mp3"), at("Music/two.mp3")}));
+}
+
+// Blanks belong to a folder's name: each of these is a folder of its own.
+TEST_F(CaptureTree, DirectoryCaptureTakesTheFoldersNameAsItIs) {
+  const std::string folders[] = {"Music", "Music ", " Music", "Music\t"};
+  for (const std::string& folder : folders) MakeFile(at(folder + "/in " + folder + ".mp3"));
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE("[" + folder + "]");
+    count = 0;
+    capture_directory(capture, at(folder), ";*.Mp3", count);
+    EXPECT_EQ(addresses(count), (std::vector<std::string>{at(folder + "/in " + folder + ".mp3")}));
+    EXPECT_EQ(catalog[1].Folder, at(folder));
+  }
 }
 
 TEST_F(CaptureTree, FileSystemRootAddressesHaveOneSlash) {
