@@ -84,12 +84,15 @@ void Tform_mixer::openPlaylist(const DeckListParts& deck, const std::string& fil
 }
 
 void Tform_mixer::savePlaylist(const DeckListParts& deck, const std::string& accepted) {
+  std::vector<std::string> paths;
+  for (int item = 0; item < deck.paths->Count(); ++item) paths.push_back(deck.paths->Path(item));
+  // A list that cannot be saved is refused before anything is asked.
+  if (const std::string refused = unsavable_playlist(paths); !refused.empty())
+    return mensagem_erro(services_.platform, refused);
   const std::string name = playlist_save_name(accepted);
   if (services_.platform.fileExists(name) &&
       !confirma(services_.platform, "Arquivo de Seleção já Existe - Substitui-lo ??"))
     return;
-  std::vector<std::string> paths;
-  for (int item = 0; item < deck.paths->Count(); ++item) paths.push_back(deck.paths->Path(item));
   const std::string failure = write_playlist(name, paths);
   if (!failure.empty()) mensagem_erro(services_.platform, failure);
 }

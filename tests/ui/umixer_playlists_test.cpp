@@ -89,6 +89,21 @@ TEST_F(Playlists, AFailedSaveSaysWhy) {
   EXPECT_TRUE(std::filesystem::is_empty(at("box.IPK")));
 }
 
+// A song whose name holds a line break cannot be saved: the user is told which one before
+// anything is asked, and nothing is written.
+TEST_F(Playlists, AListWithALineBreakInANameIsNotSaved) {
+  fillDeckA({"m/one.mp3", "m/two\nlines.mp3"});
+  ASSERT_EQ(form->ListBox3->Count(), 2);
+  test::MakeFile(at("set.IPK"), "/old.mp3\r\n");
+  saveDeckAAs(at("set.IPK"));
+  EXPECT_EQ(platform.calls,
+            (Names{"save dialog: Salva seleção", "beep",
+                   "message: Não foi possível gravar o Arquivo de Seleção - Verifique !!\rA música "
+                   "2 tem uma quebra de linha no nome (" +
+                       at("m/two\\nlines.mp3") + "); nada foi gravado."}));
+  EXPECT_EQ(test::ReadText(at("set.IPK")), "/old.mp3\r\n");
+}
+
 TEST_F(Playlists, OpeningAMissingFileEmptiesTheListAndSaysSo) {
   fillDeckA({"m/one.mp3"});
   platform.openAnswers.push_back(at("none.IPK"));
