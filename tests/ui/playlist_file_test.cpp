@@ -99,6 +99,18 @@ TEST(PlaylistFile, SavedListsReadBackAsTheyWere) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// A name of 255 bytes, the longest a file system takes, is saved all the same.
+TEST(PlaylistFile, ANameAtTheLengthLimitIsSaved) {
+  const TempDir dir;
+  const std::string name = std::string(251, 'n') + ".IPK";
+  for (int round = 0; round < 2; ++round) {  // created, then replaced
+    SCOPED_TRACE(round);
+    ASSERT_EQ(write_playlist(dir.File(name), {"/m/" + std::to_string(round) + ".mp3"}), "");
+    EXPECT_EQ(ReadText(dir.File(name)), "/m/" + std::to_string(round) + ".mp3\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
 TEST(PlaylistFile, ReplacingKeepsTheOldFilesPermissionsAndLinks) {
   const TempDir dir;
   MakeFile(dir.File("real.IPK"), "/old.mp3\r\n");

@@ -225,10 +225,11 @@ std::string write_playlist(const std::string& path, const std::vector<std::strin
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) != nullptr) target = resolved;
   }
+  // The new file gets a short name of its own in the same folder: one made from the playlist's
+  // name would pass the file system's limit on a name's length when that name is near it.
   const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = folder + (folder.back() == '/' ? "." : "/.") + name + ".XXXXXX";
+  const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+  std::string temporary = folder + ".turnova-XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return failed(errno);
 
