@@ -185,6 +185,28 @@ TEST_F(CaptureTree, HiddenEntriesAndLinkedDirectoriesAreLeftOut) {
   EXPECT_EQ(addresses(count), (std::vector<std::string>{at("A/linked.mp3"), at("A/song.mp3")}));
 }
 
+// Accented capitals sort beside their lower case, not after "Z"; names that differ only in case
+// keep a fixed order.
+TEST_F(CaptureTree, FilesAndDirectoriesSortByCollationWithoutRegardToCase) {
+  const std::vector<std::string> songs = {"abacaxi.mp3", "Ábaco.mp3", "Bola.mp3",
+                                          "eco.mp3",     "ema.mp3",   "Éter.mp3",
+                                          "Samba.mp3",   "samba.mp3", "Zebra.mp3"};
+  for (auto song = songs.rbegin(); song != songs.rend(); ++song) MakeFile(at("s/" + *song));
+  capture_directory(capture, at("s"), ";*.Mp3", count);
+  std::vector<std::string> captured;
+  for (int k = 1; k <= count; ++k) captured.push_back(catalog[k].DisplayName);
+  EXPECT_EQ(captured, songs);
+
+  for (const char* dir : {"d/ouro", "d/Noite", "d/Ópera", "d/nada"})
+    std::filesystem::create_directories(at(dir));
+  directories.SetDirectory(at("d"));
+  std::vector<std::string> listed;
+  for (int i = directories.DirectoryIndex() + 1; i < directories.Count(); ++i)
+    listed.push_back(directories.Path(i));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{at("d/nada"), at("d/Noite"), at("d/Ópera"), at("d/ouro")}));
+}
+
 TEST_F(CaptureTree, WavAndMp3ComeInOneAlphabeticalOrder) {
   files({"d/b.wav", "d/A.mp3", "d/c.MP3", "d/a.wma"});
   capture_directory(capture, at("d"), ";*.wav;*.Mp3", count);
