@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/application.h"
 #include "engine/audioio.h"
@@ -57,11 +59,12 @@ int main(int argc, char* argv[]) {
   QObject::connect(mixer, &QObject::destroyed, &application, &QApplication::quit);
   mixer->show();
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons
-  // would.
-  QStringList playlists = QApplication::arguments().mid(1);
+  // would. They are taken as the bytes given (Qt has taken its own options out of argv), so a
+  // name that is not UTF-8 still opens.
+  std::vector<std::string> playlists(argv + 1, argv + argc);
   if (playlists.size() > 2) {
     std::fputs("usage: sorvelo-turnova [LIST_A [LIST_B]]\n", stderr);
-    playlists = playlists.mid(0, 2);
+    playlists.resize(2);
   }
   mixer->OpenStartPlaylists(playlists);
   const int status = QApplication::exec();

@@ -4,7 +4,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <chrono>
@@ -38,7 +37,7 @@ struct PlayingDeck {
     WriteWaveFile(path, PcmFormat(44100, 2, 16), noise.data(), noise.size() * 2);
     form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, clips});
     form->ListBox1->Add(QStringLiteral("noise.wav"));
-    form->ListBox3->Add(QFile::decodeName(path.c_str()));
+    form->ListBox3->AddPath(path);
     form->ListBox1Click(form);
     form->BitBtn2Click(form);
     scheduler.advance(1000);

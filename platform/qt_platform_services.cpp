@@ -6,11 +6,11 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTime>
 #include <QUrl>
+#include <filesystem>
 
 namespace turnova {
 namespace {
@@ -71,8 +71,9 @@ std::optional<std::string> QtPlatformServices::saveFileDialog(const FileDialogOp
 }
 
 bool QtPlatformServices::fileExists(const std::string& path) {
-  return QFileInfo(QFile::decodeName(QByteArray(path.data(), static_cast<int>(path.size()))))
-      .isFile();
+  // Asked with the bytes themselves: a name that is not UTF-8 would not survive a QString.
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
 }
 
 TimeOfDay QtPlatformServices::timeOfDay() {

@@ -1,7 +1,6 @@
 // turnova-tool automix: an Auto Mix session of two playlists, run by the console's own window
 // in virtual time and written to a WAV file as the sound device heard it.
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <array>
 #include <cstdio>
@@ -74,8 +73,7 @@ class Session {
   ~Session() { delete form_.data(); }
 
   int Run() {
-    form_->OpenStartPlaylists(
-        {QFile::decodeName(options_.listA.c_str()), QFile::decodeName(options_.listB.c_str())});
+    form_->OpenStartPlaylists({options_.listA, options_.listB});
     platform_.FailOnShown();
     if (options_.mixTime) SetMixTime(*form_, *options_.mixTime);
     // The crossfader as the user moves it.

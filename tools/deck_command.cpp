@@ -2,7 +2,6 @@
 // player, started, played and watched to its end by the window's own handlers, on the sound
 // system or rendered in virtual time.
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "tools/terminal_platform_services.h"
 #include "tools/tool_arguments.h"
 #include "ui/UMIXER.h"
+#include "ui/library/name_text.h"
 #include "ui/media_control.h"
 
 namespace turnova::tool {
@@ -74,10 +74,9 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
   form.CheckBox2Click(&form);
   if (options.device) form.OutputDeviceIndex = static_cast<std::uint16_t>(*options.device);
   ListBox* names = options.deckA ? form.ListBox1 : form.ListBox2;
-  ListBox* paths = options.deckA ? form.ListBox3 : form.ListBox4;
-  const QString path = QFile::decodeName(options.file.c_str());
-  names->Add(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
-  paths->Add(path);
+  PathListBox* paths = options.deckA ? form.ListBox3 : form.ListBox4;
+  names->Add(name_text(options.file.substr(options.file.rfind('/') + 1)));
+  paths->AddPath(options.file);
   options.deckA ? form.ListBox1Click(&form) : form.ListBox2Click(&form);
   platform.FailOnShown();
   options.deckA ? form.BitBtn2Click(&form) : form.BitBtn6Click(&form);
@@ -109,7 +108,7 @@ void StartPreview(Tform_mixer& form, const std::string& file,
       CatalogEntry{std::to_string(1), path.parent_path(), path.filename(), file};
   form.StringGrid1->SetRowCount(2);
   form.StringGrid1->SetCell(0, 1, QStringLiteral("000001"));
-  form.StringGrid1->SetCell(1, 1, QFile::decodeName(entry.DisplayName.c_str()));
+  form.StringGrid1->SetCell(1, 1, name_text(entry.DisplayName));
   form.StringGrid1->SetRow(1);
   form.BitBtn21Click(&form);
   platform.FailOnShown();

@@ -7,6 +7,7 @@
 #include "tools/commands.h"
 #include "tools/tool_arguments.h"
 #include "ui/library/capture.h"
+#include "ui/library/escaped_text.h"
 #include "ui/library/playlist_file.h"
 
 namespace turnova::tool {
@@ -56,8 +57,9 @@ int RunCapture(const std::vector<std::string>& args) {
   std::string rows;
   for (int k = 1; k <= count; ++k) {
     const CatalogEntry& entry = catalog[k];
-    rows +=
-        preenche_zeros(entry.Counter, 6) + "\t" + entry.DisplayName + "\t" + entry.Address + "\n";
+    // A name may hold any byte but "/" and NUL; escaped, one entry is always one row.
+    rows += preenche_zeros(entry.Counter, 6) + "\t" + escaped_text(entry.DisplayName) + "\t" +
+            escaped_text(entry.Address) + "\n";
   }
   std::fwrite(rows.data(), 1, rows.size(), stdout);
   if (capture.scanListFull) PrintLine(stderr, kScanListFullMessage);

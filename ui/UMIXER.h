@@ -22,6 +22,7 @@
 #include "ui/controls/list_box.h"
 #include "ui/controls/paint_box.h"
 #include "ui/controls/panel.h"
+#include "ui/controls/path_list_box.h"
 #include "ui/controls/popup_menu.h"
 #include "ui/controls/progress.h"
 #include "ui/controls/spin_button.h"
@@ -168,9 +169,9 @@ class Tform_mixer : public QWidget {
 
   // Deck lists: visible names, hidden full paths, buttons and context menus.
   ListBox* ListBox1 = nullptr;
-  ListBox* ListBox3 = nullptr;
+  PathListBox* ListBox3 = nullptr;
   ListBox* ListBox2 = nullptr;
-  ListBox* ListBox4 = nullptr;
+  PathListBox* ListBox4 = nullptr;
   BitBtn* BitBtn14 = nullptr;
   BitBtn* BitBtn15 = nullptr;
   BitBtn* BitBtn17 = nullptr;
@@ -274,6 +275,7 @@ class Tform_mixer : public QWidget {
   void StringGrid1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
   void StringGrid1MouseUp(QObject* Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                           int X, int Y);
+  void StringGrid1Exit(QObject* Sender);
   void ListBox1MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
   void ListBox2MouseMove(QObject* Sender, Qt::KeyboardModifiers Shift, int X, int Y);
   Catalog CatalogEntries;
@@ -305,8 +307,8 @@ class Tform_mixer : public QWidget {
   void MenuItem2Click(QObject* Sender);
   void MenuItem3Click(QObject* Sender);
   void MenuItem5Click(QObject* Sender);
-  void ListBox1DropFiles(QObject* Sender, const QStringList& Paths);
-  void ListBox2DropFiles(QObject* Sender, const QStringList& Paths);
+  void ListBox1DropFiles(QObject* Sender, const std::vector<std::string>& Paths);
+  void ListBox2DropFiles(QObject* Sender, const std::vector<std::string>& Paths);
   void BitBtn1Click(QObject* Sender);
   void BitBtn12Click(QObject* Sender);
   void BitBtn10Click(QObject* Sender);
@@ -316,7 +318,7 @@ class Tform_mixer : public QWidget {
   void SaveDialog1CanClose(QObject* Sender, bool& CanClose);
   void SaveDialog2CanClose(QObject* Sender, bool& CanClose);
   // Opens the playlist files named when the program started into deck A, then deck B.
-  void OpenStartPlaylists(const QStringList& files);
+  void OpenStartPlaylists(const std::vector<std::string>& files);
   FileDialog OpenDialog1;
   FileDialog OpenDialog2;
   FileDialog SaveDialog1;
@@ -425,7 +427,7 @@ class Tform_mixer : public QWidget {
   // One deck's list, for the steps both decks share (UMIXER_deck_lists.cpp).
   struct DeckListParts {
     ListBox* names;
-    ListBox* paths;
+    PathListBox* paths;
     Panel* counter;
     void (Tform_mixer::*load)(QObject*);
   };
@@ -433,11 +435,12 @@ class Tform_mixer : public QWidget {
   DeckListParts deckListB();
   // Adds the catalog's current row to the deck; a drop also ends the pending drag.
   void addStep(const DeckListParts& deck, QObject* Sender, bool drop = false);
-  void appendSong(const DeckListParts& deck, const QString& path);
+  void appendSong(const DeckListParts& deck, const std::string& path);
   void refreshCounter(const DeckListParts& deck);
   void removeCurrent(const DeckListParts& deck);
   void refreshMenu(PopupMenu& menu, BitBtn* play, BitBtn* pause, BitBtn* stop, BitBtn* remove);
-  void addDroppedFiles(const DeckListParts& deck, const QStringList& paths, QObject* Sender);
+  void addDroppedFiles(const DeckListParts& deck, const std::vector<std::string>& paths,
+                       QObject* Sender);
   void openPlaylist(const DeckListParts& deck, const std::string& file, QObject* Sender);
   bool showPlaylistDialog(FileDialog& dialog);
   void savePlaylist(const DeckListParts& deck, const std::string& accepted);

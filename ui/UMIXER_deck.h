@@ -26,7 +26,7 @@ struct DeckRecord {
   std::int32_t number;
   std::unique_ptr<TDSMixer>& mixer;
   ListBox* list;
-  ListBox* paths;
+  PathListBox* paths;
   TDSMixerChannel*& channel;
   Timer& timer;
 

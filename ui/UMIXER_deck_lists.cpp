@@ -1,20 +1,17 @@
 // The deck lists: songs added from the catalog or dropped from a file manager, removed one at
 // a time or all together, counted, and driven from their context menus.
 
-#include <QFile>
-
 #include "common/funcoes.h"
 #include "ui/UMIXER.h"
 #include "ui/library/capture.h"
 #include "ui/library/file_mask.h"
+#include "ui/library/name_text.h"
 
 namespace turnova {
 namespace {
 
-// The name a deck list shows for a path: what follows its last "/".
-QString display_name(const QString& path) {
-  return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
+// The file name of a path: what follows its last "/".
+std::string file_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 }  // namespace
 
@@ -26,9 +23,9 @@ Tform_mixer::DeckListParts Tform_mixer::deckListB() {
   return {ListBox2, ListBox4, Panel14, &Tform_mixer::ListBox2Click};
 }
 
-void Tform_mixer::appendSong(const DeckListParts& deck, const QString& path) {
-  deck.names->Add(display_name(path));
-  deck.paths->Add(path);
+void Tform_mixer::appendSong(const DeckListParts& deck, const std::string& path) {
+  deck.names->Add(name_text(file_name(path)));
+  deck.paths->AddPath(path);
 }
 
 void Tform_mixer::refreshCounter(const DeckListParts& deck) {
@@ -46,21 +43,18 @@ void Tform_mixer::addStep(const DeckListParts& deck, QObject* Sender, bool drop)
     return;
   }
   deck.names->Add(StringGrid1->Cells(1, StringGrid1->Row()));
-  deck.paths->Add(QFile::decodeName(QByteArray::fromStdString(CatalogEntries[entry].Address)));
+  deck.paths->AddPath(CatalogEntries[entry].Address);
   if (drop) DragPending = false;
   refreshCounter(deck);
   if (deck.names->Count() > 0) (this->*deck.load)(Sender);
 }
 
-void Tform_mixer::addDroppedFiles(const DeckListParts& deck, const QStringList& paths,
+void Tform_mixer::addDroppedFiles(const DeckListParts& deck, const std::vector<std::string>& paths,
                                   QObject* Sender) {
   const FileMask audio(capture_mask(true, true, false));
   bool added = false;
-  for (const QString& path : paths) {
-    const QByteArray bytes = QFile::encodeName(path);
-    if (!audio.Matches(display_name(path).toStdString()) ||
-        !services_.platform.fileExists(bytes.toStdString()))
-      continue;
+  for (const std::string& path : paths) {
+    if (!audio.Matches(file_name(path)) || !services_.platform.fileExists(path)) continue;
     appendSong(deck, path);
     added = true;
   }
@@ -124,11 +118,11 @@ void Tform_mixer::MenuItem2Click(QObject* Sender) { fire(BitBtn7->OnClick, Sende
 void Tform_mixer::MenuItem3Click(QObject* Sender) { fire(BitBtn8->OnClick, Sender); }
 void Tform_mixer::MenuItem5Click(QObject* Sender) { BitBtn20Click(Sender); }
 
-void Tform_mixer::ListBox1DropFiles(QObject* Sender, const QStringList& Paths) {
+void Tform_mixer::ListBox1DropFiles(QObject* Sender, const std::vector<std::string>& Paths) {
   addDroppedFiles(deckListA(), Paths, Sender);
 }
 
-void Tform_mixer::ListBox2DropFiles(QObject* Sender, const QStringList& Paths) {
+void Tform_mixer::ListBox2DropFiles(QObject* Sender, const std::vector<std::string>& Paths) {
   addDroppedFiles(deckListB(), Paths, Sender);
 }
 

@@ -2,7 +2,6 @@
 // controls and the deck side of the mixer's stop and end-of-fade events. Both decks run the
 // same code on their own record; the handlers named after the controls only choose the deck.
 
-#include <QFile>
 #include <utility>
 
 #include "common/funcoes.h"
@@ -11,6 +10,7 @@
 #include "platform/scheduler.h"
 #include "ui/UMIXER.h"
 #include "ui/UMIXER_deck.h"
+#include "ui/library/name_text.h"
 
 namespace turnova {
 
@@ -19,10 +19,6 @@ namespace {
 // The fixed fade of the Fade out button: down to -50 dB over 5 s.
 constexpr std::int32_t kFadeOutMs = 5000;
 constexpr std::int32_t kFadeOutVolume = -5000;
-
-std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-QString shownPath(const std::string& path) { return QFile::decodeName(path.c_str()); }
 
 void setVolume(DeckRecord& deck) {
   // The slider's top end is full volume, its bottom end silence.
@@ -244,11 +240,12 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
   if (deck.channel != nullptr && deck.channel->Playing()) return;
   const int index = deck.list->ItemIndex();
   deck.paths->SetItemIndex(index);
-  const std::string path = localPath(deck.paths->Item(index));
+  const std::string path = deck.paths->Path(index);
   if (!services_.platform.fileExists(path)) {
     const MissingFileMessage& text = deck.missingFile;
-    mensagem_erro(services_.platform,
-                  std::string(text.before) + (text.showsPath ? path : std::string()) + text.after);
+    mensagem_erro(services_.platform, std::string(text.before) +
+                                          (text.showsPath ? name_text(path).toStdString() : "") +
+                                          text.after);
     deck.play->setEnabled(false);
     return;
   }
@@ -264,7 +261,7 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
   deck.total->setText(QString::fromStdString(time_text(channel.Duration())));
   deck.play->setEnabled(true);
   deck.list->SetTopIndex(index);
-  const QString name = shownPath(channel.FileName()).trimmed();
+  const QString name = name_text(channel.FileName()).trimmed();
   deck.list->setToolTip(name);
   deck.trackName->setText(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
 }

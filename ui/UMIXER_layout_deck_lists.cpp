@@ -11,7 +11,8 @@ struct DeckList {
   QRect place;
   Named<Panel> counter;
   QRect counterPlace;
-  Named<ListBox> names, paths;
+  Named<ListBox> names;
+  Named<PathListBox> paths;
   Named<BitBtn> add;
   const char* addCaption;
   Named<BitBtn> removeCurrent, removeAll, open, save;
@@ -27,7 +28,7 @@ void buildList(Tform_mixer& form, const DeckList& deck) {
   names->setFont(sans_font(11));
   set_field_colors(*names, colors::kYellow, colors::kBlack);
   // The paths list is never shown; it keeps each song's full path beside its name.
-  ListBox* paths = place(deck.paths, new ListBox, panel, {});
+  PathListBox* paths = place(deck.paths, new PathListBox, panel, {});
   paths->hide();
 
   BitBtn* add = place(deck.add, new BitBtn(QString::fromUtf8(deck.addCaption), Glyph::Add), panel,

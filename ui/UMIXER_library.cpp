@@ -8,16 +8,10 @@
 #include "ui/UMIXER.h"
 #include "ui/controls/look.h"
 #include "ui/library/capture.h"
+#include "ui/library/name_text.h"
 #include "ui/udir.h"
 
 namespace turnova {
-namespace {
-
-QString shown(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-}  // namespace
 
 void Tform_mixer::limpaxender(std::uint16_t Start, std::uint16_t End) {
   CatalogEntries.Clear(Start, End);
@@ -115,7 +109,7 @@ std::optional<std::vector<std::string>> Tform_mixer::captureWith(const std::stri
     for (int k = 1; k <= counter; ++k) {
       const CatalogEntry& entry = CatalogEntries[k];
       StringGrid1->SetCell(0, k, QString::fromStdString(preenche_zeros(entry.Counter, 6)));
-      StringGrid1->SetCell(1, k, shown(entry.DisplayName));
+      StringGrid1->SetCell(1, k, name_text(entry.DisplayName));
     }
     set_field_colors(*StringGrid1, colors::kBlack, colors::kWhite);
     BitBtn14->setEnabled(true);

@@ -24,6 +24,7 @@ void Tform_mixer::connectLibraryHandlers() {
   StringGrid1->OnMouseDown = on(&Tform_mixer::StringGrid1MouseDown);
   StringGrid1->OnMouseMove = on(&Tform_mixer::StringGrid1MouseMove);
   StringGrid1->OnMouseUp = on(&Tform_mixer::StringGrid1MouseUp);
+  StringGrid1->OnExit = on(&Tform_mixer::StringGrid1Exit);
   ListBox1->OnMouseMove = on(&Tform_mixer::ListBox1MouseMove);
   ListBox2->OnMouseMove = on(&Tform_mixer::ListBox2MouseMove);
   ListBox1->OnDropFiles = on(&Tform_mixer::ListBox1DropFiles);

@@ -1,22 +1,11 @@
 // Playlist files: a deck list saved to a file and filled again from one, by the open and save
 // buttons and from the program's command line.
 
-#include <QFile>
-
 #include "common/funcoes.h"
 #include "ui/UMIXER.h"
 #include "ui/library/playlist_file.h"
 
 namespace turnova {
-namespace {
-
-std::string bytesOf(const QString& path) { return QFile::encodeName(path).toStdString(); }
-
-QString pathOf(const std::string& bytes) {
-  return QFile::decodeName(QByteArray::fromStdString(bytes));
-}
-
-}  // namespace
 
 bool Tform_mixer::showPlaylistDialog(FileDialog& dialog) {
   // Every press starts again in the user's music folder.
@@ -66,12 +55,12 @@ void Tform_mixer::SaveDialog2CanClose(QObject*, bool& CanClose) {
   if (CanClose) savePlaylist(deckListB(), SaveDialog2.FileName);
 }
 
-void Tform_mixer::OpenStartPlaylists(const QStringList& files) {
+void Tform_mixer::OpenStartPlaylists(const std::vector<std::string>& files) {
   const DeckListParts decks[] = {deckListA(), deckListB()};
   // Each open runs as the open button's would: an error that leaves it (a load on a machine
   // without sound output, say) is shown, and the next list still opens.
-  for (int deck = 0; deck < 2 && deck < files.size(); ++deck) {
-    run_handler(services_.platform, [&] { openPlaylist(decks[deck], bytesOf(files[deck]), this); });
+  for (std::size_t deck = 0; deck < 2 && deck < files.size(); ++deck) {
+    run_handler(services_.platform, [&] { openPlaylist(decks[deck], files[deck], this); });
   }
 }
 
@@ -87,7 +76,7 @@ void Tform_mixer::openPlaylist(const DeckListParts& deck, const std::string& fil
     mensagem_erro(services_.platform, read.message);
     return refreshCounter(deck);
   }
-  for (const std::string& path : read.paths) appendSong(deck, pathOf(path));
+  for (const std::string& path : read.paths) appendSong(deck, path);
   refreshCounter(deck);
   deck.names->SetItemIndex(0);
   deck.paths->SetItemIndex(0);
@@ -95,13 +84,15 @@ void Tform_mixer::openPlaylist(const DeckListParts& deck, const std::string& fil
 }
 
 void Tform_mixer::savePlaylist(const DeckListParts& deck, const std::string& accepted) {
+  std::vector<std::string> paths;
+  for (int item = 0; item < deck.paths->Count(); ++item) paths.push_back(deck.paths->Path(item));
+  // A list that cannot be saved is refused before anything is asked.
+  if (const std::string refused = unsavable_playlist(paths); !refused.empty())
+    return mensagem_erro(services_.platform, refused);
   const std::string name = playlist_save_name(accepted);
   if (services_.platform.fileExists(name) &&
       !confirma(services_.platform, "Arquivo de Seleção já Existe - Substitui-lo ??"))
     return;
-  std::vector<std::string> paths;
-  for (int item = 0; item < deck.paths->Count(); ++item)
-    paths.push_back(bytesOf(deck.paths->Item(item)));
   const std::string failure = write_playlist(name, paths);
   if (!failure.empty()) mensagem_erro(services_.platform, failure);
 }

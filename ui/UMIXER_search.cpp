@@ -1,11 +1,12 @@
 // The catalog made usable: the search as the user types, the full path as the grid's hint,
 // and a catalog row dragged onto a deck list.
 
-#include <QFile>
+#include <QApplication>
 #include <QPalette>
 
 #include "ui/UMIXER.h"
 #include "ui/controls/look.h"
+#include "ui/library/name_text.h"
 
 namespace turnova {
 namespace {
@@ -43,12 +44,14 @@ void Tform_mixer::StringGrid1SelectCell(QObject*, int, int ARow, bool&) {
   if (number.isEmpty()) return;
   const int entry = number.toInt();
   if (entry < 1 || entry > kCatalogCapacity) return;
-  StringGrid1->setToolTip(
-      QFile::decodeName(QByteArray::fromStdString(CatalogEntries[entry].Address)));
+  StringGrid1->setToolTip(name_text(CatalogEntries[entry].Address));
 }
 
-void Tform_mixer::StringGrid1MouseDown(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
-  if (!StringGrid1->Cells(0, StringGrid1->Row()).trimmed().isEmpty()) DragPending = true;
+void Tform_mixer::StringGrid1MouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int,
+                                       int) {
+  // Only the left button drags; the right one opens the grid's menu, which takes the release.
+  if (Button == Qt::LeftButton && !StringGrid1->Cells(0, StringGrid1->Row()).trimmed().isEmpty())
+    DragPending = true;
 }
 
 void Tform_mixer::StringGrid1MouseMove(QObject*, Qt::KeyboardModifiers, int X, int) {
@@ -58,11 +61,32 @@ void Tform_mixer::StringGrid1MouseMove(QObject*, Qt::KeyboardModifiers, int X, i
                    DragPending && X > StringGrid1->width() ? colors::kBlue : colors::kBlack);
 }
 
-void Tform_mixer::StringGrid1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers, int X, int) {
-  if (X >= 0 && X <= StringGrid1->width()) DragPending = false;
+void Tform_mixer::StringGrid1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModifiers Shift, int X,
+                                     int Y) {
   set_field_colors(*ListBox1, colors::kYellow, colors::kBlack);
   set_field_colors(*ListBox2, colors::kYellow, colors::kBlack);
+  // The drag ends with the release: a row released over a deck list drops there at once, and
+  // nothing stays armed for a later pass of the pointer.
+  if (DragPending) {
+    const QPoint global = StringGrid1->mapToGlobal(QPoint(X, Y));
+    const QWidget* under = QApplication::widgetAt(global);
+    const struct {
+      ListBox* list;
+      void (Tform_mixer::*drop)(QObject*, Qt::KeyboardModifiers, int, int);
+    } targets[] = {{ListBox1, &Tform_mixer::ListBox1MouseMove},
+                   {ListBox2, &Tform_mixer::ListBox2MouseMove}};
+    for (const auto& target : targets) {
+      const bool over = under == target.list || target.list->isAncestorOf(under);
+      // A disabled list (clip mode) takes no drop, as it takes no pointer moves.
+      if (!over || !target.list->isEnabled()) continue;
+      const QPoint at = target.list->mapFromGlobal(global);
+      (this->*target.drop)(target.list, Shift, at.x(), at.y());
+    }
+  }
+  DragPending = false;
 }
+
+void Tform_mixer::StringGrid1Exit(QObject*) { DragPending = false; }
 
 void Tform_mixer::ListBox1MouseMove(QObject* Sender, Qt::KeyboardModifiers, int, int) {
   if (DragPending) addStep(deckListA(), Sender, true);

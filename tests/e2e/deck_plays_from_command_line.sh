@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # deck_plays_from_command_line.sh BINARY: the real program started with a playlist of one real
-# MP3 for deck A shows it in the list and loaded: deck A's track name, total time and Play button
-# no longer look like deck B's, which has nothing. Play, pressed with xdotool, is heard on the
-# private PulseAudio null sink of `./dev test` at the song's pitch, and two screenshots a second
-# apart differ in deck A's time display, level meter and both graph boxes. Without that daemon
-# there is no output device to load on, and the test is skipped (status 77). The shots are
-# saved as deck_plays_*.png in the working directory.
+# MP3 for deck A, named in Latin-1 in a Latin-1 folder (bytes that are not UTF-8), shows it in
+# the list and loaded: deck A's track name, total time and Play button no longer look like deck
+# B's, which has nothing. Play, pressed with xdotool, is heard on the private PulseAudio null sink
+# of `./dev test` at the song's pitch, and two screenshots a second apart differ in deck A's time
+# display, level meter and both graph boxes. Without that daemon there is no output device to
+# load on, and the test is skipped (status 77). The shots are saved as deck_plays_*.png in the
+# working directory.
 set -euo pipefail
 binary=$1
 if [ -z "${TURNOVA_TEST_PULSE:-}" ]; then
@@ -25,8 +26,10 @@ cleanup() {
 
 # 12 s of 440 Hz swelling linearly from silence, so the level meter climbs while it plays.
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 12 sine 440 fade t 12 gain -3
-lame --quiet --noreplaygain -b 192 "$work/tone.wav" "$work/Subida.mp3"
-printf '%s\r\n' "$work/Subida.mp3" >"$work/a.IPK"
+song="$work/"$'M\xfasica/Subida can\xe7\xe3o.mp3'
+mkdir "${song%/*}"
+lame --quiet --noreplaygain -b 192 "$work/tone.wav" "$song"
+printf '%s\r\n' "$song" >"$work/a.IPK"
 
 # Deck A's controls in the window's client area; deck B's lie 551 pixels to the right.
 DECK_B=551

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -39,10 +40,14 @@ struct HeardTrack {
 
 class ToolAutomix : public testing::Test {
  protected:
-  std::string list(const std::string& name, const std::vector<Track>& tracks) {
+  // A playlist of tone tracks, each named after its pitch, in `folder` of the test's directory.
+  std::string list(const std::string& name, const std::vector<Track>& tracks,
+                   const std::string& folder = {}) {
     std::string text;
+    if (!folder.empty()) std::filesystem::create_directories(dir_.File(folder));
     for (const Track& track : tracks) {
-      const std::string path = dir_.File(std::to_string(static_cast<int>(track.hz)) + ".wav");
+      const std::string path =
+          dir_.File(folder + std::to_string(static_cast<int>(track.hz)) + ".wav");
       std::vector<std::int16_t> samples(static_cast<std::size_t>(track.ms) * kRate / 1000 * 2);
       for (std::size_t i = 0; i < samples.size() / 2; ++i) {
         const auto value =
@@ -179,6 +184,23 @@ TEST_F(ToolAutomix, TheCrossfaderSetsTheDecksLevelsAndMinutesCutTheMix) {
   EXPECT_NEAR(heard.at(300).levels[100], 0.1 * kFullAmplitude, 0.01 * kFullAmplitude);
   EXPECT_NEAR(heard.at(400).levels[340], kFullAmplitude, 0.03 * kFullAmplitude);
   EXPECT_NEAR(static_cast<double>(heardLeft().size()) / kRate, 60, 0.001);
+}
+
+// Names that are not UTF-8 (a Latin-1 folder, bytes of no encoding at all) play as they are.
+TEST_F(ToolAutomix, PlaysTracksWhoseNamesAreNotUtf8) {
+  const std::vector<Track> a = {{300, 6000}};
+  const std::vector<Track> b = {{500, 6000}};
+  const test::ToolRun run =
+      test::RunTool({"automix", list("a.IPK", a, "M\xfasica/can\xe7\xe3o "),
+                     list("b.IPK", b, "x\xff\xfe/\x80 "), "--out", out_, "--mix-time", "2000"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<Start> started = starts(run.out);
+  ASSERT_EQ(started.size(), 2u) << run.out;
+  EXPECT_EQ(started[0].track, dir_.File("M\xfasica/can\xe7\xe3o 300.wav"));
+  EXPECT_EQ(started[1].track, dir_.File("x\xff\xfe/\x80 500.wav"));
+  const std::map<double, HeardTrack> heard = tracksHeard({a[0], b[0]}, 1000);
+  EXPECT_NEAR(heard.at(300).windows * 50, 6000, 100);
+  EXPECT_NEAR(heard.at(500).windows * 50, 6000, 100);
 }
 
 TEST_F(ToolAutomix, AMissingTrackOrWrongOptionFails) {

@@ -48,6 +48,20 @@ TEST_F(ToolCapture, CapturesOneDirectoryAndClips) {
             "000001\tclip.avi\t" + dir.File("v/clip.avi") + "\n");
 }
 
+// Names may hold any byte but "/" and NUL: escaped, every entry stays one row of three fields.
+TEST_F(ToolCapture, EscapesTabsLineBreaksAndBackslashesInItsRows) {
+  const test::TempDir odd;
+  for (const char* name : {"a\tb.mp3", "c\nd.mp3", "e\rf.mp3", "g\\h.mp3", "i\\n.mp3"})
+    Touch(odd.File(std::string("x\ty/") + name));
+  const test::ToolRun run = RunTool({"capture", "--dir", odd.File("x\ty"), "--mp3"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::string folder = odd.path() + "/x\\ty/";
+  EXPECT_EQ(run.out, "000001\ta\\tb.mp3\t" + folder + "a\\tb.mp3\n" + "000002\tc\\nd.mp3\t" +
+                         folder + "c\\nd.mp3\n" + "000003\te\\rf.mp3\t" + folder + "e\\rf.mp3\n" +
+                         "000004\tg\\\\h.mp3\t" + folder + "g\\\\h.mp3\n" + "000005\ti\\\\n.mp3\t" +
+                         folder + "i\\\\n.mp3\n");
+}
+
 TEST_F(ToolCapture, ReportsSkippedFoldersOnStandardErrorAndSucceeds) {
   const test::ToolRun run = RunTool({"capture", "--dir", dir.File("gone"), "--mp3"});
   EXPECT_EQ(run.status, 0);

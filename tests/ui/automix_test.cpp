@@ -168,7 +168,7 @@ TEST_F(AutoMix, UncheckedTheListMovesOnButNothingStarts) {
   ASSERT_TRUE(runUntil([&] { return !playing('A'); }, 2500));
   scheduler.advance(1000);
   EXPECT_EQ(deckA().list->ItemIndex(), 1);
-  EXPECT_EQ(form->ChannelA->FileName(), deckA().paths->Item(1).toStdString());
+  EXPECT_EQ(form->ChannelA->FileName(), deckA().paths->Path(1));
   EXPECT_FALSE(playing('A'));
   EXPECT_EQ(buttons(deckA()), "P---");
 }

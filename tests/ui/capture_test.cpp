@@ -185,6 +185,28 @@ TEST_F(CaptureTree, HiddenEntriesAndLinkedDirectoriesAreLeftOut) {
   EXPECT_EQ(addresses(count), (std::vector<std::string>{at("A/linked.mp3"), at("A/song.mp3")}));
 }
 
+// Accented capitals sort beside their lower case, not after "Z"; names that differ only in case
+// keep a fixed order.
+TEST_F(CaptureTree, FilesAndDirectoriesSortByCollationWithoutRegardToCase) {
+  const std::vector<std::string> songs = {"abacaxi.mp3", "Ábaco.mp3", "Bola.mp3",
+                                          "eco.mp3",     "ema.mp3",   "Éter.mp3",
+                                          "Samba.mp3",   "samba.mp3", "Zebra.mp3"};
+  for (auto song = songs.rbegin(); song != songs.rend(); ++song) MakeFile(at("s/" + *song));
+  capture_directory(capture, at("s"), ";*.Mp3", count);
+  std::vector<std::string> captured;
+  for (int k = 1; k <= count; ++k) captured.push_back(catalog[k].DisplayName);
+  EXPECT_EQ(captured, songs);
+
+  for (const char* dir : {"d/ouro", "d/Noite", "d/Ópera", "d/nada"})
+    std::filesystem::create_directories(at(dir));
+  directories.SetDirectory(at("d"));
+  std::vector<std::string> listed;
+  for (int i = directories.DirectoryIndex() + 1; i < directories.Count(); ++i)
+    listed.push_back(directories.Path(i));
+  EXPECT_EQ(listed,
+            (std::vector<std::string>{at("d/nada"), at("d/Noite"), at("d/Ópera"), at("d/ouro")}));
+}
+
 TEST_F(CaptureTree, WavAndMp3ComeInOneAlphabeticalOrder) {
   files({"d/b.wav", "d/A.mp3", "d/c.MP3", "d/a.wma"});
   capture_directory(capture, at("d"), ";*.wav;*.Mp3", count);
@@ -194,8 +216,21 @@ TEST_F(CaptureTree, WavAndMp3ComeInOneAlphabeticalOrder) {
 
 TEST_F(CaptureTree, DirectoryCaptureFindsOnlyThatDirectorysFiles) {
   files({"Music/one.mp3", "Music/two.mp3", "Music/sub/three.mp3", "other.mp3"});
-  capture_directory(capture, "  " + at("Music") + " ", ";*.Mp3", count);
+  capture_directory(capture, at("Music"), ";*.Mp3", count);
   EXPECT_EQ(addresses(count), (std::vector<std::string>{at("Music/one.mp3"), at("Music/two.mp3")}));
+}
+
+// Blanks belong to a folder's name: each of these is a folder of its own.
+TEST_F(CaptureTree, DirectoryCaptureTakesTheFoldersNameAsItIs) {
+  const std::string folders[] = {"Music", "Music ", " Music", "Music\t"};
+  for (const std::string& folder : folders) MakeFile(at(folder + "/in " + folder + ".mp3"));
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE("[" + folder + "]");
+    count = 0;
+    capture_directory(capture, at(folder), ";*.Mp3", count);
+    EXPECT_EQ(addresses(count), (std::vector<std::string>{at(folder + "/in " + folder + ".mp3")}));
+    EXPECT_EQ(catalog[1].Folder, at(folder));
+  }
 }
 
 TEST_F(CaptureTree, FileSystemRootAddressesHaveOneSlash) {

@@ -20,7 +20,7 @@ namespace turnova {
 struct DeckControls {
   char name;
   ListBox* list;
-  ListBox* paths;
+  PathListBox* paths;
   TDSMixer* mixer;
   TDSMixerChannel*& channel;
   Timer& timer;
@@ -142,9 +142,8 @@ class DeckTest : public ConsoleTest {
   // Appends a track to a deck's list (display name and full path, in step).
   void add(char name, const std::string& path) {
     const DeckControls d = deck(name);
-    const QString full = QFile::decodeName(path.c_str());
-    d.list->Add(full.mid(full.lastIndexOf(QLatin1Char('/')) + 1));
-    d.paths->Add(full);
+    d.list->Add(QString::fromStdString(path.substr(path.rfind('/') + 1)));
+    d.paths->AddPath(path);
   }
   // Appends the track and loads the list's current item.
   void addAndLoad(char name, const std::string& path) {

@@ -187,7 +187,7 @@ TEST_P(DeckTransport, StopResetsTheMonitorAndLeavesTheListWhereItWas) {
   EXPECT_EQ(d.frequencyLabel->text(), "00000");
   EXPECT_EQ(d.position->Position(), 0);
   EXPECT_EQ(d.list->ItemIndex(), 0);
-  EXPECT_EQ(d.channel->FileName(), d.paths->Item(0).toStdString());
+  EXPECT_EQ(d.channel->FileName(), d.paths->Path(0));
   EXPECT_FALSE(d.timer.Enabled());
   EXPECT_EQ(buttons(d), "P---");
 }
@@ -357,7 +357,7 @@ TEST_P(DeckTransport, MovingThePositionSliderSeeksOnlyAPlayingOrPausedDeck) {
   EXPECT_EQ(buttons(d), "-pSF");
   // The stop the seek raised did not reset the deck or move its list.
   EXPECT_EQ(d.list->ItemIndex(), 0);
-  EXPECT_EQ(d.channel->FileName(), d.paths->Item(0).toStdString());
+  EXPECT_EQ(d.channel->FileName(), d.paths->Path(0));
   scheduler.advance(1000);
   EXPECT_NEAR(d.channel->Position(), 7000, 60);
   EXPECT_TRUE(platform.errors.empty());

@@ -67,6 +67,11 @@ class LibraryConsoleTest : public ConsoleTest {
     for (int i = 0; i < list.Count(); ++i) all.push_back(list.Item(i).toStdString());
     return all;
   }
+  static std::vector<std::string> paths(const PathListBox& list) {
+    std::vector<std::string> all;
+    for (int i = 0; i < list.Count(); ++i) all.push_back(list.Path(i));
+    return all;
+  }
 
   test::ScratchTree tree;
   std::unique_ptr<Tform_dir> dirWindow;

@@ -1,5 +1,7 @@
 #include "ui/controls/list_box.h"
 
+#include "ui/controls/path_list_box.h"
+
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -57,6 +59,22 @@ TEST(ListBoxCurrentItem, ADeletedItemLeavesTheOthersInOrder) {
   EXPECT_EQ(list.Item(1), QStringLiteral("c"));
   list.Delete(7);
   EXPECT_EQ(list.Count(), 2);
+}
+
+// A path list gives back exactly the bytes it was given, whatever its items read as.
+TEST(PathListBox, KeepsEachPathsBytes) {
+  PathListBox list;
+  const std::string paths[] = {"/m/can\xe7\xe3o.wav", "/m/\xff\xfe.mp3", "/m/caf\xc3\xa9.mp3",
+                               "/m/a\x80z.wav"};
+  for (const std::string& path : paths) list.AddPath(path);
+  ASSERT_EQ(list.Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list.Path(i), paths[i]);
+  EXPECT_EQ(list.Item(0), QStringLiteral("/m/canção.wav"));
+  EXPECT_EQ(list.Item(2), QStringLiteral("/m/café.mp3"));
+  EXPECT_EQ(list.ItemIndex(), 0);
+  list.Delete(0);
+  EXPECT_EQ(list.Path(0), paths[1]);
+  EXPECT_EQ(list.Path(3), "");
 }
 
 }  // namespace

@@ -99,6 +99,18 @@ TEST(PlaylistFile, SavedListsReadBackAsTheyWere) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// A name of 255 bytes, the longest a file system takes, is saved all the same.
+TEST(PlaylistFile, ANameAtTheLengthLimitIsSaved) {
+  const TempDir dir;
+  const std::string name = std::string(251, 'n') + ".IPK";
+  for (int round = 0; round < 2; ++round) {  // created, then replaced
+    SCOPED_TRACE(round);
+    ASSERT_EQ(write_playlist(dir.File(name), {"/m/" + std::to_string(round) + ".mp3"}), "");
+    EXPECT_EQ(ReadText(dir.File(name)), "/m/" + std::to_string(round) + ".mp3\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+  }
+}
+
 TEST(PlaylistFile, ReplacingKeepsTheOldFilesPermissionsAndLinks) {
   const TempDir dir;
   MakeFile(dir.File("real.IPK"), "/old.mp3\r\n");
@@ -193,6 +205,33 @@ TEST_F(FailedSave, DiskFullPartWay) {
   setrlimit(RLIMIT_FSIZE, &limit);
   std::signal(SIGXFSZ, previous);
   expectOldFileIntact(result, "File too large");
+}
+
+// A line break in a path would read back as several entries: nothing is written, and the
+// message names the entry.
+TEST_F(FailedSave, APathWithALineBreak) {
+  const struct {
+    std::string path;
+    const char* shown;
+  } cases[] = {{"/m/two\nlines.mp3", "/m/two\\nlines.mp3"},
+               {"/m/carriage\rreturn.mp3", "/m/carriage\\rreturn.mp3"},
+               {"/m/both\r\n.mp3", "/m/both\\r\\n.mp3"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string refusal =
+        std::string(
+            "Não foi possível gravar o Arquivo de Seleção - Verifique !!\rA música 2 tem "
+            "uma quebra de linha no nome (") +
+        c.shown + "); nada foi gravado.";
+    const Paths paths = {"/m/fine.mp3", c.path, "/m/after.mp3"};
+    EXPECT_EQ(unsavable_playlist(paths), refusal);
+    EXPECT_EQ(write_playlist(target, paths), refusal);
+    EXPECT_EQ(ReadText(target), kOld);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    EXPECT_EQ(write_playlist(folder + "/new.IPK", paths), refusal);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.IPK"));
+  }
+  EXPECT_EQ(unsavable_playlist(kNew), "");
 }
 
 TEST_F(FailedSave, DirectoryAsTarget) {

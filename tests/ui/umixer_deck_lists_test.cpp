@@ -35,7 +35,7 @@ class DeckLists : public LibraryConsoleTest {
 TEST_F(DeckLists, TheFirstSongAddedGoesIntoBothListsAndTheCounter) {
   addToA({2});
   EXPECT_EQ(items(*form->ListBox1), (Names{"b.mp3"}));
-  EXPECT_EQ(items(*form->ListBox3), (Names{at("c/b.mp3")}));
+  EXPECT_EQ(paths(*form->ListBox3), (Names{at("c/b.mp3")}));
   EXPECT_EQ(form->Panel12->Caption(), QStringLiteral("000001 músicas"));
   EXPECT_EQ(form->ListBox1->ItemIndex(), 0);
   EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000000 Músicas"));
@@ -46,7 +46,7 @@ TEST_F(DeckLists, TheSameRowTwiceGivesTwoItems) {
   form->BitBtn15->click();
   form->BitBtn15->click();
   EXPECT_EQ(items(*form->ListBox2), (Names{"c.mp3", "c.mp3"}));
-  EXPECT_EQ(items(*form->ListBox4), (Names{at("c/c.mp3"), at("c/c.mp3")}));
+  EXPECT_EQ(paths(*form->ListBox4), (Names{at("c/c.mp3"), at("c/c.mp3")}));
   EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000002 músicas"));
 }
 
@@ -76,7 +76,7 @@ TEST_F(DeckLists, RemoveCurrentTakesTheClickedSongFromBothLists) {
                     form->ListBox1->visualItemRect(form->ListBox1->item(2)).center());
   form->BitBtn18->click();
   EXPECT_EQ(items(*form->ListBox1), (Names{"a.mp3", "b.mp3", "d.mp3", "e.mp3"}));
-  EXPECT_EQ(items(*form->ListBox3),
+  EXPECT_EQ(paths(*form->ListBox3),
             (Names{at("c/a.mp3"), at("c/b.mp3"), at("c/d.mp3"), at("c/e.mp3")}));
   EXPECT_TRUE(form->ListBox1->selectedItems().isEmpty());
   EXPECT_EQ(form->Panel12->Caption(), QStringLiteral("000004 músicas"));
@@ -86,7 +86,7 @@ TEST_F(DeckLists, RemoveCurrentOnAFreshListTakesTheFirstAndOnAnEmptyOneNothing) 
   addToA({4, 5});
   form->BitBtn18->click();
   EXPECT_EQ(items(*form->ListBox1), (Names{"e.mp3"}));
-  EXPECT_EQ(items(*form->ListBox3), (Names{at("c/e.mp3")}));
+  EXPECT_EQ(paths(*form->ListBox3), (Names{at("c/e.mp3")}));
   form->BitBtn20->click();
   EXPECT_EQ(form->ListBox2->Count(), 0);
   EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000000 músicas"));
@@ -171,7 +171,7 @@ TEST_F(DeckLists, AudioFilesDroppedFromAFileManagerAreAdded) {
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &drop);
   EXPECT_EQ(items(*form->ListBox2), (Names{"one.MP3", "two.wav"}));
-  EXPECT_EQ(items(*form->ListBox4), (Names{at("drop/one.MP3"), at("drop/two.wav")}));
+  EXPECT_EQ(paths(*form->ListBox4), (Names{at("drop/one.MP3"), at("drop/two.wav")}));
   EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000002 músicas"));
 }
 

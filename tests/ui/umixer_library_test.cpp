@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 
@@ -76,6 +77,25 @@ TEST_F(Capturing, GeneralCaptureFillsTheGridAndEnablesTheAddButtons) {
   EXPECT_EQ(form->CoolGauge1->Progress(), 0);
   EXPECT_EQ(form->CoolGauge1->Text(), QString());
   EXPECT_TRUE(platform.calls.empty());
+}
+
+// With the vertical scroll bar showing, the columns still fit the grid: moving the current row
+// never scrolls it sideways, and every row's counter shows from its first digit.
+TEST_F(Capturing, TheColumnsFitTheGridsClientWidth) {
+  for (int i = 0; i < 40; ++i) files({"many/" + std::to_string(100 + i) + ".mp3"});
+  form->show();
+  captureTree();
+  StringGrid& grid = *form->StringGrid1;
+  ASSERT_TRUE(grid.verticalScrollBar()->isVisible());
+  EXPECT_EQ(grid.columnWidth(0), 48);
+  EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1), grid.viewport()->width());
+  // As clicks on the names make them current.
+  for (const int row : {40, 1, 25}) {
+    SCOPED_TRACE(row);
+    grid.setCurrentCell(row - 1, 1);
+    EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(grid.visualRect(grid.model()->index(row - 1, 0)).left(), 0);
+  }
 }
 
 TEST_F(Capturing, NothingFoundLeavesADisabledGridWithOneBlankRow) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QStringList>
 #include <algorithm>
 #include <filesystem>
 
@@ -18,12 +17,12 @@ class Playlists : public LibraryConsoleTest {
  protected:
   // Fills deck A's list with songs of the tree, as a drop from a file manager does.
   void fillDeckA(const Names& songs) {
-    QStringList paths;
+    Names dropped;
     for (const std::string& song : songs) {
       files({song});
-      paths.append(q(at(song)));
+      dropped.push_back(at(song));
     }
-    form->ListBox1DropFiles(form->ListBox1, paths);
+    form->ListBox1DropFiles(form->ListBox1, dropped);
   }
   void saveDeckAAs(const std::string& name) {
     platform.saveAnswers.push_back(name);
@@ -42,7 +41,7 @@ TEST_F(Playlists, ThreeSongsSavedOpenIntoTheOtherDeck) {
                                                 "\r\n" + at("m/three.wav") + "\r\n");
   openIntoDeckB(at("rock.IPK"));
   EXPECT_EQ(items(*form->ListBox2), (Names{"one.mp3", "Canção dois.mp3", "three.wav"}));
-  EXPECT_EQ(items(*form->ListBox4), items(*form->ListBox3));
+  EXPECT_EQ(paths(*form->ListBox4), paths(*form->ListBox3));
   EXPECT_EQ(form->ListBox2->selectedItems().size(), 1);
   EXPECT_EQ(form->ListBox2->ItemIndex(), 0);
   EXPECT_EQ(form->ListBox4->ItemIndex(), 0);
@@ -90,6 +89,21 @@ TEST_F(Playlists, AFailedSaveSaysWhy) {
   EXPECT_TRUE(std::filesystem::is_empty(at("box.IPK")));
 }
 
+// A song whose name holds a line break cannot be saved: the user is told which one before
+// anything is asked, and nothing is written.
+TEST_F(Playlists, AListWithALineBreakInANameIsNotSaved) {
+  fillDeckA({"m/one.mp3", "m/two\nlines.mp3"});
+  ASSERT_EQ(form->ListBox3->Count(), 2);
+  test::MakeFile(at("set.IPK"), "/old.mp3\r\n");
+  saveDeckAAs(at("set.IPK"));
+  EXPECT_EQ(platform.calls,
+            (Names{"save dialog: Salva seleção", "beep",
+                   "message: Não foi possível gravar o Arquivo de Seleção - Verifique !!\rA música "
+                   "2 tem uma quebra de linha no nome (" +
+                       at("m/two\\nlines.mp3") + "); nada foi gravado."}));
+  EXPECT_EQ(test::ReadText(at("set.IPK")), "/old.mp3\r\n");
+}
+
 TEST_F(Playlists, OpeningAMissingFileEmptiesTheListAndSaysSo) {
   fillDeckA({"m/one.mp3"});
   platform.openAnswers.push_back(at("none.IPK"));
@@ -114,7 +128,7 @@ TEST_F(Playlists, NamesAreWhatFollowsTheLastSlash) {
   test::MakeFile(at("odd.IPK"), "plain.mp3\n/music/folder/\r/music/x.mp3");
   openIntoDeckB(at("odd.IPK"));
   EXPECT_EQ(items(*form->ListBox2), (Names{"plain.mp3", "", "x.mp3"}));
-  EXPECT_EQ(items(*form->ListBox4), (Names{"plain.mp3", "/music/folder/", "/music/x.mp3"}));
+  EXPECT_EQ(paths(*form->ListBox4), (Names{"plain.mp3", "/music/folder/", "/music/x.mp3"}));
 }
 
 TEST_F(Playlists, AnEmptyFileOpensIntoAnEmptyList) {
@@ -131,17 +145,17 @@ TEST_F(Playlists, ListsNamedAtStartFillDeckAThenDeckB) {
   files({"m/a1.mp3", "m/a2.mp3", "m/b1.mp3"});
   test::MakeFile(at("a.IPK"), at("m/a1.mp3") + "\r\n" + at("m/a2.mp3") + "\r\n");
   test::MakeFile(at("lists/b.m3u"), "#EXTM3U\n../m/b1.mp3\n");
-  form->OpenStartPlaylists({q(at("a.IPK")), q(at("lists/b.m3u"))});
-  EXPECT_EQ(items(*form->ListBox3), (Names{at("m/a1.mp3"), at("m/a2.mp3")}));
+  form->OpenStartPlaylists({at("a.IPK"), at("lists/b.m3u")});
+  EXPECT_EQ(paths(*form->ListBox3), (Names{at("m/a1.mp3"), at("m/a2.mp3")}));
   // Each deck loaded its list's first song.
   ASSERT_NE(form->ChannelA, nullptr);
   EXPECT_EQ(form->ChannelA->FileName(), at("m/a1.mp3"));
   ASSERT_NE(form->ChannelB, nullptr);
   EXPECT_EQ(form->ChannelB->FileName(), at("m/b1.mp3"));
-  EXPECT_EQ(items(*form->ListBox4), (Names{at("m/b1.mp3")}));
+  EXPECT_EQ(paths(*form->ListBox4), (Names{at("m/b1.mp3")}));
   EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000001 músicas"));
 
-  form->OpenStartPlaylists({q(at("missing.IPK"))});
+  form->OpenStartPlaylists({at("missing.IPK")});
   EXPECT_EQ(platform.calls, (Names{"beep", "message: Arquivo não Localizado - Verifique !!"}));
   EXPECT_EQ(form->ListBox1->Count(), 0);
   EXPECT_EQ(form->ListBox4->Count(), 1);
@@ -157,14 +171,14 @@ TEST_F(Playlists, ListsNamedAtStartOpenWithoutSoundOutput) {
   QPointer<Tform_mixer> console =
       new Tform_mixer(ConsoleServices{scheduler, platform, noOutput, card, media});
   platform.errors.clear();
-  console->OpenStartPlaylists({q(at("a.IPK")), q(at("b.IPK"))});
+  console->OpenStartPlaylists({at("a.IPK"), at("b.IPK")});
   // Deck A's mixer found no device at start-up already (for the master panel's menu), so its
   // device index is out of bounds; deck B's mixer looks for the first time.
   EXPECT_EQ(platform.errors,
             (std::vector<std::string>{"Index out of bounds",
                                       "No DirectSound drivers installed in the system."}));
-  EXPECT_EQ(items(*console->ListBox3), (Names{at("m/a1.mp3")}));
-  EXPECT_EQ(items(*console->ListBox4), (Names{at("m/b1.mp3")}));
+  EXPECT_EQ(paths(*console->ListBox3), (Names{at("m/a1.mp3")}));
+  EXPECT_EQ(paths(*console->ListBox4), (Names{at("m/b1.mp3")}));
   EXPECT_EQ(console->ChannelA, nullptr);
   EXPECT_EQ(console->ChannelB, nullptr);
   delete console.data();

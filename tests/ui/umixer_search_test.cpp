@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <functional>
 
 #include "tests/ui/library_console_fixture.h"
 #include "ui/controls/look.h"
@@ -35,11 +36,11 @@ class CatalogSearch : public LibraryConsoleTest {
 
   // Mouse events as the grid gets them: it keeps the pointer while a button is held, so they
   // come to it wherever the pointer is. Positions are in the grid's own coordinates.
-  void gridMouse(QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+  void gridMouse(QEvent::Type type, QPoint at, Qt::MouseButtons held,
+                 Qt::MouseButton button = Qt::LeftButton) {
     QWidget* viewport = form->StringGrid1->viewport();
     const QPoint local = viewport->mapFrom(form->StringGrid1, at);
-    QMouseEvent event(type, local, viewport->mapToGlobal(local), Qt::LeftButton, held,
-                      Qt::NoModifier);
+    QMouseEvent event(type, local, viewport->mapToGlobal(local), button, held, Qt::NoModifier);
     QApplication::sendEvent(viewport, &event);
   }
   QPoint rowCentre(int row) const {
@@ -58,6 +59,17 @@ class CatalogSearch : public LibraryConsoleTest {
   }
   QColor listColour(ListBox* list) const { return list->palette().color(QPalette::Base); }
   int rightOfGrid() const { return form->StringGrid1->width() + 30; }
+  // The middle of a deck list, in the grid's coordinates.
+  QPoint overList(ListBox* list) const {
+    return form->StringGrid1->mapFromGlobal(list->mapToGlobal(list->rect().center()));
+  }
+  // The window's own mouse events at a point of the grid, as the windowing system gives them:
+  // a right press there opens the grid's menu, which then takes the release.
+  void windowClick(Qt::MouseButton button, QPoint at) {
+    const QPoint inWindow = form->StringGrid1->mapTo(form, at);
+    QTest::mousePress(form->windowHandle(), button, {}, inWindow);
+    QTest::mouseRelease(form->windowHandle(), button, {}, inWindow);
+  }
 };
 
 TEST_F(CatalogSearch, TheLastMatchingRowBecomesCurrent) {
@@ -109,23 +121,23 @@ TEST_F(CatalogSearch, TheHintFollowsTheRowBeingSelected) {
   EXPECT_EQ(hint(), q(at("c/6.mp3")));
 }
 
-TEST_F(CatalogSearch, ARowReleasedRightOfTheGridIsAddedToDeckBWhenThePointerReachesItsList) {
+TEST_F(CatalogSearch, ARowReleasedOverDeckBsListIsAddedThere) {
   capture({"a.mp3", "b.mp3"});
   press(2);
   EXPECT_TRUE(form->DragPending);
   moveHeld({rightOfGrid(), 40});
   EXPECT_EQ(listColour(form->ListBox2), colors::kBlue);
   EXPECT_EQ(listColour(form->ListBox1), colors::kBlack);
-  release({rightOfGrid(), 40});
+  moveHeld(overList(form->ListBox2));
+  release(overList(form->ListBox2));
   EXPECT_EQ(listColour(form->ListBox2), colors::kBlack);
-  EXPECT_TRUE(items(*form->ListBox4).empty());
-  passOver(form->ListBox2);
   EXPECT_EQ(items(*form->ListBox2), (std::vector<std::string>{"b.mp3"}));
-  EXPECT_EQ(items(*form->ListBox4), (std::vector<std::string>{at("c/b.mp3")}));
+  EXPECT_EQ(paths(*form->ListBox4), (std::vector<std::string>{at("c/b.mp3")}));
   EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000001 músicas"));
   EXPECT_FALSE(form->DragPending);
   passOver(form->ListBox2);
   EXPECT_EQ(form->ListBox2->Count(), 1);
+  EXPECT_EQ(form->ListBox1->Count(), 0);
 }
 
 TEST_F(CatalogSearch, LeftOfTheGridHighlightsDeckA) {
@@ -149,13 +161,70 @@ TEST_F(CatalogSearch, ARowReleasedBelowTheGridAddsNothing) {
   EXPECT_EQ(form->ListBox1->Count() + form->ListBox2->Count(), 0);
 }
 
-TEST_F(CatalogSearch, ALateDropAddsTheCurrentRowToTheListThePointerReaches) {
+// The drag ends with the release: a row let go anywhere but on a deck list is never added when
+// the pointer later passes a list.
+TEST_F(CatalogSearch, ARowReleasedBesideTheListsIsNeverAddedLater) {
   capture({"a.mp3", "b.mp3", "c.mp3"});
-  press(1);
-  release({-120, 200});  // over deck A's player, not its list
-  form->StringGrid1->SetRow(3);
+  for (const QPoint at : {QPoint(-120, 200), QPoint(rightOfGrid(), 260)}) {
+    press(1);
+    moveHeld(at);
+    release(at);  // over a deck's buttons or player, not its list
+    EXPECT_FALSE(form->DragPending);
+    form->StringGrid1->SetRow(3);
+    passOver(form->ListBox2);
+    passOver(form->ListBox1);
+    EXPECT_EQ(form->ListBox1->Count() + form->ListBox2->Count(), 0);
+  }
+}
+
+TEST_F(CatalogSearch, OnlyTheLeftButtonArmsTheDrag) {
+  capture({"a.mp3"});
+  for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    gridMouse(QEvent::MouseButtonPress, rowCentre(1), button, button);
+    EXPECT_FALSE(form->DragPending) << button;
+    gridMouse(QEvent::MouseButtonRelease, {rightOfGrid(), 40}, Qt::NoButton, button);
+  }
   passOver(form->ListBox2);
-  EXPECT_EQ(items(*form->ListBox2), (std::vector<std::string>{"c.mp3"}));
+  EXPECT_EQ(form->ListBox2->Count(), 0);
+}
+
+// The grid's menu opens on the right button's press and takes its release. However it closes,
+// no deck list takes the row afterwards.
+TEST_F(CatalogSearch, TheGridsMenuNeverLeavesADragBehind) {
+  capture({"a.mp3", "b.mp3"});
+  const struct {
+    const char* how;
+    std::function<void()> close;
+  } closings[] = {
+      {"Escape", [&] { QTest::keyClick(form->PopupMenu7, Qt::Key_Escape); }},
+      {"Play",
+       [&] {
+         form->MenuItem6->trigger();
+         form->PopupMenu7->close();
+       }},
+  };
+  for (const auto& closing : closings) {
+    SCOPED_TRACE(closing.how);
+    windowClick(Qt::RightButton, rowCentre(2));
+    ASSERT_TRUE(form->PopupMenu7->isVisible());
+    closing.close();
+    EXPECT_FALSE(form->PopupMenu7->isVisible());
+    EXPECT_FALSE(form->DragPending);
+    passOver(form->ListBox2);
+    passOver(form->ListBox1);
+    EXPECT_EQ(form->ListBox1->Count() + form->ListBox2->Count(), 0);
+  }
+  EXPECT_NE(form->PreviewChannel, nullptr);
+}
+
+TEST_F(CatalogSearch, LosingTheFocusClearsAnArmedDrag) {
+  capture({"a.mp3"});
+  form->StringGrid1->setFocus();
+  press(1);
+  ASSERT_TRUE(form->DragPending);
+  form->Edit1->setFocus();
+  EXPECT_FALSE(form->DragPending);
+  passOver(form->ListBox1);
   EXPECT_EQ(form->ListBox1->Count(), 0);
 }
 

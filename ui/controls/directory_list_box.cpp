@@ -1,8 +1,9 @@
 #include "ui/controls/directory_list_box.h"
 
-#include <QFile>
 #include <QKeyEvent>
 #include <QStyle>
+
+#include "ui/library/name_text.h"
 
 namespace turnova {
 
@@ -47,7 +48,7 @@ void DirectoryListBox::fill() {
     const std::string name = index == 0 ? path : path.substr(path.rfind('/') + 1);
     const QString indent(model_.Level(index) * 2, QLatin1Char(' '));
     addItem(new QListWidgetItem(index <= model_.DirectoryIndex() ? open : closed,
-                                indent + QFile::decodeName(QByteArray::fromStdString(name))));
+                                indent + name_text(name)));
   }
   setCurrentRow(model_.DirectoryIndex());
   quiet.unblock();

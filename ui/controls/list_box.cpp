@@ -75,33 +75,38 @@ void ListBox::mouseMoveEvent(QMouseEvent* event) {
 
 namespace {
 
-QStringList localFiles(const QMimeData* data) {
-  QStringList paths;
+// The local files of a drop. An address carries a file's name percent-encoded byte for byte;
+// decoding it ourselves keeps names that are not UTF-8 as they are.
+std::vector<std::string> localFiles(const QMimeData* data) {
+  std::vector<std::string> paths;
   if (data == nullptr || !data->hasUrls()) return paths;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile())
+      paths.push_back(
+          QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+  }
   return paths;
 }
 
 }  // namespace
 
 void ListBox::dragEnterEvent(QDragEnterEvent* event) {
-  if (OnDropFiles && !localFiles(event->mimeData()).isEmpty())
+  if (OnDropFiles && !localFiles(event->mimeData()).empty())
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void ListBox::dragMoveEvent(QDragMoveEvent* event) {
-  if (OnDropFiles && !localFiles(event->mimeData()).isEmpty())
+  if (OnDropFiles && !localFiles(event->mimeData()).empty())
     event->acceptProposedAction();
   else
     event->ignore();
 }
 
 void ListBox::dropEvent(QDropEvent* event) {
-  const QStringList paths = localFiles(event->mimeData());
-  if (!OnDropFiles || paths.isEmpty()) return event->ignore();
+  const std::vector<std::string> paths = localFiles(event->mimeData());
+  if (!OnDropFiles || paths.empty()) return event->ignore();
   event->acceptProposedAction();
   OnDropFiles(this, paths);
 }

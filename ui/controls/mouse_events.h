@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace turnova {
 
@@ -16,7 +18,8 @@ using MouseMoveEvent =
 // A cell of row ARow is becoming the current one; clearing CanSelect would refuse it.
 using SelectCellEvent = std::function<void(QObject* Sender, int ACol, int ARow, bool& CanSelect)>;
 
-// Files dropped from another program (a file manager), as full local paths.
-using DropFilesEvent = std::function<void(QObject* Sender, const QStringList& Paths)>;
+// Files dropped from another program (a file manager), as full local paths in the file
+// system's bytes.
+using DropFilesEvent = std::function<void(QObject* Sender, const std::vector<std::string>& Paths)>;
 
 }  // namespace turnova

@@ -29,11 +29,33 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
 
 void StringGrid::SetColCount(int count) {
   setColumnCount(count);
+  lastColumnWidth_ = -1;
   for (int column = 0; column < count; ++column)
     setHorizontalHeaderItem(column, new QTableWidgetItem(Cells(column, 0)));
 }
 
 void StringGrid::SetRowCount(int count) { setRowCount(std::max(count, 1) - 1); }
+
+void StringGrid::SetColWidth(int column, int width) {
+  if (column == columnCount() - 1) lastColumnWidth_ = width;
+  setColumnWidth(column, width);
+  fitColumns();
+}
+
+void StringGrid::fitColumns() {
+  const int last = columnCount() - 1;
+  if (last < 0 || lastColumnWidth_ < 0) return;
+  int others = 0;
+  for (int column = 0; column < last; ++column) others += columnWidth(column);
+  // Wider than the client area (inside the frame and the scroll bar), the columns would let a
+  // change of the current row scroll the grid sideways and hide the start of the first column.
+  setColumnWidth(last, std::clamp(viewport()->width() - others, 0, lastColumnWidth_));
+}
+
+void StringGrid::resizeEvent(QResizeEvent* event) {
+  QTableWidget::resizeEvent(event);
+  fitColumns();
+}
 
 void StringGrid::SetDefaultRowHeight(int height) {
   verticalHeader()->setMinimumSectionSize(1);
@@ -94,6 +116,11 @@ void StringGrid::mouseReleaseEvent(QMouseEvent* event) {
   QTableWidget::mouseReleaseEvent(event);
   const QPoint at = gridPosition(*event);
   if (OnMouseUp) OnMouseUp(this, event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void StringGrid::focusOutEvent(QFocusEvent* event) {
+  QTableWidget::focusOutEvent(event);
+  fire(OnExit, this);
 }
 
 }  // namespace turnova

@@ -9,6 +9,8 @@ namespace turnova {
 
 // A grid of texts addressed as Cells(column, row). Row 0 is the fixed header row: it stays in
 // place while the other rows scroll. Header texts beyond the columns are kept, never shown.
+// The columns always fit the client width: the last one is cut to what the others leave, so the
+// grid never scrolls sideways.
 class StringGrid : public QTableWidget {
  public:
   explicit StringGrid(QWidget* parent = nullptr);
@@ -18,7 +20,8 @@ class StringGrid : public QTableWidget {
   // Counting the header row.
   int RowCount() const { return rowCount() + 1; }
   void SetRowCount(int count);
-  void SetColWidth(int column, int width) { setColumnWidth(column, width); }
+  // The last column is given at most the width the others leave in the client area.
+  void SetColWidth(int column, int width);
   void SetDefaultRowHeight(int height);
 
   QString Cells(int column, int row) const;
@@ -35,18 +38,27 @@ class StringGrid : public QTableWidget {
   MouseEvent OnMouseDown;
   MouseMoveEvent OnMouseMove;
   MouseEvent OnMouseUp;
+  // The grid lost the keyboard focus (to another control, another window, or a menu opening).
+  NotifyEvent OnExit;
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   // The event's position in the grid's own coordinates.
   QPoint gridPosition(const QMouseEvent& event) const;
 
+  // Gives the last column the width asked for, cut to what the client area leaves it.
+  void fitColumns();
+
   QStringList hiddenHeader_;
+  // The width asked for the last column; -1 until one is.
+  int lastColumnWidth_ = -1;
 };
 
 }  // namespace turnova

@@ -77,7 +77,7 @@ void capture_drive(Capture& capture, const std::string& root, const std::string&
 
 void capture_directory(Capture& capture, const std::string& directory, const std::string& mask,
                        std::int32_t& Count) {
-  capture.directories.SetDirectory(trim_blanks(directory));
+  capture.directories.SetDirectory(directory);
   procura_files(capture, Count, mask, {});
 }
 

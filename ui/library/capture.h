@@ -53,8 +53,8 @@ void procura_files(Capture& capture, std::int32_t& Count, const std::string& Mas
 void capture_drive(Capture& capture, const std::string& root, const std::string& mask,
                    std::int32_t& Count);
 
-// The capture of exactly one directory (blanks around its name ignored), without its
-// subdirectories.
+// The capture of exactly one directory, without its subdirectories. The name is taken as it
+// is: blanks are part of a folder's name ("Music " is not "Music").
 void capture_directory(Capture& capture, const std::string& directory, const std::string& mask,
                        std::int32_t& Count);
 

@@ -5,16 +5,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCollator>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <numeric>
+
+#include "ui/library/name_text.h"
 
 namespace turnova {
 namespace {
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// The collation of the user's locale, blind to case. The C locale has none of its own; names
+// then sort as in Portuguese, the language of the interface.
+const QCollator& name_collator() {
+  static const QCollator collator = [] {
+    QLocale locale;
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::Portuguese, QLocale::Brazil);
+    QCollator made(locale);
+    made.setCaseSensitivity(Qt::CaseInsensitive);
+    return made;
+  }();
+  return collator;
+}
 
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -39,14 +54,21 @@ std::string parent_directory(const std::string& path) {
 
 bool is_hidden_name(const std::string& name) { return !name.empty() && name.front() == '.'; }
 
-bool name_less(const std::string& a, const std::string& b) {
-  const std::size_t common = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < common; ++i) {
-    const char x = fold(a[i]), y = fold(b[i]);
-    if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  }
-  if (a.size() != b.size()) return a.size() < b.size();
-  return a < b;
+void sort_names(std::vector<std::string>& names) {
+  // Each name's sort key is made once; the sort then compares keys.
+  std::vector<QCollatorSortKey> keys;
+  keys.reserve(names.size());
+  for (const std::string& name : names) keys.push_back(name_collator().sortKey(name_text(name)));
+  std::vector<std::size_t> order(names.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const int collated = keys[a].compare(keys[b]);
+    return collated != 0 ? collated < 0 : names[a] < names[b];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (std::size_t index : order) sorted.push_back(std::move(names[index]));
+  names = std::move(sorted);
 }
 
 std::string read_directory(const std::string& directory, bool withDirectories,
@@ -93,8 +115,8 @@ std::string read_directory(const std::string& directory, bool withDirectories,
       if (type == DT_LNK || type == DT_REG) contents.files.push_back(name);
     }
   }
-  std::sort(contents.directories.begin(), contents.directories.end(), name_less);
-  std::sort(contents.files.begin(), contents.files.end(), name_less);
+  sort_names(contents.directories);
+  sort_names(contents.files);
   return {};
 }
 

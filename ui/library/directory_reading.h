@@ -16,13 +16,15 @@ std::string parent_directory(const std::string& path);
 // Names the file system marks hidden: on Linux those starting with ".".
 bool is_hidden_name(const std::string& name);
 
-// The order of the capture's lists: alphabetical without regard to case, then by bytes.
-bool name_less(const std::string& a, const std::string& b);
+// Puts names in the order of the capture's lists: the locale's collation without regard to
+// case, so accented capitals sort beside their lower case ("Ábaco" beside "abacaxi"); names the
+// collation finds equal in the order of their bytes.
+void sort_names(std::vector<std::string>& names);
 
 // What one directory holds, as the capture sees it. Hidden entries are left out, and so are
 // symbolic links to directories and directories of another file system (a mount point), so a
 // walk never loops and never leaves its file system. Files are regular files (a link to one
-// counts) whose names `wantFile` accepts. Both lists are sorted with name_less.
+// counts) whose names `wantFile` accepts. Both lists are sorted with sort_names.
 struct DirectoryContents {
   std::vector<std::string> directories;
   std::vector<std::string> files;

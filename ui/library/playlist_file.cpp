@@ -12,6 +12,7 @@
 
 #include "ui/library/blanks.h"
 #include "ui/library/directory_reading.h"
+#include "ui/library/escaped_text.h"
 
 namespace turnova {
 namespace {
@@ -196,7 +197,19 @@ PlaylistRead read_playlist(const std::string& path) {
   return read;
 }
 
+std::string unsavable_playlist(const std::vector<std::string>& paths) {
+  for (std::size_t entry = 0; entry < paths.size(); ++entry) {
+    if (paths[entry].find_first_of("\r\n") != std::string::npos)
+      return with_reason(kPlaylistUnwritableMessage, "A música " + std::to_string(entry + 1) +
+                                                         " tem uma quebra de linha no nome (" +
+                                                         escaped_text(paths[entry]) +
+                                                         "); nada foi gravado.");
+  }
+  return {};
+}
+
 std::string write_playlist(const std::string& path, const std::vector<std::string>& paths) {
+  if (std::string refused = unsavable_playlist(paths); !refused.empty()) return refused;
   const auto failed = [](int error) {
     return with_reason(kPlaylistUnwritableMessage, error_text(error));
   };
@@ -212,10 +225,11 @@ std::string write_playlist(const std::string& path, const std::vector<std::strin
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) != nullptr) target = resolved;
   }
+  // The new file gets a short name of its own in the same folder: one made from the playlist's
+  // name would pass the file system's limit on a name's length when that name is near it.
   const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = folder + (folder.back() == '/' ? "." : "/.") + name + ".XXXXXX";
+  const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
+  std::string temporary = folder + ".turnova-XXXXXX";
   const int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return failed(errno);
 

@@ -44,9 +44,14 @@ struct PlaylistRead {
 };
 PlaylistRead read_playlist(const std::string& path);
 
+// Why `paths` cannot be saved as a playlist, naming the first entry at fault; empty when they
+// can. A path holding a CR or LF would read back as several entries.
+std::string unsavable_playlist(const std::vector<std::string>& paths);
+
 // Writes `paths` as the playlist `path` without ever leaving a half-written file: the list goes
 // to a new file beside it, which then takes the old one's place. An existing file that may not
-// be written is left alone. Empty on success, else what to tell the user.
+// be written is left alone, and so is everything when the paths cannot be saved
+// (unsavable_playlist). Empty on success, else what to tell the user.
 std::string write_playlist(const std::string& path, const std::vector<std::string>& paths);
 
 }  // namespace turnova
