@@ -3,12 +3,13 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "engine/audioio.h"
 #include "engine/portaudio_backend.h"
 #include "platform/qt_platform_services.h"
@@ -22,7 +23,11 @@
 int main(int argc, char* argv[]) {
   using namespace turnova;
 
+  if (const std::optional<int> answered = answer_without_window(argc, argv)) return *answered;
   QApplication application(argc, argv);
+  // Qt has taken its own options by now; what is left names the playlists.
+  const StartPlaylists playlists = start_playlists(QApplication::arguments().mid(1));
+  if (playlists.exitStatus) return *playlists.exitStatus;
   set_up_application();
 
   // The decoders and the sound system start before any window exists and end after the last.
@@ -58,12 +63,7 @@ int main(int argc, char* argv[]) {
   mixer->show();
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons
   // would.
-  QStringList playlists = QApplication::arguments().mid(1);
-  if (playlists.size() > 2) {
-    std::fputs("usage: sorvelo-turnova [LIST_A [LIST_B]]\n", stderr);
-    playlists = playlists.mid(0, 2);
-  }
-  mixer->OpenStartPlaylists(playlists);
+  mixer->OpenStartPlaylists(playlists.files);
   const int status = QApplication::exec();
   delete mixer;
   return status;

@@ -259,9 +259,9 @@ TEST_F(ToolAutomix, AMissingTrackOrWrongOptionFailsAndLeavesNoFile) {
        1,
        "Arquivo não Localizado - Verifique !!"},
       {{"automix", gone, a, "--out", out_}, 1, "gone.wav - Não Localizado !!"},
-      {{"automix", a, a, "--out", out_, "--mix-time", "150"}, 1, "--mix-time"},
-      {{"automix", a, a, "--out", out_, "--crossfader", "20001"}, 1, "--crossfader"},
-      {{"automix", a, a}, 1, "--out"},
+      {{"automix", a, a, "--out", out_, "--mix-time", "150"}, 2, "--mix-time"},
+      {{"automix", a, a, "--out", out_, "--crossfader", "20001"}, 2, "--crossfader"},
+      {{"automix", a, a}, 2, "--out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
