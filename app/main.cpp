@@ -3,14 +3,13 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
-#include <string>
-#include <vector>
+#include <optional>
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "engine/audioio.h"
 #include "engine/portaudio_backend.h"
 #include "platform/qt_platform_services.h"
@@ -24,7 +23,12 @@
 int main(int argc, char* argv[]) {
   using namespace turnova;
 
+  if (const std::optional<int> answered = answer_without_window(argc, argv)) return *answered;
   QApplication application(argc, argv);
+  // Qt has taken its own options out of argv by now; what is left names the playlists, taken as
+  // the bytes given so that a name that is not UTF-8 still opens.
+  const StartPlaylists playlists = start_playlists(argc, argv);
+  if (playlists.exitStatus) return *playlists.exitStatus;
   set_up_application();
 
   // The decoders and the sound system start before any window exists and end after the last.
@@ -59,14 +63,8 @@ int main(int argc, char* argv[]) {
   QObject::connect(mixer, &QObject::destroyed, &application, &QApplication::quit);
   mixer->show();
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons
-  // would. They are taken as the bytes given (Qt has taken its own options out of argv), so a
-  // name that is not UTF-8 still opens.
-  std::vector<std::string> playlists(argv + 1, argv + argc);
-  if (playlists.size() > 2) {
-    std::fputs("usage: sorvelo-turnova [LIST_A [LIST_B]]\n", stderr);
-    playlists.resize(2);
-  }
-  mixer->OpenStartPlaylists(playlists);
+  // would.
+  mixer->OpenStartPlaylists(playlists.files);
   const int status = QApplication::exec();
   delete mixer;
   return status;

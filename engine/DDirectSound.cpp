@@ -61,7 +61,7 @@ void EnumerateDSDevices(SoundBackend& backend, TDSDevices& devices) {
   std::vector<SoundDeviceInfo> found;
   DSCheck(backend.EnumerateDevices(found));
   for (const SoundDeviceInfo& info : found) {
-    devices.push_back(TDSDevice{info.id, info.description, info.module});
+    devices.push_back(TDSDevice{info.id, info.description, info.module, info.systemName});
   }
 }
 

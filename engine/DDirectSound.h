@@ -40,6 +40,8 @@ struct TDSDevice {
   std::optional<std::string> Guid;
   std::string Description;
   std::string Module;
+  // The system's name of the device (see SoundDeviceInfo); empty for the default device.
+  std::string SystemName = {};
 };
 
 using TDSDevices = std::vector<TDSDevice>;

@@ -2,6 +2,8 @@
 
 #include <portaudio.h>
 
+#include <string>
+
 #include "engine/quiet_sound_libraries.h"
 #include "engine/software_mixer.h"
 
@@ -32,6 +34,14 @@ PaDeviceIndex FindDevice(const std::optional<std::string>& id) {
     if (*id == Pa_GetDeviceInfo(index)->name) return index;
   }
   return paNoDevice;
+}
+
+// The ALSA device PortAudio opens for one of its devices: a card's device is listed as
+// "Card: Device (hw:N,M)", any other by the name of its ALSA device (pulse, default, dmix, ...).
+std::string AlsaDeviceName(const std::string& portAudioName) {
+  const std::size_t open = portAudioName.rfind(" (hw:");
+  if (open == std::string::npos || portAudioName.back() != ')') return portAudioName;
+  return portAudioName.substr(open + 2, portAudioName.size() - open - 3);
 }
 
 HRESULT ResultOf(PaError error) {
@@ -105,7 +115,9 @@ HRESULT PortAudioBackend::EnumerateDevices(std::vector<SoundDeviceInfo>& devices
   for (const PaDeviceIndex index : OutputDevices()) {
     const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
     const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
-    devices.push_back({std::string(info->name), info->name, api != nullptr ? api->name : ""});
+    const bool alsa = api != nullptr && api->type == paALSA;
+    devices.push_back({std::string(info->name), info->name, api != nullptr ? api->name : "",
+                       alsa ? AlsaDeviceName(info->name) : std::string()});
   }
   return DS_OK;
 }

@@ -16,6 +16,9 @@ struct SoundDeviceInfo {
   std::optional<std::string> id;
   std::string description;
   std::string module;
+  // The name the system's sound layer (ALSA) knows the device by, so that another player (the
+  // clip player) reaches the same device; empty for the system's default device.
+  std::string systemName = {};
 };
 
 // A running output stream; it pulls frames from its mixer until it is destroyed.

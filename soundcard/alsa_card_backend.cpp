@@ -8,7 +8,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "soundcard/mixer_device_order.h"
 #include "soundcard/volume_words.h"
 
 namespace turnova {
@@ -101,6 +105,14 @@ snd_mixer_t* openMixer(const std::string& name) {
     return nullptr;
   }
   return mixer;
+}
+
+// The card a control device is the hardware of; -1 for a plugin (a sound server's).
+int cardOf(snd_ctl_t* ctl) {
+  if (snd_ctl_type(ctl) != SND_CTL_TYPE_HW) return -1;
+  snd_ctl_card_info_t* info = nullptr;
+  snd_ctl_card_info_alloca(&info);
+  return snd_ctl_card_info(ctl, info) < 0 ? -1 : snd_ctl_card_info_get_card(info);
 }
 
 std::string productName(snd_ctl_t* ctl) {
@@ -272,26 +284,20 @@ void AlsaCardBackend::enumerate() {
   if (enumerated_) return;
   enumerated_ = true;
   snd_ctl_t* ctl = nullptr;
+  std::optional<ControlDevice> byDefault;
   if (snd_ctl_open(&ctl, "default", 0) == 0) {
-    const bool hardware = snd_ctl_type(ctl) == SND_CTL_TYPE_HW;
-    const std::string product = productName(ctl);
+    byDefault = ControlDevice{"default", cardOf(ctl)};
     snd_ctl_close(ctl);
-    if (!hardware) {
-      if (snd_mixer_t* mixer = openMixer("default")) {
-        devices_.push_back(
-            {"default", product.empty() ? "default" : product, -1, mainElement(mixer) != nullptr});
-        snd_mixer_close(mixer);
-      }
-    }
   }
-  for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) {
-    const std::string name = "hw:" + std::to_string(card);
-    if (snd_ctl_open(&ctl, name.c_str(), 0) < 0) continue;
+  std::vector<int> cards;
+  for (int card = -1; snd_card_next(&card) == 0 && card >= 0;) cards.push_back(card);
+  for (const ControlDevice& control : mixer_device_order(byDefault, cards)) {
+    if (snd_ctl_open(&ctl, control.name.c_str(), 0) < 0) continue;
     const std::string product = productName(ctl);
     snd_ctl_close(ctl);
-    if (snd_mixer_t* mixer = openMixer(name)) {
-      devices_.push_back(
-          {name, product.empty() ? name : product, card, mainElement(mixer) != nullptr});
+    if (snd_mixer_t* mixer = openMixer(control.name)) {
+      devices_.push_back({control.name, product.empty() ? control.name : product, control.card,
+                          mainElement(mixer) != nullptr});
       snd_mixer_close(mixer);
     }
   }

@@ -12,8 +12,9 @@ typedef struct _snd_mixer snd_mixer_t;
 namespace turnova {
 
 // The sound card through alsa-lib's simple mixer elements.
-// - Mixer devices: ALSA's `default` control device first when it is not a hardware card of its
-//   own (on a desktop it is the sound server's), then every card (hw:N) that has a mixer.
+// - Mixer devices: ALSA's `default` control device first whenever it exists (on a desktop the
+//   sound server's, on ALSA alone the card the system plays on), then every other card (hw:N);
+//   each one that has a mixer.
 // - One destination, the card's main playback element ("Master", else the first element with
 //   a playback volume), with its volume and mute and the card's bass and treble; its sources
 //   are the other playback elements with their volume and mute.
@@ -45,7 +46,7 @@ class AlsaCardBackend : public CardBackend {
   struct Device {
     std::string name;  // ALSA's name of the control device
     std::string product;
-    int card;       // -1 for the default device
+    int card;       // -1 for a default device of no card of its own
     bool playback;  // whether it has a main playback element, so a destination
   };
   void enumerate();

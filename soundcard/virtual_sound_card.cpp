@@ -128,8 +128,14 @@ MMRESULT VirtualSoundCard::Close(HMIXER handle) {
 
 std::uint32_t VirtualSoundCard::AuxCount() { return static_cast<std::uint32_t>(aux.size()); }
 
+std::uint32_t VirtualSoundCard::elementOf(std::uint32_t device) const {
+  const auto shared = sharedAux.find(device);
+  return shared == sharedAux.end() ? device : shared->second;
+}
+
 MMRESULT VirtualSoundCard::AuxGetVolume(std::uint32_t device, std::uint32_t& volume) {
   auxReads.push_back(device);
+  device = elementOf(device);
   if (device >= aux.size() || !aux[device]) return MMSYSERR_BADDEVICEID;
   volume = *aux[device];
   return MMSYSERR_NOERROR;
@@ -137,6 +143,7 @@ MMRESULT VirtualSoundCard::AuxGetVolume(std::uint32_t device, std::uint32_t& vol
 
 MMRESULT VirtualSoundCard::AuxSetVolume(std::uint32_t device, std::uint32_t volume) {
   writes.push_back(Write{Write::Kind::Aux, device, volume});
+  device = elementOf(device);
   if (device >= aux.size() || !aux[device]) return MMSYSERR_BADDEVICEID;
   aux[device] = volume;
   // The auxiliary volumes are lines of the first device.
@@ -145,6 +152,7 @@ MMRESULT VirtualSoundCard::AuxSetVolume(std::uint32_t device, std::uint32_t volu
 }
 
 void VirtualSoundCard::ChangeAuxFromOutside(std::uint32_t device, std::uint32_t volume) {
+  device = elementOf(device);
   aux.at(device) = volume;
   pending_.push_back({0, MM_MIXM_CONTROL_CHANGE, device});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -88,6 +89,10 @@ class VirtualSoundCard : public CardBackend {
   std::vector<std::uint32_t> auxReads;
   std::vector<std::optional<std::uint32_t>> aux;
   std::vector<Device> devices;
+  // Auxiliary devices that play their role on the element of another, as on a card whose only
+  // playback element is PCM (master and wave both): reads and writes of the first reach the
+  // volume of the second.
+  std::map<std::uint32_t, std::uint32_t> sharedAux;
 
  private:
   struct Opened {
@@ -96,6 +101,7 @@ class VirtualSoundCard : public CardBackend {
     bool open;
   };
   Opened* find(HMIXER handle);
+  std::uint32_t elementOf(std::uint32_t device) const;
   Line* findLine(std::uint32_t device, std::uint32_t lineId);
   struct Notification {
     std::uint32_t device;

@@ -78,8 +78,16 @@ class Session {
     if (options_.mixTime) SetMixTime(*form_, *options_.mixTime);
     // The crossfader as the user moves it.
     if (options_.crossfader) form_->TrackBar18->setValue(static_cast<int>(*options_.crossfader));
+    if (form_->ListBox1->Count() == 0 && form_->ListBox2->Count() == 0) {
+      throw std::runtime_error("Both playlists are empty: there is nothing to mix.");
+    }
     // Nothing has moved virtual time yet: the session and the devices' recordings start at 0.
-    form_->BitBtn2Click(form_);
+    // With one list empty the other plays on its own, as the console's "Continuo Play" does.
+    if (form_->ListBox1->Count() > 0) {
+      form_->BitBtn2Click(form_);
+    } else {
+      form_->BitBtn6Click(form_);
+    }
     platform_.FailOnShown();
 
     const std::uint64_t limit = options_.minutes
@@ -98,6 +106,10 @@ class Session {
       mix_.WriteUntil(scheduler_.elapsedMs());
     }
     mix_.WriteUntil(heard);
+    // A mix without music is no mix; the unfinished file goes with the writer.
+    if (!mix_.HoldsSound()) {
+      throw std::runtime_error("Nothing was heard: no track of the playlists sounded.");
+    }
     mix_.Finish();
     std::printf("heard_ms=%llu\n", static_cast<unsigned long long>(heard));
     return 0;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/wave_file.h"
 
@@ -20,17 +22,23 @@ constexpr std::uint16_t kBits = 16;
 MixdownWriter::MixdownWriter(const std::string& path, std::uint32_t rate)
     : path_(path), rate_(rate), file_(std::fopen(path.c_str(), "wb")) {
   if (file_ == nullptr) Fail();
+  unfinished_ = true;
   // The sizes are written once the length is known.
   const std::string header = WaveFileHeader(PcmFormat(rate_, kChannels, kBits), 0);
   if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) Fail();
 }
 
-MixdownWriter::~MixdownWriter() {
-  if (file_ != nullptr) std::fclose(file_);
+MixdownWriter::~MixdownWriter() { Discard(); }
+
+void MixdownWriter::Discard() {
+  if (file_ != nullptr) std::fclose(std::exchange(file_, nullptr));
+  if (std::exchange(unfinished_, false)) std::remove(path_.c_str());
 }
 
-void MixdownWriter::Fail() const {
-  throw std::runtime_error("Cannot write " + path_ + ": " + std::strerror(errno));
+void MixdownWriter::Fail() {
+  const std::string reason = std::strerror(errno);
+  Discard();
+  throw std::runtime_error("Cannot write " + path_ + ": " + reason);
 }
 
 void MixdownWriter::Add(const VirtualSoundBackend::Recording& recording) {
@@ -69,6 +77,10 @@ void MixdownWriter::WriteUntil(std::uint64_t ms) {
         std::clamp<std::int32_t>(pending_[i], std::numeric_limits<std::int16_t>::min(),
                                  std::numeric_limits<std::int16_t>::max()));
   }
+  if (!holdsSound_) {
+    holdsSound_ =
+        std::any_of(out.begin(), out.end(), [](std::int16_t sample) { return sample != 0; });
+  }
   if (std::fwrite(out.data(), sizeof out[0], out.size(), file_) != out.size()) Fail();
   pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(out.size()));
   written_ = until;
@@ -81,10 +93,14 @@ void MixdownWriter::Finish() {
   }
   const std::string header =
       WaveFileHeader(PcmFormat(rate_, kChannels, kBits), static_cast<std::uint32_t>(bytes));
-  std::FILE* file = std::exchange(file_, nullptr);
-  const bool written = std::fseek(file, 0, SEEK_SET) == 0 &&
-                       std::fwrite(header.data(), 1, header.size(), file) == header.size();
-  if (std::fclose(file) != 0 || !written) Fail();
+  if (std::fseek(file_, 0, SEEK_SET) != 0 ||
+      std::fwrite(header.data(), 1, header.size(), file_) != header.size() ||
+      std::fflush(file_) != 0) {
+    Fail();
+  }
+  // Closing hands the last bytes to the file system, which may still refuse them.
+  if (std::fclose(std::exchange(file_, nullptr)) != 0) Fail();
+  unfinished_ = false;
 }
 
 }  // namespace turnova::tool

@@ -12,6 +12,7 @@ namespace turnova::tool {
 
 // What a sound server makes of several streams on one device: their sum, in time, written as one
 // 16-bit stereo WAV file as it comes, so an hour of sound takes no more memory than a step of it.
+// A file that is never finished, or fails to be, is removed: no half-written mix is left behind.
 class MixdownWriter {
  public:
   // Creates the file; raises std::runtime_error when it cannot.
@@ -25,12 +26,16 @@ class MixdownWriter {
   void Add(const VirtualSoundBackend::Recording& recording);
   // Writes everything up to `ms` after the scheduler's start; later calls never reach back.
   void WriteUntil(std::uint64_t ms);
+  // Whether anything but silence has been written.
+  bool HoldsSound() const { return holdsSound_; }
   // Writes the header's sizes and closes the file; raises when the file could not be written.
   void Finish();
 
  private:
   std::uint64_t FrameAt(std::uint64_t ms) const { return ms * rate_ / 1000; }
-  void Fail() const;
+  // Raises the system's reason; an unfinished file is closed and removed first.
+  [[noreturn]] void Fail();
+  void Discard();
 
   std::string path_;
   std::uint32_t rate_;
@@ -38,6 +43,9 @@ class MixdownWriter {
   // Frames written so far; `pending_` holds the sums of the frames after them, left and right.
   std::uint64_t written_ = 0;
   std::vector<std::int32_t> pending_;
+  bool holdsSound_ = false;
+  // The file was created here and is not complete yet.
+  bool unfinished_ = false;
 };
 
 }  // namespace turnova::tool

@@ -28,7 +28,11 @@ constexpr const char* kUsage =
     "       turnova-tool automix LIST_A LIST_B --out MIX.wav [--mix-time MS] [--crossfader P]\n"
     "                            [--minutes M]\n"
     "       turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"
-    "       turnova-tool playlist FILE\n";
+    "       turnova-tool playlist FILE\n"
+    "       turnova-tool [COMMAND] --help\n";
+
+// The exit status of a command line the tool does not understand; a command that fails exits 1.
+constexpr int kUsageError = 2;
 
 // The engine's messages put a carriage return between the failure and its explanation.
 std::string ForTerminal(std::string message) {
@@ -48,17 +52,26 @@ int main(int argc, char** argv) {
       {"playlist", turnova::tool::RunPlaylist}, {"automix", turnova::tool::RunAutomix},
       {"preview", turnova::tool::RunPreview},
   };
-  const auto command = argc > 1 ? commands.find(argv[1]) : commands.end();
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  // Asked for, the usage is the answer: on standard output, and a success.
+  const auto usage = [] {
+    std::fputs(kUsage, stdout);
+    return 0;
+  };
+  if (args.empty() || args[0] == "--help" || args[0] == "-h") return usage();
+  const auto command = commands.find(args[0]);
   if (command == commands.end()) {
-    std::fputs(kUsage, stderr);
-    return 1;
+    std::fprintf(stderr, "turnova-tool: unknown command '%s'\n%s", args[0].c_str(), kUsage);
+    return kUsageError;
   }
+  if (std::find(args.begin() + 1, args.end(), "--help") != args.end()) return usage();
   turnova::InitializeDecoders();
   int status = 1;
   try {
-    status = command->second(std::vector<std::string>(argv + 2, argv + argc));
+    status = command->second(std::vector<std::string>(args.begin() + 1, args.end()));
   } catch (const std::invalid_argument& error) {
     std::fprintf(stderr, "turnova-tool: %s\n%s", error.what(), kUsage);
+    status = kUsageError;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", ForTerminal(error.what()).c_str());
   }

@@ -422,7 +422,10 @@ class Tform_mixer : public QWidget {
   void connectMasterHandlers();
   void startMasterPanel();
   const MIXERCONTROL* locateTone(int kind, TrackBar* slider);
+  // Moves the sliders of every line and tone control whose value on the card differs from the
+  // one the panel knows.
   void followCard();
+  void followLines();
 
   // One deck's list, for the steps both decks share (UMIXER_deck_lists.cpp).
   struct DeckListParts {

@@ -39,6 +39,13 @@ void Tform_mixer::playClip(const std::string& path) {
   StringGrid1->setEnabled(false);
   clip.SetFileName(path);
   clip.SetDisplay(static_cast<std::uintptr_t>(Panel21->winId()));
+  // Its sound plays where the decks' and the preview's do: on the output device chosen in the
+  // master panel's menu, which lists the devices of mixer_01. Without a list (no output device)
+  // it is the system's default.
+  const TDSDevices* devices = mixer_01->Devices();
+  clip.SetAudioDevice(devices != nullptr && OutputDeviceIndex < devices->size()
+                          ? (*devices)[OutputDeviceIndex].SystemName
+                          : std::string());
   // The video shows where the grid was.
   StringGrid1->hide();
   try {

@@ -1,6 +1,8 @@
 // The master panel: the sound card's line volumes and balances, treble and bass, the master
 // level bars, the clock and the output device menu.
 
+#include <QPalette>
+
 #include "ui/UMIXER.h"
 #include "ui/UMIXER_layout.h"
 
@@ -76,6 +78,12 @@ void Tform_mixer::buildMaster() {
   clock->SetCaption(QStringLiteral("00:00:00"));
   clock->SetBevels(Bevel::Lowered, Bevel::None);
   hint(clock, QStringLiteral("Hora atual do Sistema"));
+  // The clock tells the time on a disabled panel too (a machine without a sound card's mixer):
+  // its text keeps the enabled colour there.
+  QPalette readable = clock->palette();
+  readable.setColor(QPalette::Disabled, QPalette::WindowText,
+                    readable.color(QPalette::Active, QPalette::WindowText));
+  clock->setPalette(readable);
 
   make_menu(NAMED(PopupMenu1), group)->AttachTo(*group);
 }

@@ -2,44 +2,15 @@
 // output device menu.
 
 #include <algorithm>
-#include <array>
 
 #include "ui/UMIXER.h"
+#include "ui/UMIXER_master_lines.h"
+#include "ui/master_volume.h"
 
 namespace turnova {
-namespace {
-
-// One line slider with the auxiliary device it drives and its balance slider, if any.
-struct LineRow {
-  TrackBar* Tform_mixer::*slider;
-  const char* hintPrefix;
-  std::uint32_t device;
-  TrackBar* Tform_mixer::*balance;
-};
-
-constexpr std::array<LineRow, 7> kLineRows = {{
-    {&Tform_mixer::TrackBar6, "Volume Master    ", 5, &Tform_mixer::TrackBar13},
-    {&Tform_mixer::TrackBar7, "Volume de Onda (Mp3)    ", 0, &Tform_mixer::TrackBar14},
-    {&Tform_mixer::TrackBar8, "Volume MIDI    ", 1, &Tform_mixer::TrackBar15},
-    {&Tform_mixer::TrackBar9, "Volume do CD    ", 2, &Tform_mixer::TrackBar16},
-    {&Tform_mixer::TrackBar10, "Entrada de Linha   ", 3, &Tform_mixer::TrackBar17},
-    {&Tform_mixer::TrackBar11, "Entrada de Microfone   ", 4, nullptr},
-    {&Tform_mixer::TrackBar12, "Volume do Alto-Falante do Pc  ", 6, nullptr},
-}};
-
-constexpr int kCentre = 6;
-
-// The share of the level kept on the side a balance position turns down, in hundredths;
-// positions 1 .. 5 turn the right side down, 7 .. 11 the left.
-int balanceShare(int balance) {
-  constexpr std::array<int, 12> kShares = {100, 12, 20, 40, 60, 80, 100, 80, 60, 40, 20, 12};
-  return balance >= 1 && balance <= 11 ? kShares[static_cast<std::size_t>(balance)] : 100;
-}
-
-}  // namespace
 
 void Tform_mixer::connectMasterHandlers() {
-  for (const LineRow& row : kLineRows) {
+  for (const MasterLine& row : kMasterLines) {
     (this->*row.slider)->OnChange = handler(&Tform_mixer::TrackBar11Change);
     if (row.balance != nullptr) {
       (this->*row.balance)->OnChange = handler(&Tform_mixer::TrackBar11Change);
@@ -55,13 +26,11 @@ void Tform_mixer::startMasterPanel() {
     GroupBox13->setEnabled(false);
     return;
   }
-  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, kLineRows.size()); ++i) {
-    (this->*kLineRows[i].slider)->setEnabled(true);
+  for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, kMasterLines.size()); ++i) {
+    (this->*kMasterLines[i].slider)->setEnabled(true);
   }
-  // The master comes last, so the level bars end up showing it.
-  for (const LineRow& row : {kLineRows[1], kLineRows[2], kLineRows[3], kLineRows[4], kLineRows[5],
-                             kLineRows[6], kLineRows[0]}) {
-    atualiza_volmaster(row.device, this->*row.slider, true);
+  for (const MasterLine* row : kMasterLinesReadOrder) {
+    atualiza_volmaster(row->device, this->*row->slider, true);
   }
   cria_equalizador();
   atualiza_equalizador(3, TrackBar19);
@@ -78,36 +47,27 @@ void Tform_mixer::startMasterPanel() {
 }
 
 void Tform_mixer::TrackBar11Change(QObject* Sender) {
-  const auto row = std::find_if(kLineRows.begin(), kLineRows.end(), [&](const LineRow& r) {
+  const auto row = std::find_if(kMasterLines.begin(), kMasterLines.end(), [&](const MasterLine& r) {
     return this->*r.slider == Sender || (r.balance != nullptr && this->*r.balance == Sender);
   });
-  if (row == kLineRows.end()) return;
+  if (row == kMasterLines.end()) return;
   TrackBar* slider = this->*row->slider;
   const int position = slider->Position();
-  const int level = -position;
-  const int balance = row->balance != nullptr ? (this->*row->balance)->Position() : kCentre;
+  const int balance = row->balance != nullptr ? (this->*row->balance)->Position() : kCentredBalance;
 
   slider->setToolTip(QString::fromUtf8(row->hintPrefix) +
                      QString::number(100 - ((15 + position) * 100 / 15)) + QStringLiteral("%"));
   slider->SetSelStart(position);
-
-  int left = level;
-  int right = level;
-  if (balance < kCentre) right = level * balanceShare(balance) / 100;
-  if (balance > kCentre) left = level * balanceShare(balance) / 100;
-  left = std::max(left, 1);
-  right = std::max(right, 1);
-  std::uint32_t value = 0;
-  if (left != 1 || right != 1) {
-    value = static_cast<std::uint32_t>(left * 4096 - 1) |
-            (static_cast<std::uint32_t>(right * 4096 - 1) << 16);
-  }
-  services_.card.AuxSetVolume(row->device, value);
-  // What the card made of the value (its own steps) is what its notification will show.
+  services_.card.AuxSetVolume(row->device, balanced_volume(-position, balance));
+  // What the card made of the value (its own steps) is what its notification will show; the
+  // line moved stays where the user put it.
   std::uint16_t readLeft = 0;
   std::uint16_t readRight = 0;
   GetVolumes(row->device, readLeft, readRight);
-  atualiza_volmaster(5, TrackBar6, false);
+  // Another role the card plays on the same element (master and wave both on PCM) moved with
+  // it; its sliders follow now, so that its next move starts from what the card holds. This
+  // ends with the level bars showing the master.
+  followLines();
 }
 
 bool Tform_mixer::GetVolumes(std::uint32_t device, std::uint16_t& left, std::uint16_t& right) {

@@ -2,26 +2,35 @@
 // control, amixer) moves the sliders it concerns.
 
 #include "ui/UMIXER.h"
+#include "ui/UMIXER_master_lines.h"
+#include "ui/master_volume.h"
 
 namespace turnova {
 
-void Tform_mixer::followCard() {
-  struct Line {
-    std::uint32_t device;
-    TrackBar* slider;
-  };
-  for (const Line& line :
-       {Line{0, TrackBar7}, Line{1, TrackBar8}, Line{2, TrackBar9}, Line{3, TrackBar10},
-        Line{4, TrackBar11}, Line{6, TrackBar12}, Line{5, TrackBar6}}) {
+void Tform_mixer::followLines() {
+  for (const MasterLine* row : kMasterLinesReadOrder) {
     std::uint32_t volume = 0;
-    if (services_.card.AuxGetVolume(line.device, volume) == MMSYSERR_NOERROR &&
-        knownVolumes_[line.device] != volume) {
-      atualiza_volmaster(line.device, line.slider, true);
+    if (services_.card.AuxGetVolume(row->device, volume) != MMSYSERR_NOERROR ||
+        knownVolumes_[row->device] == volume) {
+      continue;
     }
+    knownVolumes_[row->device] = volume;
+    // Level and balance both: a volume key keeps the balance, and the next balance step must
+    // start from the louder side where the card has it.
+    TrackBar* slider = this->*row->slider;
+    TrackBar* balance = row->balance != nullptr ? this->*row->balance : nullptr;
+    const LineSetting setting = line_setting(
+        volume, balance != nullptr ? std::optional(balance->Position()) : std::nullopt);
+    slider->SetPosition(-setting.level);
+    slider->SetSelStart(slider->Position());
+    if (balance != nullptr) balance->SetPosition(setting.balance);
   }
   // The level bars show the master, whichever line changed.
   atualiza_volmaster(5, TrackBar6, false);
+}
 
+void Tform_mixer::followCard() {
+  followLines();
   struct Tone {
     int kind;
     TrackBar* slider;

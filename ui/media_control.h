@@ -16,6 +16,9 @@ class MediaControl {
   virtual void SetFileName(const std::string& fileName) = 0;
   // The native window the video is drawn into; 0 for none. Takes effect at the next Open.
   virtual void SetDisplay(std::uintptr_t window) = 0;
+  // The output device the clip's sound plays on, by the system's name for it (an ALSA device);
+  // empty for the system's default device. Takes effect at the next Open.
+  virtual void SetAudioDevice(const std::string& systemName) = 0;
   // Opens the clip, halted at its start.
   virtual void Open() = 0;
   // Raise when no clip is open. Once the clip has played to its end, Position is its Length.
@@ -35,6 +38,7 @@ class NoMediaControl final : public MediaControl {
  public:
   void SetFileName(const std::string&) override {}
   void SetDisplay(std::uintptr_t) override {}
+  void SetAudioDevice(const std::string&) override {}
   void Open() override { throw std::runtime_error("Video clips are not played here."); }
   std::int64_t Length() override { throw std::runtime_error("No clip is open."); }
   std::int64_t Position() override { throw std::runtime_error("No clip is open."); }

@@ -31,6 +31,8 @@ void MpvMediaControl::Open() {
   if (player_ == nullptr) throw std::runtime_error("The video player could not be started.");
   try {
     const std::string window = std::to_string(display_);
+    // mpv names a device by its audio output and the output's own name for it.
+    const std::string device = audioOutput_ + "/" + audioDevice_;
     const std::pair<const char*, const char*> options[] = {
         {"config", "no"},
         {"terminal", "no"},
@@ -43,6 +45,7 @@ void MpvMediaControl::Open() {
         {"idle", "yes"},
         {"vo", videoOutput_.c_str()},
         {"ao", audioOutput_.c_str()},
+        {"audio-device", !audioDevice_.empty() ? device.c_str() : nullptr},
         {"wid", display_ != 0 ? window.c_str() : nullptr},
     };
     for (const auto& [name, value] : options) {

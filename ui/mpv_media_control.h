@@ -9,18 +9,21 @@ struct mpv_handle;
 namespace turnova {
 
 // The clip player on libmpv: one player per open clip, without the user's mpv configuration,
-// on-screen controller or key bindings, drawing into the display window.
+// on-screen controller or key bindings, drawing into the display window and sounding on the
+// audio device given.
 class MpvMediaControl : public MediaControl {
  public:
-  // `videoOutput` and `audioOutput` are mpv's vo and ao ("x11" and "auto" in the program,
-  // "null" for both where nothing may be shown or heard).
-  explicit MpvMediaControl(std::string videoOutput = "x11", std::string audioOutput = "auto");
+  // `videoOutput` and `audioOutput` are mpv's vo and ao: "x11" and "alsa" in the program, whose
+  // sound reaches the system through ALSA as the decks' does; "null" for both where nothing may
+  // be shown or heard.
+  explicit MpvMediaControl(std::string videoOutput = "x11", std::string audioOutput = "alsa");
   ~MpvMediaControl() override;
   MpvMediaControl(const MpvMediaControl&) = delete;
   MpvMediaControl& operator=(const MpvMediaControl&) = delete;
 
   void SetFileName(const std::string& fileName) override { fileName_ = fileName; }
   void SetDisplay(std::uintptr_t window) override { display_ = window; }
+  void SetAudioDevice(const std::string& systemName) override { audioDevice_ = systemName; }
   void Open() override;
   std::int64_t Length() override;
   std::int64_t Position() override;
@@ -38,6 +41,7 @@ class MpvMediaControl : public MediaControl {
   std::string audioOutput_;
   std::string fileName_;
   std::uintptr_t display_ = 0;
+  std::string audioDevice_;
   mpv_handle* player_ = nullptr;
 };
 

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# installed_program.sh SOURCE_DIR BUILD_DIR: installs into a temporary prefix as a user's
-# `cmake --install` would, checks the desktop integration, then starts the installed program and
-# tool with the source and build trees out of reach and no sound server, as a new user on a
+# installed_program.sh SOURCE_DIR BUILD_DIR MIME_PROBE: installs into a temporary prefix as the
+# README tells a user to (`cmake --install --strip`), checks the desktop integration (a
+# playlist named *.ipk is ours, a package named so is not), then starts the installed program
+# and tool with the source and build trees out of reach and no sound server, as a new user on a
 # machine without JACK or PulseAudio would. Their stderr carries nothing but their own messages.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
+mime_probe=$3
 . "$(dirname "$0")/lib.sh"
 
 work=$(mktemp -d /tmp/turnova-install.XXXXXX)
 prefix=$work/prefix
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build_dir" --prefix "$prefix" >/dev/null
+cmake --install "$build_dir" --prefix "$prefix" --strip >/dev/null
 
 fail() {
   echo "$*"
@@ -21,6 +23,12 @@ fail() {
 for file in bin/sorvelo-turnova bin/turnova-tool share/applications/sorvelo-turnova.desktop \
   share/icons/hicolor/scalable/apps/sorvelo-turnova.svg share/mime/packages/sorvelo-turnova.xml; do
   [ -f "$prefix/$file" ] || fail "not installed: $file"
+done
+
+for program in sorvelo-turnova turnova-tool; do
+  if readelf -S "$prefix/bin/$program" | grep -q '\.debug_info'; then
+    fail "the installed $program keeps its debugging symbols"
+  fi
 done
 
 entry=$prefix/share/applications/sorvelo-turnova.desktop
@@ -36,6 +44,17 @@ grep -qx "50:$type:\*\.ipk" "$prefix/share/mime/globs2" || fail "*.ipk is not $t
 update-desktop-database "$prefix/share/applications"
 grep -qx "$type=sorvelo-turnova.desktop;" "$prefix/share/applications/mimeinfo.cache" ||
   fail "sorvelo-turnova does not handle $type"
+# Packages are named *.ipk too (ipkg's and opkg's ar archives, OpenWrt's gzip'd tarballs): the
+# content tells them from a playlist.
+printf '/home/dj/Música/a.mp3\r\n/home/dj/Música/b.mp3\r\n' >"$work/set.ipk"
+printf '2.0\n' >"$work/debian-binary"
+printf 'Package: tool\n' >"$work/control"
+tar -czf "$work/openwrt.ipk" -C "$work" debian-binary control
+(cd "$work" && ar qc ipkg.ipk debian-binary control)
+types=$(XDG_DATA_DIRS="$prefix/share:/usr/share" "$mime_probe" "$work/set.ipk" "$work/openwrt.ipk" \
+  "$work/ipkg.ipk" | tr '\n' ' ')
+[ "$types" = "$type application/gzip application/vnd.debian.binary-package " ] ||
+  fail "the types of a playlist, a gzip'd and an ar package named *.ipk: $types"
 
 # No sound server: a fresh runtime directory, PulseAudio's address gone, no daemon started on
 # demand.

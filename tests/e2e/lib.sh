@@ -148,3 +148,59 @@ shoot_until() {
 wait_for_pixels() {
   shoot_until "$1" at_least "$7" pixels_like "$1" "$2" "$3" "$4" "$5" "$6"
 }
+
+# Clips in the catalog. Places in the main window: the catalog panel at (238, 3); in it "Captura
+# Geral" at (90, 207), "Capturar" at (4, 204), "Clips" at (100, 232), Stop at (60, 258); the
+# video panel at (3, 3), 306 x 197, and the grid on it at (0, 1) with rows of 17 pixels under its
+# header row.
+VIDEO_X=241 VIDEO_Y=6 VIDEO_W=306 VIDEO_H=197
+CLIP_ROW_X=300
+# clip_row_y N: the middle of the grid's row N (from 1).
+clip_row_y() { echo $((7 + $1 * 17 + 8)); }
+
+# capture_clips SHOT: in the main window of a program started in a folder of clips, a capture by
+# directory with only "Clips" checked lists them in the grid. Sets LISTED to the white pixels of
+# the video panel's area then, which tells the grid from a clip later; SHOT is the scratch file
+# for the window's shots.
+capture_clips() {
+  local shot=$1 grey dir_window
+  shoot "$shot"
+  grey=$(pixels_like "$shot" $VIDEO_X $VIDEO_Y $VIDEO_W $VIDEO_H "#FFFFFF")
+  xdotool mousemove --window "$WINDOW" $((238 + 90 + 8)) $((3 + 207 + 9)) click 1
+  xdotool mousemove --window "$WINDOW" $((238 + 100 + 8)) $((3 + 232 + 9)) click 1
+  xdotool mousemove --window "$WINDOW" $((238 + 4 + 40)) $((3 + 204 + 12)) click 1
+  dir_window=$(find_window "directory window" --name "^Captura por Diret")
+  # OK lies at (40, 299), 100 x 22, in the directory window.
+  sleep 0.5
+  xdotool mousemove --window "$dir_window" 90 310 click 1
+  # The grid turns white with its rows (two at least).
+  wait_for_pixels "$shot" $VIDEO_X $VIDEO_Y $VIDEO_W $VIDEO_H "#FFFFFF" $((grey + 2 * 17 * 200))
+  sleep 0.5
+  shoot "$shot"
+  LISTED=$(pixels_like "$shot" $VIDEO_X $VIDEO_Y $VIDEO_W $VIDEO_H "#FFFFFF")
+}
+
+# play_clip_row N SHOT: a double click on the grid's row N; waits until the grid gives way to a
+# clip (less than half its white is left), or fails after 15 s.
+play_clip_row() {
+  local shot=$2 white=$LISTED
+  xdotool mousemove --window "$WINDOW" $CLIP_ROW_X "$(clip_row_y "$1")" click --repeat 2 --delay 100 1
+  for _ in $(seq 75); do
+    shoot "$shot"
+    white=$(pixels_like "$shot" $VIDEO_X $VIDEO_Y $VIDEO_W $VIDEO_H "#FFFFFF")
+    [ "$white" -lt $((LISTED / 2)) ] && return 0
+    sleep 0.2
+  done
+  echo "the grid stayed in place ($white white pixels of $LISTED)"
+  return 1
+}
+
+# stop_clip: the preview's Stop button.
+stop_clip() {
+  xdotool mousemove --window "$WINDOW" $((238 + 60 + 13)) $((3 + 258 + 13)) click 1
+}
+
+# wait_for_grid SHOT: the grid shows again, or fails after 15 s.
+wait_for_grid() {
+  wait_for_pixels "$1" $VIDEO_X $VIDEO_Y $VIDEO_W $VIDEO_H "#FFFFFF" $((LISTED * 3 / 4))
+}

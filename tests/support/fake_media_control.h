@@ -20,6 +20,9 @@ class FakeMediaControl : public MediaControl {
     display = window;
     calls.emplace_back(window != 0 ? "display window" : "display none");
   }
+  void SetAudioDevice(const std::string& systemName) override {
+    calls.push_back("audio device " + (systemName.empty() ? std::string("(default)") : systemName));
+  }
   void Open() override {
     calls.emplace_back("open");
     if (openError) throw std::runtime_error(*openError);

@@ -203,26 +203,93 @@ TEST_F(ToolAutomix, PlaysTracksWhoseNamesAreNotUtf8) {
   EXPECT_NEAR(heard.at(500).windows * 50, 6000, 100);
 }
 
-TEST_F(ToolAutomix, AMissingTrackOrWrongOptionFails) {
+// With one list empty the other plays through on its own, entry after entry, as "Continuo Play"
+// does on the console; once each of its tracks has started, the last one plays out.
+TEST_F(ToolAutomix, WithOneListEmptyTheOtherPlaysThroughOnItsOwn) {
+  const std::vector<Track> tracks = {{400, 3000}, {700, 2000}};
+  const std::string filled = list("filled.IPK", tracks);
+  const std::string empty = list("empty.IPK", {});
+  const struct {
+    std::string listA;
+    std::string listB;
+    char deck;
+  } cases[] = {{empty, filled, 'B'}, {filled, empty, 'A'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.deck);
+    const test::ToolRun run =
+        test::RunTool({"automix", c.listA, c.listB, "--out", out_, "--mix-time", "1000"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<Start> started = starts(run.out);
+    ASSERT_EQ(started.size(), 2u) << run.out;
+    const std::map<double, HeardTrack> heard = tracksHeard(tracks, 1000);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(started[i].deck, c.deck);
+      EXPECT_THAT(started[i].track, testing::EndsWith(std::to_string(int(tracks[i].hz)) + ".wav"));
+      const HeardTrack& track = heard.at(tracks[i].hz);
+      EXPECT_EQ(track.windows, track.lastWindow - track.firstWindow + 1);
+      EXPECT_NEAR(track.windows * 50, tracks[i].ms, 100);
+    }
+    // The second track follows the first without a pause.
+    EXPECT_NEAR(started[1].at, tracks[0].ms, 60);
+    std::smatch end;
+    ASSERT_TRUE(std::regex_search(run.out, end, std::regex("heard_ms=([0-9]+)\n$"))) << run.out;
+    EXPECT_NEAR(std::stol(end[1]), tracks[0].ms + tracks[1].ms, 60);
+  }
+}
+
+// A run without music fails and leaves no file: both lists empty (with or without a length in
+// minutes), or lists whose tracks hold nothing but silence.
+TEST_F(ToolAutomix, AMixThatHoldsNoMusicFailsAndLeavesNoFile) {
+  const std::string empty = list("empty.IPK", {});
+  const std::string silent = dir_.File("silent.IPK");
+  {
+    const std::vector<std::int16_t> zeros(static_cast<std::size_t>(kRate) * 2, 0);
+    WriteWaveFile(dir_.File("silence.wav"), PcmFormat(kRate, 2, 16), zeros.data(),
+                  zeros.size() * 2);
+    std::ofstream(silent, std::ios::binary) << dir_.File("silence.wav") << "\r\n";
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"automix", empty, empty, "--out", out_}, "Both playlists are empty"},
+      {{"automix", empty, empty, "--out", out_, "--minutes", "1"}, "Both playlists are empty"},
+      {{"automix", silent, empty, "--out", out_}, "Nothing was heard"},
+      {{"automix", silent, silent, "--out", out_, "--minutes", "1"}, "Nothing was heard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const test::ToolRun run = test::RunTool(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_THAT(run.err, testing::HasSubstr(c.error));
+    EXPECT_THAT(run.out, testing::Not(testing::HasSubstr("heard_ms=")));
+    EXPECT_FALSE(std::filesystem::exists(out_));
+  }
+}
+
+TEST_F(ToolAutomix, AMissingTrackOrWrongOptionFailsAndLeavesNoFile) {
   const std::string a = list("a.IPK", {{300, 1000}});
   const std::string gone = dir_.File("gone.IPK");
   std::ofstream(gone, std::ios::binary) << dir_.File("gone.wav") << "\r\n";
   const struct {
     std::vector<std::string> args;
+    int status;
     const char* error;
   } cases[] = {
       {{"automix", a, dir_.File("none.IPK"), "--out", out_},
+       1,
        "Arquivo não Localizado - Verifique !!"},
-      {{"automix", gone, a, "--out", out_}, "gone.wav - Não Localizado !!"},
-      {{"automix", a, a, "--out", out_, "--mix-time", "150"}, "--mix-time"},
-      {{"automix", a, a, "--out", out_, "--crossfader", "20001"}, "--crossfader"},
-      {{"automix", a, a}, "--out"},
+      {{"automix", gone, a, "--out", out_}, 1, "gone.wav - Não Localizado !!"},
+      {{"automix", a, a, "--out", out_, "--mix-time", "150"}, 2, "--mix-time"},
+      {{"automix", a, a, "--out", out_, "--crossfader", "20001"}, 2, "--crossfader"},
+      {{"automix", a, a}, 2, "--out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     const test::ToolRun run = test::RunTool(c.args);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, c.status);
     EXPECT_THAT(run.err, testing::HasSubstr(c.error));
+    EXPECT_FALSE(std::filesystem::exists(out_));
   }
 }
 

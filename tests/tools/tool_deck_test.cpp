@@ -80,7 +80,7 @@ TEST_F(ToolDeck, APreviewOfAFileTheEngineCannotReadGivesItsMessage) {
 
 TEST_F(ToolDeck, AWrongDeckIsAUsageError) {
   const test::ToolRun run = RunTool({"deck", wav_, "--deck", "C"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 2);
   EXPECT_THAT(run.err, testing::StartsWith("turnova-tool: --deck is A or B\nusage:"));
 }
 

@@ -81,7 +81,7 @@ TEST_F(ToolCapture, NeedsExactlyOnePlaceToCapture) {
                                                {"capture", "--drive", "/", "--dir", "/", "--mp3"},
                                                {"capture", "extra", "--dir", "/", "--mp3"}}) {
     const test::ToolRun run = RunTool(args);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("usage:"), std::string::npos) << run.err;
   }
 }

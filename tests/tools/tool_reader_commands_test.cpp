@@ -96,16 +96,36 @@ TEST(ToolFailure, PrintsTheEnginesMessageAndExitsWithOne) {
   }
 }
 
-TEST(ToolFailure, WrongCommandLinesExitWithOne) {
-  for (const std::vector<std::string>& args :
-       std::vector<std::vector<std::string>>{{},
-                                             {"explode"},
-                                             {"info"},
-                                             {"decode", "a.wav", "--from", "soon"},
-                                             {"decode", "a.wav", "--loud"}}) {
+TEST(ToolUsage, AskedForItIsPrintedOnStandardOutputWithSuccess) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {}, {"--help"}, {"-h"}, {"automix", "--help"}, {"mixer", "extra", "--help"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
     const test::ToolRun run = RunTool(args);
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_THAT(run.out, testing::StartsWith("usage: turnova-tool "));
+    EXPECT_THAT(run.out, testing::HasSubstr("turnova-tool mixer\n"));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(ToolUsage, WrongCommandLinesExitWithTwoAndTheUsageOnStandardError) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"explode"}, "turnova-tool: unknown command 'explode'\nusage: turnova-tool "},
+      {{"--version"}, "turnova-tool: unknown command '--version'\nusage: turnova-tool "},
+      {{"info"}, "turnova-tool: one FILE is needed\nusage: turnova-tool "},
+      {{"decode", "a.wav", "--from", "soon"}, "turnova-tool: --from "},
+      {{"decode", "a.wav", "--loud"}, "turnova-tool: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const test::ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, testing::StartsWith(c.message));
     EXPECT_THAT(run.err, testing::HasSubstr("usage: turnova-tool"));
+    EXPECT_EQ(run.out, "");
   }
 }
 

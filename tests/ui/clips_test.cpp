@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "tests/ui/preview_fixture.h"
 
 namespace turnova {
@@ -27,6 +30,9 @@ class Clips : public PreviewTest {
     EXPECT_EQ(buttons(), "P---");
     EXPECT_TRUE(form->BitBtn13->isEnabled());
   }
+
+  // Output devices of a console started again on them; they outlive it.
+  std::unique_ptr<VirtualSoundBackend> outputs;
 };
 
 TEST_F(Clips, TheWatcherRestsFromItsFirstTickWhileNoClipIsOpen) {
@@ -40,8 +46,8 @@ TEST_F(Clips, ADoubleClickPlaysTheRowsClipInTheCatalogsPlaceUntilStop) {
   form->StringGrid1->SetRow(2);
   doubleClick();
   EXPECT_EQ(media.calls,
-            (std::vector<std::string>{"file " + dir.File("b party.MPG"), "display window", "open",
-                                      "endpos 60000", "play"}));
+            (std::vector<std::string>{"file " + dir.File("b party.MPG"), "display window",
+                                      "audio device (default)", "open", "endpos 60000", "play"}));
   EXPECT_EQ(media.display, static_cast<std::uintptr_t>(form->Panel21->winId()));
   EXPECT_FALSE(form->StringGrid1->isVisibleTo(form));
   EXPECT_FALSE(form->StringGrid1->isEnabled());
@@ -107,6 +113,35 @@ TEST_F(Clips, AnAudioPreviewStillPlayingStopsWhenAClipStarts) {
   EXPECT_EQ(buttons(), "--S-");
   stop();
   expectNothingPlaying();
+}
+
+// The clip's sound plays on the output device chosen in the master panel's menu, as the decks'
+// and the preview's do: the system's default, then the second device by its system name.
+TEST_F(Clips, TheClipSoundsOnTheOutputDeviceChosenInTheMasterPanel) {
+  outputs = std::make_unique<VirtualSoundBackend>(
+      scheduler,
+      std::vector<SoundDeviceInfo>{{std::nullopt, "Padrão", "ALSA"},
+                                   {"USB Audio: Device (hw:1,0)", "USB Audio", "ALSA", "hw:1,0"}});
+  delete form.data();
+  form = new Tform_mixer(ConsoleServices{scheduler, platform, *outputs, card, media});
+  capture(true);
+  const auto soundedOn = [&] {
+    media.calls.clear();
+    doubleClick();
+    const auto device = std::find_if(media.calls.begin(), media.calls.end(), [](const auto& c) {
+      return c.rfind("audio device ", 0) == 0;
+    });
+    const auto open = std::find(media.calls.begin(), media.calls.end(), "open");
+    EXPECT_LT(device, open) << "the device is given before the clip opens";
+    stop();
+    return device == media.calls.end() ? std::string("none") : *device;
+  };
+  EXPECT_EQ(soundedOn(), "audio device (default)");
+  form->PopupMenu1->Item(1)->trigger();
+  EXPECT_EQ(soundedOn(), "audio device hw:1,0");
+  form->PopupMenu1->Item(0)->trigger();
+  EXPECT_EQ(soundedOn(), "audio device (default)");
+  EXPECT_TRUE(platform.errors.empty());
 }
 
 TEST_F(Clips, ClosingTheWindowClosesAPlayingClip) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <array>
 #include <string>
 
@@ -315,6 +316,91 @@ TEST_F(MasterPanel, SlidersFollowChangesOtherProgramsMakeButNotThePanelsOwn) {
   EXPECT_EQ(form->ProgressBar4->Position(), 20479);
   EXPECT_EQ(form->TrackBar7->Position(), -10);
   EXPECT_EQ(card.writes.size(), 3u);
+}
+
+// A card whose only playback element is PCM plays the master (device 5) and the wave (device 0)
+// roles on it: moving either line moves the other's sliders to what the card now holds, so the
+// next balance step of the other writes the level the card has.
+TEST_F(MasterPanel, TwoRolesOnOneElementOfTheCardStayInStep) {
+  VirtualSoundCard usb = TypicalSoundCard();
+  usb.sharedAux[0] = 5;
+  startWith(usb);
+  ASSERT_EQ(form->TrackBar7->Position(), -15);
+
+  move(form->TrackBar6, -9);
+  EXPECT_EQ(form->TrackBar7->Position(), -9);
+  EXPECT_EQ(form->TrackBar7->SelStart(), -9);
+  // The wave's balance one step to the left keeps the level the master set.
+  EXPECT_EQ(writesAfter([&] { move(form->TrackBar14, 5); }),
+            std::vector<Write>{auxWrite(0, packed(36863, 28671))});
+  // And the master follows the wave's move: its level and its balance.
+  EXPECT_EQ(form->TrackBar6->Position(), -9);
+  EXPECT_EQ(form->TrackBar13->Position(), 5);
+  move(form->TrackBar7, -4);
+  EXPECT_EQ(form->TrackBar6->Position(), -4);
+  EXPECT_EQ(writesAfter([&] { move(form->TrackBar13, 6); }),
+            std::vector<Write>{auxWrite(5, packed(16383, 16383))});
+  EXPECT_EQ(form->ProgressBar4->Position(), 16383);
+  // The card's own notifications of these writes change nothing more.
+  card.Poll();
+  EXPECT_EQ(form->TrackBar6->Position(), -4);
+  EXPECT_EQ(form->TrackBar7->Position(), -4);
+  EXPECT_EQ(form->TrackBar14->Position(), 6);
+}
+
+// A volume key in another program changes the master unevenly, keeping its balance: the panel
+// follows the level (the louder side) and the balance, so that the next balance step turns the
+// quieter side, never the louder one, down.
+TEST_F(MasterPanel, FollowingAnUnevenChangeFollowsTheLevelAndTheBalance) {
+  const struct {
+    std::uint32_t volume;
+    int level;
+    int balance;
+  } cases[] = {
+      {packed(40959, 24575), 10, 4},  // the right side at 60% of the left
+      {packed(4095, 49151), 12, 11},  // the left side at 12% of the right
+      {packed(57343, 57343), 14, 6},
+      {packed(52000, 26000), 13, 4},  // a value the panel never wrote: the nearest one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.volume);
+    card.ChangeAuxFromOutside(5, c.volume);
+    card.Poll();
+    EXPECT_EQ(form->TrackBar6->Position(), -c.level);
+    EXPECT_EQ(form->TrackBar13->Position(), c.balance);
+    EXPECT_EQ(form->ProgressBar4->Position(), static_cast<int>(c.volume & 0xFFFF));
+  }
+  card.ChangeAuxFromOutside(5, packed(40959, 24575));
+  card.Poll();
+  EXPECT_EQ(writesAfter([&] { move(form->TrackBar13, 5); }),
+            std::vector<Write>{auxWrite(5, packed(40959, 32767))});
+}
+
+// A line without a balance slider stays centred: it follows the level nearest to what the card
+// holds.
+TEST_F(MasterPanel, ALineWithoutBalanceFollowsTheNearestCentredLevel) {
+  card.ChangeAuxFromOutside(4, packed(40959, 24575));
+  card.Poll();
+  EXPECT_EQ(form->TrackBar11->Position(), -8);
+}
+
+// On a machine without auxiliary volumes the panel is disabled, but its clock still tells the
+// time as readably as on an enabled panel: its caption is drawn the same (only its bevel, at its
+// edges, may look disabled).
+TEST_F(MasterPanel, TheClockOfADisabledPanelIsDrawnAsOnAnEnabledOne) {
+  startWith(VirtualSoundCard(TypicalSoundCard().devices, {}));
+  ASSERT_FALSE(form->Panel10->isEnabled());
+  form->Panel10->SetCaption(QStringLiteral("12:34:56"));
+  const QRect inside = form->Panel10->rect().adjusted(2, 2, -2, -2);
+  const QImage disabled = form->Panel10->grab(inside).toImage();
+  form->GroupBox13->setEnabled(true);
+  EXPECT_EQ(disabled, form->Panel10->grab(inside).toImage());
+  // The caption is there, dark on the panel's light face.
+  int dark = 0;
+  for (int y = 0; y < disabled.height(); ++y) {
+    for (int x = 0; x < disabled.width(); ++x) dark += qGray(disabled.pixel(x, y)) < 80 ? 1 : 0;
+  }
+  EXPECT_GE(dark, 30);
 }
 
 TEST_F(MasterPanel, ClosingTheWindowFreesTheToneMixer) {

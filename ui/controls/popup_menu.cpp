@@ -6,7 +6,11 @@
 namespace turnova {
 
 MenuItem::MenuItem(const QString& caption, QObject* parent) : QAction(caption, parent) {
-  if (caption == QStringLiteral("-")) setSeparator(true);
+  // A separator is a bare line: a style draws any text it carries as a label beside the line.
+  if (caption == QStringLiteral("-")) {
+    setSeparator(true);
+    setText(QString());
+  }
   connect(this, &QAction::triggered, this, [this] { fire(OnClick, this); });
 }
 

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# command_line_answers.sh BINARY: --help and --version are answered on standard output with
+# status 0 and no window: with no display to connect to, the program still answers. An option
+# it does not know ends it with status 2 and the usage on standard error.
+set -euo pipefail
+binary=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Nowhere to show a window: a program that tried would fail to start.
+unset DISPLAY WAYLAND_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+fail() {
+  echo "$*"
+  exit 1
+}
+
+for option in --help -h; do
+  status=0
+  "$binary" "$option" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 0 ] || fail "$option ended with status $status: $(cat "$work/err")"
+  head -n 1 "$work/out" | grep -qx 'usage: sorvelo-turnova \[LIST_A \[LIST_B\]\]' ||
+    fail "$option printed: $(cat "$work/out")"
+  [ ! -s "$work/err" ] || fail "$option printed on stderr: $(cat "$work/err")"
+done
+
+for option in --version -v; do
+  status=0
+  "$binary" "$option" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 0 ] || fail "$option ended with status $status: $(cat "$work/err")"
+  [ "$(cat "$work/out")" = "Sorvelo Turnova 3.0" ] || fail "$option printed: $(cat "$work/out")"
+  [ ! -s "$work/err" ] || fail "$option printed on stderr: $(cat "$work/err")"
+done
+
+# An unknown option is looked at once Qt has taken its own, so it needs a display (offscreen).
+status=0
+QT_QPA_PLATFORM=offscreen "$binary" --loud >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 2 ] || fail "--loud ended with status $status"
+grep -q "^sorvelo-turnova: unknown option '--loud'$" "$work/err" || fail "--loud: $(cat "$work/err")"
+grep -q '^usage: sorvelo-turnova' "$work/err" || fail "--loud: no usage on stderr"
+[ ! -s "$work/out" ] || fail "--loud printed on stdout: $(cat "$work/out")"
+echo "--help and --version answered without a window; an unknown option ends with status 2"
