@@ -51,7 +51,7 @@ Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
 Tform_mixer::~Tform_mixer() {
   // Channels still registered go with their mixers; no handler of the window runs for them
   // then, and the decks' records are gone before the deck mixers.
-  services_.scheduler.cancel(releaseCall_);
+  services_.scheduler.cancel(afterEventsCall_);
   for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
     mixer->OnStop = nullptr;
     mixer->OnEndFade = nullptr;

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -474,11 +475,17 @@ class Tform_mixer : public QWidget {
   void paintGraph(const DeckRecord& deck, int pair, QPainter& canvas) const;
   // Stops a deck whose channel failed while playing and shows the failure once.
   void deckFailed(DeckRecord& deck, const std::string& message);
+  // Stops a failed deck's channel and shows the deck loaded.
+  void settleFailedDeck(DeckRecord& deck);
   // The engine's events on the players' mixers, counted while they run.
   TDSMixer::TNotifyEvent engineEvent(void (Tform_mixer::*method)(TDSMixerChannel*));
+  // Shows a box at once, or, while an engine event runs, once the outermost one has returned.
+  void tellUser(std::function<void()> box);
   // Puts `channel` in the player's place; the channel it held goes once no engine event runs.
   void replaceChannel(TDSMixerChannel*& player, TDSMixerChannel* channel);
-  void scheduleRelease();
+  // What waits for the engine events to end: the replaced channels and the boxes held back.
+  void scheduleAfterEngineEvents();
+  void runAfterEngineEvents();
   void releaseReplacedChannels();
   // Auto Mix: the trigger a deck's tick evaluates first, and the continuous-play step of a
   // deck's stop handler (true when it started the deck again).
@@ -494,11 +501,14 @@ class Tform_mixer : public QWidget {
   ConsoleServices services_;
   std::unique_ptr<DeckRecord> deckA_;
   std::unique_ptr<DeckRecord> deckB_;
-  // How many engine events of the players' mixers are running (they nest); channels replaced
-  // meanwhile are freed once none is.
+  // How many engine events of the players' mixers are running (they nest). Channels replaced
+  // and boxes asked for meanwhile wait until none is: the code that raised the event (a mixer's
+  // tick, a handler that stopped a channel) has then finished its work before timers run on
+  // under a box, and nothing is freed under it.
   int engineEvents_ = 0;
   std::vector<TDSMixerChannel*> replacedChannels_;
-  Scheduler::Handle releaseCall_ = 0;
+  std::vector<std::function<void()>> heldBoxes_;
+  Scheduler::Handle afterEventsCall_ = 0;
   // The last volume read from or left on each auxiliary device, and on each tone kind: what a
   // change notification is compared with, to tell another program's changes from the panel's.
   std::array<std::optional<std::uint32_t>, 7> knownVolumes_;

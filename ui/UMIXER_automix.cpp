@@ -84,7 +84,8 @@ bool Tform_mixer::continuousPlay(DeckRecord& deck) {
   } catch (const std::exception& error) {
     // A next entry that cannot be read is told and passed over; the deck goes on as with a
     // missing file.
-    services_.platform.showError(error.what());
+    tellUser(
+        [this, message = std::string(error.what())] { services_.platform.showError(message); });
   }
   if (deck.channel == nullptr || otherDeck(deck).list->Count() != 0 || !CheckBox2->Checked()) {
     return false;

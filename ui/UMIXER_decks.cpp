@@ -2,6 +2,7 @@
 // controls and the deck side of the mixer's stop and end-of-fade events. Both decks run the
 // same code on their own record; the handlers named after the controls only choose the deck.
 
+#include <functional>
 #include <utility>
 
 #include "common/funcoes.h"
@@ -60,16 +61,22 @@ void stopAtFadeEnd(TDSMixerChannel* channel) {
   if (channel != nullptr) channel->Stop();
 }
 
-// Keeps a count raised while an engine event runs.
+// Keeps a count raised while an engine event runs; the last event to end runs `allEnded`.
+template <class AllEnded>
 class EventScope {
  public:
-  explicit EventScope(int& count) : count_(count) { ++count_; }
-  ~EventScope() { --count_; }
+  EventScope(int& count, AllEnded allEnded) : count_(count), allEnded_(std::move(allEnded)) {
+    ++count_;
+  }
+  ~EventScope() {
+    if (--count_ == 0) allEnded_();
+  }
   EventScope(const EventScope&) = delete;
   EventScope& operator=(const EventScope&) = delete;
 
  private:
   int& count_;
+  AllEnded allEnded_;
 };
 
 }  // namespace
@@ -212,7 +219,7 @@ void Tform_mixer::connectDeckHandlers() {
 
 TDSMixer::TNotifyEvent Tform_mixer::engineEvent(void (Tform_mixer::*method)(TDSMixerChannel*)) {
   return [this, method](TDSMixerChannel* sender) {
-    const EventScope scope(engineEvents_);
+    const EventScope scope(engineEvents_, [this] { scheduleAfterEngineEvents(); });
     (this->*method)(sender);
   };
 }
@@ -242,11 +249,11 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
   deck.paths->SetItemIndex(index);
   const std::string path = deck.paths->Path(index);
   if (!services_.platform.fileExists(path)) {
-    const MissingFileMessage& text = deck.missingFile;
-    mensagem_erro(services_.platform, std::string(text.before) +
-                                          (text.showsPath ? name_text(path).toStdString() : "") +
-                                          text.after);
     deck.play->setEnabled(false);
+    const MissingFileMessage& text = deck.missingFile;
+    const std::string message = std::string(text.before) +
+                                (text.showsPath ? name_text(path).toStdString() : "") + text.after;
+    tellUser([this, message] { mensagem_erro(services_.platform, message); });
     return;
   }
   deck.mixer->SelectDevice(OutputDeviceIndex);
@@ -386,18 +393,28 @@ void Tform_mixer::limpa_grafico(std::int32_t n) {
 void Tform_mixer::deckFailed(DeckRecord& deck, const std::string& message) {
   // The deck stops before the message is shown, so nothing repeats the failure while the
   // message waits for the user; the other deck plays on.
-  if (deck.channel != nullptr && deck.channel->Playing()) {
-    deck.timer.SetEnabled(false);
-    try {
-      deck.channel->Stop();
-    } catch (const std::exception&) {
-      // Rewinding a file that fails to read fails the same way; the channel has stopped.
-    }
-    resetDeckMonitor(deck);
-    limpa_mixer(deck.number);
-    setDeckButtons(deck, true, false, false, false);
-  }
+  if (deck.channel != nullptr && deck.channel->Playing()) settleFailedDeck(deck);
   services_.platform.showError(message);
+}
+
+void Tform_mixer::settleFailedDeck(DeckRecord& deck) {
+  deck.timer.SetEnabled(false);
+  try {
+    deck.channel->Stop();
+  } catch (const std::exception&) {
+    // Rewinding a file that fails to read fails the same way; the channel has stopped.
+  }
+  resetDeckMonitor(deck);
+  limpa_mixer(deck.number);
+  setDeckButtons(deck, true, false, false, false);
+}
+
+void Tform_mixer::tellUser(std::function<void()> box) {
+  if (engineEvents_ == 0) {
+    box();
+    return;
+  }
+  heldBoxes_.push_back(std::move(box));
 }
 
 void Tform_mixer::replaceChannel(TDSMixerChannel*& player, TDSMixerChannel* channel) {
@@ -405,24 +422,30 @@ void Tform_mixer::replaceChannel(TDSMixerChannel*& player, TDSMixerChannel* chan
     // The old channel has stopped, but the event that loads its successor may be running on
     // it (a stop handler that loads the next entry); it goes once that event has returned.
     replacedChannels_.push_back(old);
-    scheduleRelease();
+    scheduleAfterEngineEvents();
   }
 }
 
-void Tform_mixer::scheduleRelease() {
-  if (releaseCall_ != 0) return;
-  releaseCall_ = services_.scheduler.callAfter(0, [this] {
-    releaseCall_ = 0;
-    releaseReplacedChannels();
+void Tform_mixer::scheduleAfterEngineEvents() {
+  // Inside an event nothing is scheduled: the end of the outermost one comes back here.
+  if (engineEvents_ > 0 || afterEventsCall_ != 0) return;
+  if (replacedChannels_.empty() && heldBoxes_.empty()) return;
+  // Not at once: the code that raised the event may still be using its channel.
+  afterEventsCall_ = services_.scheduler.callAfter(0, [this] {
+    afterEventsCall_ = 0;
+    runAfterEngineEvents();
   });
 }
 
+void Tform_mixer::runAfterEngineEvents() {
+  // An event that began meanwhile (this call running in a box's own event loop) schedules it
+  // again when it ends.
+  if (engineEvents_ > 0) return;
+  releaseReplacedChannels();
+  for (const std::function<void()>& box : std::exchange(heldBoxes_, {})) box();
+}
+
 void Tform_mixer::releaseReplacedChannels() {
-  if (engineEvents_ > 0) {
-    // Still inside an engine event (in a message box's own event loop, say): later.
-    scheduleRelease();
-    return;
-  }
   for (TDSMixerChannel* channel : std::exchange(replacedChannels_, {})) {
     try {
       channel->Destroy();

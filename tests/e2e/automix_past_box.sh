@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# automix_past_box.sh BINARY: the real program in Auto Mix with deck A's list 300 Hz / a missing
+# file / 500 Hz and deck B's 700 Hz / 800 Hz, 12 s songs at half of full scale, mix time 5 s. Deck A's first song
+# ends at 12 s and the missing entry opens its box; nobody answers it until 20 s, after deck B's
+# song has ended under it (at 19 s). Meanwhile deck B's trigger has played deck A's first song
+# again. Once the box is answered the decks go on: the private PulseAudio null sink of
+# `./dev test` hears deck B's 800 Hz (from about 21 s) and deck A's 500 Hz (from about 28 s).
+# Skipped (status 77) without that daemon: a deck loads on an output device.
+set -euo pipefail
+binary=$1
+if [ -z "${TURNOVA_TEST_PULSE:-}" ]; then
+  echo "skipped: needs the private PulseAudio daemon of ./dev test (a deck loads on a device)"
+  exit 77
+fi
+. "$(dirname "$0")/lib.sh"
+work=$(mktemp -d)
+PAREC_PID=""
+cleanup() {
+  [ -z "$PAREC_PID" ] || kill "$PAREC_PID" 2>/dev/null || true
+  kill "${PROGRAM_PID:-}" 2>/dev/null || true
+  stop_xvfb
+  rm -rf "$work"
+}
+
+for hz in 300 500 700 800; do
+  sox -n -r 44100 -c 2 -b 16 "$work/tone$hz.wav" synth 12 sine "$hz" gain -6
+done
+printf '%s\r\n' "$work/tone300.wav" "$work/missing.wav" "$work/tone500.wav" >"$work/a.IPK"
+printf '%s\r\n' "$work/tone700.wav" "$work/tone800.wav" >"$work/b.IPK"
+
+# heard FROM TO HZ: whether the song of HZ is heard in one of the whole seconds from FROM to TO:
+# the recording's left channel, through a narrow band filter round HZ, holds most of the song's
+# level (a quarter of full scale; another song leaves under a hundredth).
+heard() {
+  local s rms
+  for s in $(seq "$1" $(($2 - 1))); do
+    rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n trim "$s" 1 remix 1 \
+      sinc -n 8192 "$(($3 - 20))-$(($3 + 20))" stat 2>&1 | sed -n 's/^RMS *amplitude: *//p')
+    if awk -v x="${rms:-0}" 'BEGIN { exit !(x > 0.1) }'; then
+      echo "at $s s"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# other_window: the id of a visible window of the program other than the main window, if any.
+other_window() {
+  xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -vx "$WINDOW" | head -n 1 ||
+    true
+}
+
+start_xvfb
+trap cleanup EXIT
+"$binary" "$work/a.IPK" "$work/b.IPK" &
+PROGRAM_PID=$!
+wait_for_window
+
+parec -d turnova_test.monitor --format=s16le --rate=44100 --channels=2 --raw \
+  >"$work/heard.raw" &
+PAREC_PID=$!
+# Deck A's Play button.
+xdotool mousemove --window "$WINDOW" 179 486 click 1
+started=$(date +%s.%N)
+elapsed() { awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { printf "%.1f", n - s }'; }
+
+box=""
+for _ in $(seq 200); do
+  box=$(other_window)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "no box for the missing entry within 20 s"; exit 1; }
+echo "the missing entry's box opened at $(elapsed) s: '$(net_wm_name "$box")'"
+while awk -v e="$(elapsed)" 'BEGIN { exit !(e < 20) }'; do sleep 0.2; done
+xdotool windowfocus --sync "$box" key Return
+echo "answered at $(elapsed) s"
+sleep 0.5
+[ -z "$(other_window)" ] || { echo "the box is still open"; exit 1; }
+
+while awk -v e="$(elapsed)" 'BEGIN { exit !(e < 32) }'; do sleep 0.2; done
+kill -INT "$PAREC_PID" 2>/dev/null || true
+wait "$PAREC_PID" || true
+PAREC_PID=""
+
+failures=0
+for song in "300 1 6 deck A's first song" "800 20 31 deck B's 800 Hz after the box" \
+  "500 20 31 deck A's 500 Hz after the box"; do
+  read -r hz from to what <<<"$song"
+  if when=$(heard "$from" "$to" "$hz"); then
+    echo "heard $what $when"
+  else
+    echo "never heard $what"
+    failures=$((failures + 1))
+  fi
+done
+click_sair
+wait_for_exit
+if [ "$failures" -ne 0 ] || [ "$EXIT_STATUS" -ne 0 ]; then exit 1; fi
+echo "Auto Mix went on after a box left open past deck B's end"
