@@ -62,11 +62,18 @@ trap cleanup EXIT
 PROGRAM_PID=$!
 wait_for_window
 loaded=$shots/deck_plays_loaded.png
-shoot_until "$loaded" at_least 200 against_deck_b "$loaded" list
+# deck_a_loaded FILE: deck A's list, track name, total time and Play button all differ from
+# empty deck B's; the list fills before the load has painted the rest, so a shot can fall between.
+deck_a_loaded() {
+  at_least 200 against_deck_b "$1" list || return 1
+  local control
+  for control in track-name total play; do
+    at_least 20 against_deck_b "$1" "$control" || return 1
+  done
+}
+shoot_until "$loaded" deck_a_loaded "$loaded"
 for control in track-name total play; do
-  differ=$(against_deck_b "$loaded" "$control")
-  echo "loaded: deck A's $control differs from empty deck B's in $differ pixels"
-  [ "$differ" -ge 20 ] || { echo "deck A's $control looks like an empty deck's"; exit 1; }
+  echo "loaded: deck A's $control differs from empty deck B's in $(against_deck_b "$loaded" "$control") pixels"
 done
 
 read -r x y w h <<<"${PLACE[play]}"
