@@ -467,6 +467,8 @@ class Tform_mixer : public QWidget {
   void resetDeckMonitor(DeckRecord& deck);
   void tickDeck(DeckRecord& deck);
   void paintGraph(const DeckRecord& deck, int pair, QPainter& canvas) const;
+  // Plays the deck's channel with the deck timer on; true when that channel plays on after it.
+  bool startChannel(DeckRecord& deck);
   // Stops a deck whose channel failed while playing and shows the failure once.
   void deckFailed(DeckRecord& deck, const std::string& message);
   // Stops a failed deck's channel and shows the deck loaded.
@@ -486,6 +488,8 @@ class Tform_mixer : public QWidget {
   void connectAutoMixHandlers();
   DeckRecord& otherDeck(const DeckRecord& deck);
   void autoMixTrigger(DeckRecord& deck);
+  // The trigger's hand-over from a deck whose channel stands within the mix time of its end.
+  void handOverIfDue(DeckRecord& deck);
   bool continuousPlay(DeckRecord& deck);
   void keepDeckInStep(DeckRecord& deck);
 

@@ -51,11 +51,12 @@ DeckRecord& Tform_mixer::otherDeck(const DeckRecord& deck) {
 }
 
 void Tform_mixer::autoMixTrigger(DeckRecord& deck) {
+  if (deck.channel != nullptr && deck.channel->Playing()) handOverIfDue(deck);
+}
+
+void Tform_mixer::handOverIfDue(DeckRecord& deck) {
   DeckRecord& other = otherDeck(deck);
-  if (!CheckBox2->Checked() || deck.channel == nullptr || !deck.channel->Playing() ||
-      other.list->Count() == 0) {
-    return;
-  }
+  if (!CheckBox2->Checked() || other.list->Count() == 0) return;
   const std::int32_t mixTime = MixTime();
   const std::int64_t remaining =
       static_cast<std::int64_t>(deck.channel->Duration()) - deck.channel->Position();
