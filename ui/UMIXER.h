@@ -422,6 +422,9 @@ class Tform_mixer : public QWidget {
   void startMasterPanel();
   const MIXERCONTROL* locateTone(int kind, TrackBar* slider);
   void followCard();
+  // Hands the mixer the output device chosen in the master panel's menu, and moves it there
+  // unless it plays on its present one.
+  void selectOutputDevice(TDSMixer& mixer);
 
   // One deck's list, for the steps both decks share (UMIXER_deck_lists.cpp).
   struct DeckListParts {

@@ -260,7 +260,7 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
     tellUser([this, message] { mensagem_erro(services_.platform, message); });
     return;
   }
-  deck.mixer->SelectDevice(OutputDeviceIndex);
+  selectOutputDevice(*deck.mixer);
   replaceChannel(deck.channel, new TDSMixerChannel(*deck.mixer, path));
   limpa_grafico(deck.number);
   limpa_mixer(deck.number);
