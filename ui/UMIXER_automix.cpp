@@ -64,7 +64,7 @@ void Tform_mixer::handOverIfDue(DeckRecord& deck) {
   // Nothing marks the hand-over as done: on every tick of the last mix time the fade restarts
   // from the volume reached and the other deck's Play runs again, which leaves a deck that
   // already plays as it is but applies the crossfader once more.
-  deck.channel->Fade(mixTime, -mixTime);
+  fadeDown(*deck.channel, mixTime, -mixTime);
   deck.fadedOut = true;
   try {
     playDeck(other);

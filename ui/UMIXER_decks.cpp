@@ -326,7 +326,7 @@ void Tform_mixer::stopDeck(DeckRecord& deck) {
 }
 
 void Tform_mixer::fadeOutDeck(DeckRecord& deck) {
-  if (deck.channel != nullptr) deck.channel->Fade(kFadeOutMs, kFadeOutVolume);
+  if (deck.channel != nullptr) fadeDown(*deck.channel, kFadeOutMs, kFadeOutVolume);
   // Stop stays as it was; the deck timer keeps running until the fade's end stops the channel.
   deck.play->setEnabled(true);
   deck.pause->setEnabled(false);
