@@ -149,6 +149,7 @@ void TDSMixer::OpenDevice() {
     throw std::runtime_error("No DirectSound drivers installed in the system.");
   const TDSDevice& device = (*Devices_)[static_cast<std::size_t>(DeviceIndex_)];
   Output_ = std::make_unique<TDirectSound>(backend_, device.Guid, 0);
+  OpenIndex_ = DeviceIndex_;
   // No window competes for the device here, so none is named.
   Output_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY);
   WAVEFORMATEX format{};
@@ -159,6 +160,16 @@ void TDSMixer::OpenDevice() {
   format.nBlockAlign = static_cast<std::uint16_t>(format.wBitsPerSample * format.nChannels / 8);
   format.nAvgBytesPerSec = static_cast<std::uint32_t>(format.nBlockAlign) * format.nSamplesPerSec;
   Output_->SetPrimaryFormat(format);
+}
+
+void TDSMixer::MoveToSelectedDevice() {
+  if (!Output_ || OpenIndex_ == DeviceIndex_) return;
+  if (std::any_of(Channels_.begin(), Channels_.end(),
+                  [](const TDSMixerChannel* channel) { return channel->Playing(); })) {
+    return;
+  }
+  for (TDSMixerChannel* channel : Channels_) channel->ReleaseOutput();
+  Output_.reset();
 }
 
 void TDSMixer::ChannelNotify(TDSMixerChannel* Channel, int Kind) {

@@ -67,6 +67,10 @@ class TDSMixer {
   void SelectDevice(int Index);
   void EnumerateDevices();
   void OpenDevice();
+  // Closes the open device when another one has been selected since it opened and no channel
+  // of the mixer plays (or is paused) on it: the stopped channels let go of their buffers there,
+  // and the next Play opens the selected device. A channel that plays keeps its device.
+  void MoveToSelectedDevice();
 
   void ChannelNotify(TDSMixerChannel* Channel, int Kind);
   virtual void DoStop(TDSMixerChannel* Channel);
@@ -100,6 +104,8 @@ class TDSMixer {
   std::uint16_t NumChannels_ = 2;
   std::uint32_t Frequency_ = 44100;
   std::int32_t DeviceIndex_ = 0;
+  // The index the open device was opened for.
+  std::int32_t OpenIndex_ = 0;
   std::unique_ptr<TDSDevices> Devices_;
   std::unique_ptr<TDirectSound> Output_;
   std::vector<TDSMixerChannel*> Channels_;
@@ -189,6 +195,9 @@ class TDSMixerChannel {
   bool EndHeardWithin(std::int32_t ms);
   // Times the end again from what the device has played so far.
   void RetimeEnd();
+  // Lets go of the output buffer of a stopped channel, keeping its volume; the next Play makes
+  // a new one on the mixer's device.
+  void ReleaseOutput();
 
  private:
   ~TDSMixerChannel();

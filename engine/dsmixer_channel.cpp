@@ -323,6 +323,12 @@ bool TDSMixerChannel::EndHeardWithin(std::int32_t ms) {
   return framesLeft * 1000 <= std::uint64_t(std::max(ms, 0)) * OutputBuffer_->GetFrequency();
 }
 
+void TDSMixerChannel::ReleaseOutput() {
+  if (Playing_ || !OutputBuffer_) return;
+  Volume_ = OutputBuffer_->GetVolume();
+  OutputBuffer_.reset();
+}
+
 void TDSMixerChannel::FadeStep() {
   if (!Fading_) return;
   const std::uint32_t now = Mixer_.Now();

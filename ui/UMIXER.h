@@ -427,6 +427,9 @@ class Tform_mixer : public QWidget {
   // one the panel knows.
   void followCard();
   void followLines();
+  // Hands the mixer the output device chosen in the master panel's menu, and moves it there
+  // unless it plays on its present one.
+  void selectOutputDevice(TDSMixer& mixer);
 
   // One deck's list, for the steps both decks share (UMIXER_deck_lists.cpp).
   struct DeckListParts {
@@ -473,6 +476,8 @@ class Tform_mixer : public QWidget {
   void resetDeckMonitor(DeckRecord& deck);
   void tickDeck(DeckRecord& deck);
   void paintGraph(const DeckRecord& deck, int pair, QPainter& canvas) const;
+  // Plays the deck's channel with the deck timer on; true when that channel plays on after it.
+  bool startChannel(DeckRecord& deck);
   // Stops a deck whose channel failed while playing and shows the failure once.
   void deckFailed(DeckRecord& deck, const std::string& message);
   // Stops a failed deck's channel and shows the deck loaded.
@@ -492,6 +497,8 @@ class Tform_mixer : public QWidget {
   void connectAutoMixHandlers();
   DeckRecord& otherDeck(const DeckRecord& deck);
   void autoMixTrigger(DeckRecord& deck);
+  // The trigger's hand-over from a deck whose channel stands within the mix time of its end.
+  void handOverIfDue(DeckRecord& deck);
   bool continuousPlay(DeckRecord& deck);
   void keepDeckInStep(DeckRecord& deck);
 

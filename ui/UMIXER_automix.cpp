@@ -51,11 +51,12 @@ DeckRecord& Tform_mixer::otherDeck(const DeckRecord& deck) {
 }
 
 void Tform_mixer::autoMixTrigger(DeckRecord& deck) {
+  if (deck.channel != nullptr && deck.channel->Playing()) handOverIfDue(deck);
+}
+
+void Tform_mixer::handOverIfDue(DeckRecord& deck) {
   DeckRecord& other = otherDeck(deck);
-  if (!CheckBox2->Checked() || deck.channel == nullptr || !deck.channel->Playing() ||
-      other.list->Count() == 0) {
-    return;
-  }
+  if (!CheckBox2->Checked() || other.list->Count() == 0) return;
   const std::int32_t mixTime = MixTime();
   const std::int64_t remaining =
       static_cast<std::int64_t>(deck.channel->Duration()) - deck.channel->Position();
@@ -63,7 +64,7 @@ void Tform_mixer::autoMixTrigger(DeckRecord& deck) {
   // Nothing marks the hand-over as done: on every tick of the last mix time the fade restarts
   // from the volume reached and the other deck's Play runs again, which leaves a deck that
   // already plays as it is but applies the crossfader once more.
-  deck.channel->Fade(mixTime, -mixTime);
+  fadeDown(*deck.channel, mixTime, -mixTime);
   deck.fadedOut = true;
   try {
     playDeck(other);

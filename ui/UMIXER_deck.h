@@ -3,6 +3,7 @@
 // What makes one deck of the console: its mixer, lists, channel, timer, controls and state, as
 // references to the window's own fields. Deck A and deck B run the same code on their records.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -63,5 +64,11 @@ struct DeckRecord {
   // Set while the seek writes the channel's position, whose stop belongs to the seek.
   bool seeking = false;
 };
+
+// Fades the channel down to `endVolume` over `time` ms, never up: a channel already quieter stays
+// where it is, and its fade ends there.
+inline void fadeDown(TDSMixerChannel& channel, std::int32_t time, std::int32_t endVolume) {
+  channel.Fade(time, std::min(endVolume, channel.Volume()));
+}
 
 }  // namespace turnova

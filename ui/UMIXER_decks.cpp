@@ -256,7 +256,7 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
     tellUser([this, message] { mensagem_erro(services_.platform, message); });
     return;
   }
-  deck.mixer->SelectDevice(OutputDeviceIndex);
+  selectOutputDevice(*deck.mixer);
   replaceChannel(deck.channel, new TDSMixerChannel(*deck.mixer, path));
   limpa_grafico(deck.number);
   limpa_mixer(deck.number);
@@ -277,11 +277,28 @@ void Tform_mixer::playDeck(DeckRecord& deck) {
   if (deck.channel == nullptr || !services_.platform.fileExists(deck.channel->FileName())) return;
   aplica_crossfade();
   deck.fadedOut = false;
-  deck.channel->Play();
+  if (!startChannel(deck)) return;
   deck.defaultFrequency = static_cast<std::int32_t>(deck.channel->Frequency());
   deck.frequency->SetPosition(deck.defaultFrequency);
-  deck.timer.SetEnabled(true);
   setDeckButtons(deck, false, true, true, true);
+}
+
+bool Tform_mixer::startChannel(DeckRecord& deck) {
+  // The deck timer goes on first: a channel standing within the engine's stop lead of its end
+  // stops again inside Play, and its track then ends through the stop handler as if it had
+  // played there. What the handler did then (the next entry loaded, perhaps playing) stands.
+  TDSMixerChannel* channel = deck.channel;
+  const bool timerWasOn = deck.timer.Enabled();
+  deck.timer.SetEnabled(true);
+  try {
+    channel->Play();
+  } catch (...) {
+    if (deck.channel == channel && (!channel->Playing() || channel->Paused())) {
+      deck.timer.SetEnabled(timerWasOn);
+    }
+    throw;
+  }
+  return deck.channel == channel && channel->Playing();
 }
 
 void Tform_mixer::pauseDeck(DeckRecord& deck) {
@@ -305,7 +322,7 @@ void Tform_mixer::stopDeck(DeckRecord& deck) {
 }
 
 void Tform_mixer::fadeOutDeck(DeckRecord& deck) {
-  if (deck.channel != nullptr) deck.channel->Fade(kFadeOutMs, kFadeOutVolume);
+  if (deck.channel != nullptr) fadeDown(*deck.channel, kFadeOutMs, kFadeOutVolume);
   // Stop stays as it was; the deck timer keeps running until the fade's end stops the channel.
   deck.play->setEnabled(true);
   deck.pause->setEnabled(false);
@@ -334,20 +351,27 @@ void Tform_mixer::seekDeck(DeckRecord& deck) {
   if (deck.channel == nullptr || !deck.channel->Playing()) return;
   Timer3.SetEnabled(false);
   deck.timer.SetEnabled(false);
-  // Writing the position stops the channel first; that stop belongs to the seek, however the
-  // slider was moved (a turn of the mouse wheel leaves it without the input focus).
-  deck.seeking = true;
   try {
+    // Writing the position stops the channel first; that stop belongs to the seek, however the
+    // slider was moved and wherever the input focus is.
+    deck.seeking = true;
     deck.channel->SetPosition(deck.position->Position());
+    deck.seeking = false;
+    Timer3.SetEnabled(true);
+    // A seek into the last mix time hands over as the deck's tick would there, so a seek to
+    // the very end, which ends the track before any tick, still starts the other deck.
+    handOverIfDue(deck);
+    if (deck.channel != nullptr && startChannel(deck)) {
+      setDeckButtons(deck, false, true, true, true);
+    }
   } catch (...) {
     deck.seeking = false;
+    Timer3.SetEnabled(true);
+    // A channel the failure left stopped makes a loaded deck; the error is shown once, by the
+    // handler's caller.
+    if (deck.channel != nullptr && !deck.channel->Playing()) settleFailedDeck(deck);
     throw;
   }
-  deck.seeking = false;
-  deck.timer.SetEnabled(true);
-  Timer3.SetEnabled(true);
-  deck.channel->Play();
-  setDeckButtons(deck, false, true, true, true);
 }
 
 void Tform_mixer::playOnDoubleClick(DeckRecord& deck) {
@@ -355,7 +379,9 @@ void Tform_mixer::playOnDoubleClick(DeckRecord& deck) {
 }
 
 void Tform_mixer::deckStopped(DeckRecord& deck) {
-  if (deck.position->hasFocus() || deck.seeking) return;
+  // Only the stop the seek's own position write raises belongs to the seek; any other stop,
+  // even with the position slider focused, ends the track.
+  if (deck.seeking) return;
   if (deck.timer.Enabled() && continuousPlay(deck)) return;
   resetDeckMonitor(deck);
   if (deck.fadedOut) limpa_mixer(deck.number);

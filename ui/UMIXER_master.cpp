@@ -103,6 +103,16 @@ void Tform_mixer::device_atual(QObject* Sender) {
   if (item == nullptr) return;
   OutputDeviceIndex = static_cast<std::uint16_t>(item->Tag);
   if (MenuItem* chosen = PopupMenu1->Item(OutputDeviceIndex)) chosen->setChecked(true);
+  // A track loaded before the choice plays on the chosen device; a player that plays keeps its
+  // device until its next track.
+  for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
+    selectOutputDevice(*mixer);
+  }
+}
+
+void Tform_mixer::selectOutputDevice(TDSMixer& mixer) {
+  mixer.SelectDevice(OutputDeviceIndex);
+  mixer.MoveToSelectedDevice();
 }
 
 }  // namespace turnova

@@ -31,9 +31,6 @@ void Tform_mixer::Timer1Timer(QObject*) { tickDeck(*deckA_); }
 void Tform_mixer::Timer2Timer(QObject*) { tickDeck(*deckB_); }
 
 void Tform_mixer::tickDeck(DeckRecord& deck) {
-  // After the user moved the position slider the focus goes back to the list, so the stop
-  // handler no longer takes a stop for part of a seek.
-  if (deck.position->hasFocus()) deck.list->setFocus();
   autoMixTrigger(deck);
   if (deck.channel == nullptr || !deck.channel->Playing()) return;
   TDSMixerChannel& channel = *deck.channel;

@@ -55,7 +55,7 @@ void Tform_mixer::connectPreviewHandlers() {
 void Tform_mixer::BitBtn21Click(QObject*) {
   if (CatalogEntries[1].Address.empty()) return;
   if (PreviewChannel != nullptr && PreviewChannel->Playing()) PreviewChannel->Stop();
-  mixer_00->SelectDevice(OutputDeviceIndex);
+  selectOutputDevice(*mixer_00);
   const int row = StringGrid1->Row();
   if (row < 1 || row > kCatalogCapacity) return;
   const std::string path = CatalogEntries[row].Address;

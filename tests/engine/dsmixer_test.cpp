@@ -5,6 +5,8 @@
 #include "tests/support/message_of.h"
 
 #include "engine/virtual_sound_backend.h"
+#include "engine/wave_file.h"
+#include "tests/engine/reader_test_support.h"
 
 namespace turnova {
 namespace {
@@ -77,6 +79,45 @@ TEST_F(Mixer, OpensTheSelectedDeviceOnceAndKeepsIt) {
   EXPECT_EQ(mixer->Output(), output);
   output->Primary().Play(DSBPLAY_LOOPING);
   EXPECT_EQ(backend.Recordings().back().device, "card1");
+}
+
+// Moving to another selected device waits until nothing plays on the open one; a stopped
+// channel then plays on the new device, at the volume it had.
+TEST_F(Mixer, MovesToAnotherSelectedDeviceOnlyWhileNoChannelPlays) {
+  test::TempDir dir;
+  const std::string path = dir.File("tone.wav");
+  const std::vector<std::int16_t> samples = test::SineFrames(440, 44100, 44100, 2, 0.5);
+  WriteWaveFile(path, PcmFormat(44100, 2, 16), samples.data(), samples.size() * 2);
+  TDSMixerChannel* channel = new TDSMixerChannel(*mixer, path);
+  channel->Play();
+  channel->SetVolume(-600);
+  scheduler.advance(200);
+
+  mixer->SelectDevice(2);
+  mixer->MoveToSelectedDevice();
+  EXPECT_NE(channel->OutputBuffer(), nullptr);
+  ASSERT_EQ(backend.RunningStreams(), 1u);
+  channel->Pause();
+  mixer->MoveToSelectedDevice();
+  EXPECT_NE(channel->OutputBuffer(), nullptr);
+  channel->Stop();
+  mixer->MoveToSelectedDevice();
+  EXPECT_EQ(mixer->Output(), nullptr);
+  EXPECT_EQ(channel->OutputBuffer(), nullptr);
+  EXPECT_EQ(backend.RunningStreams(), 0u);
+
+  channel->Play();
+  scheduler.advance(200);
+  std::vector<std::optional<std::string>> devices;
+  for (const auto& recording : backend.Recordings()) devices.push_back(recording.device);
+  EXPECT_EQ(devices, (std::vector<std::optional<std::string>>{std::nullopt, "card2"}));
+  EXPECT_EQ(channel->Volume(), -600);
+  EXPECT_FALSE(backend.Recordings().back().bytes.empty());
+  // Selected again, the open device stays.
+  channel->Stop();
+  mixer->MoveToSelectedDevice();
+  EXPECT_NE(mixer->Output(), nullptr);
+  channel->Destroy();
 }
 
 TEST_F(Mixer, WritesThePrimaryFormatAtOpen) {

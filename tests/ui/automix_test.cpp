@@ -289,5 +289,58 @@ TEST_F(AutoMix, TheHousekeepingTickShowsCaptionVolumesAndClock) {
   }
 }
 
+// Neither the Fade out button (on deck A) nor the outgoing deck's Auto Mix fade (deck B's, with
+// the crossfader right of the middle, where it keeps fading) ever makes a deck louder: a deck
+// already quieter than the fade's end, -5000, stays where it is to the end of the fade or track.
+struct FadeCase {
+  const char* name;
+  bool fadeOutButton;
+  std::int32_t volume;
+};
+
+class FadeNeverLouder : public AutoMix, public testing::WithParamInterface<FadeCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Fades, FadeNeverLouder,
+                         testing::Values(FadeCase{"FadeOutQuieterThanItsEnd", true, -7000},
+                                         FadeCase{"FadeOutLouderThanItsEnd", true, -2000},
+                                         FadeCase{"AutoMixQuieterThanItsEnd", false, -8000},
+                                         FadeCase{"AutoMixLouderThanItsEnd", false, -2000}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(FadeNeverLouder, TheDeckOnlyGetsQuieter) {
+  const FadeCase& c = GetParam();
+  const char name = c.fadeOutButton ? 'A' : 'B';
+  if (c.fadeOutButton) {
+    addAndLoad('A', track("a1.wav", 20000));
+  } else {
+    addAndLoad('A', track("a1.wav", 20000));
+    addAndLoad('B', track("b1.wav", 8000));
+    form->TrackBar18->setValue(15000);
+  }
+  const DeckControls d = deck(name);
+  play(name);
+  scheduler.advance(100);
+  // The deck's own volume slider: its channel gets -10000 minus the position.
+  d.volume->setValue(-10000 - c.volume);
+  ASSERT_EQ(d.channel->Volume(), c.volume);
+  if (c.fadeOutButton) fadeOut('A');
+
+  TDSMixerChannel* outgoing = d.channel;
+  std::vector<std::int32_t> volumes;
+  while (d.channel == outgoing && outgoing->Playing()) {
+    volumes.push_back(outgoing->Volume());
+    scheduler.advance(100);
+  }
+  // The fade out runs its 5 s; the outgoing deck plays to its end.
+  ASSERT_GE(volumes.size(), c.fadeOutButton ? 49u : 78u);
+  EXPECT_TRUE(c.fadeOutButton || playing('A'));
+  for (std::size_t i = 1; i < volumes.size(); ++i) EXPECT_LE(volumes[i], volumes[i - 1]);
+  if (c.volume <= -5000) {
+    EXPECT_EQ(volumes.back(), c.volume);
+  } else {
+    EXPECT_LT(volumes.back(), c.volume - 1000);
+  }
+}
+
 }  // namespace
 }  // namespace turnova

@@ -34,15 +34,39 @@ class FailingDecoder : public AudioDecoder {
   std::int64_t goodFrames_;
 };
 
+// A decoder that cannot move anywhere but back to the start, as on a damaged file.
+class UnseekableDecoder : public AudioDecoder {
+ public:
+  explicit UnseekableDecoder(std::unique_ptr<AudioDecoder> decoder) : decoder_(std::move(decoder)) {
+    format_ = decoder_->Format();
+    frames_ = decoder_->Frames();
+  }
+  std::uint32_t Read(void* buffer, std::uint32_t frames) override {
+    return decoder_->Read(buffer, frames);
+  }
+  void Seek(std::int64_t frame) override {
+    if (frame != 0) RaiseReaderFailure(reader_result::kSystemBase + EIO);
+    decoder_->Seek(frame);
+  }
+
+ private:
+  std::unique_ptr<AudioDecoder> decoder_;
+};
+
 // Files named "failing..." fail to read after their first 4 seconds, past the 3 seconds the
-// player's buffer takes at Play.
+// player's buffer takes at Play; files named "unseekable..." fail every seek but to the start.
 class PlayerFailure : public PreviewTest {
  protected:
   void SetUp() override {
     PreviewTest::SetUp();
     SetDecoderLayer([](std::unique_ptr<AudioDecoder> decoder, const std::string& fileName) {
-      if (fileName.find("/failing") == std::string::npos) return decoder;
-      return std::unique_ptr<AudioDecoder>(new FailingDecoder(std::move(decoder), 4 * 44100));
+      if (fileName.find("/failing") != std::string::npos) {
+        return std::unique_ptr<AudioDecoder>(new FailingDecoder(std::move(decoder), 4 * 44100));
+      }
+      if (fileName.find("/unseekable") != std::string::npos) {
+        return std::unique_ptr<AudioDecoder>(new UnseekableDecoder(std::move(decoder)));
+      }
+      return decoder;
     });
   }
   void TearDown() override {
@@ -89,6 +113,34 @@ TEST_P(DeckFailure, AReadFailingInTheMiddleOfPlayStopsThatDeckOnceAndTheOtherPla
   scheduler.advance(5000);
   EXPECT_EQ(platform.errors.size(), 1u);
   EXPECT_TRUE(o.channel->Playing());
+}
+
+// A seek that fails in the file, or in the reads that refill the buffer from the new place: the
+// failure is shown once, the deck stands loaded with buttons and timer to match, and the
+// housekeeping tick (clock, volume bars, mix and delete buttons) goes on.
+TEST_P(DeckFailure, AFailingSeekIsShownOnceAndTheHousekeepingGoesOn) {
+  for (const char* name : {"unseekable.wav", "failing.wav"}) {
+    SCOPED_TRACE(name);
+    platform.errors.clear();
+    const DeckControls d = deck(GetParam());
+    addAndLoad(GetParam(), tone(name, 20000));
+    play(GetParam());
+    scheduler.advance(500);
+    ASSERT_TRUE(d.channel->Playing());
+
+    d.position->setValue(6000);
+
+    EXPECT_EQ(platform.errors.size(), 1u);
+    EXPECT_FALSE(d.channel->Playing());
+    EXPECT_EQ(buttons(d), "P---");
+    EXPECT_FALSE(d.timer.Enabled());
+    EXPECT_TRUE(form->Timer3.Enabled());
+    platform.now = {21, 30, 5};
+    scheduler.advance(1000);
+    EXPECT_EQ(form->Panel10->Caption(), "21:30:05");
+    EXPECT_EQ(platform.errors.size(), 1u);
+    EXPECT_EQ(buttons(d), "P---");
+  }
 }
 
 TEST_F(PlayerFailure, AReadFailingWhileThePreviewPlaysStopsItOnceAndTheDeckPlaysOn) {

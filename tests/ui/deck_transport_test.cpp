@@ -363,11 +363,14 @@ TEST_P(DeckTransport, MovingThePositionSliderSeeksOnlyAPlayingOrPausedDeck) {
   EXPECT_TRUE(platform.errors.empty());
 }
 
-// The slider with the input focus, as when the user drags it: the focus goes back to the list
-// at the next tick.
-TEST_P(DeckTransport, ASeekByKeyboardOnTheFocusedSliderKeepsPlayingAndTheFocusReturnsToTheList) {
+// The slider with the input focus, as when the user drags it or seeks with the keys: the seek
+// plays on, and the track's end, reached while the slider still has the focus, moves the list on.
+TEST_P(DeckTransport, ASeekByKeyboardOnTheFocusedSliderKeepsPlayingAndItsEndStillMovesTheList) {
   const DeckControls d = deck(GetParam());
   addAndLoad(GetParam(), tone("song.wav", 10000));
+  add(GetParam(), tone("next.wav", 1000));
+  d.list->SetItemIndex(0);
+  turnAutoMixOff();
   form->show();
   QApplication::setActiveWindow(form);
   play(GetParam());
@@ -377,8 +380,14 @@ TEST_P(DeckTransport, ASeekByKeyboardOnTheFocusedSliderKeepsPlayingAndTheFocusRe
   QTest::keyClick(d.position, Qt::Key_PageDown);
   EXPECT_TRUE(d.channel->Playing());
   EXPECT_EQ(buttons(d), "-pSF");
-  scheduler.advance(50);
-  EXPECT_TRUE(d.list->hasFocus());
+  EXPECT_EQ(d.list->ItemIndex(), 0);
+
+  scheduler.advance(10000);
+  EXPECT_TRUE(d.position->hasFocus());
+  EXPECT_EQ(d.list->ItemIndex(), 1);
+  EXPECT_FALSE(d.channel->Playing());
+  EXPECT_EQ(buttons(d), "P---");
+  EXPECT_FALSE(d.timer.Enabled());
 }
 
 TEST_P(DeckTransport, FiveHundredLoadsLeaveOneChannelAndOneOpenFile) {

@@ -128,9 +128,9 @@ TEST_F(MasterPanel, TheOutputDeviceMenuListsTheDevicesInOrderWithTheFirstChecked
   EXPECT_TRUE(platform.errors.empty());
 }
 
-// The choice reaches the channel a deck creates after it: deck A loaded before the choice plays
-// on the first device, deck B loaded after it on the second.
-TEST_F(MasterPanel, TheSecondDeviceChosenReachesTheNextChannelADeckCreates) {
+// The choice reaches every deck that does not play: deck A, loaded before the choice, and deck
+// B, loaded after it, both play on the second device.
+TEST_F(MasterPanel, TheDeviceChosenReachesTracksLoadedBeforeAndAfterTheChoice) {
   startWith(TypicalSoundCard(),
             {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
   addAndLoad('A', tone("a.wav", 2000));
@@ -143,9 +143,52 @@ TEST_F(MasterPanel, TheSecondDeviceChosenReachesTheNextChannelADeckCreates) {
 
   std::vector<std::optional<std::string>> devices;
   for (const auto& recording : outputs->Recordings()) devices.push_back(recording.device);
-  EXPECT_EQ(devices, (std::vector<std::optional<std::string>>{std::nullopt, "usb"}));
+  EXPECT_EQ(devices, (std::vector<std::optional<std::string>>{"usb", "usb"}));
   for (const auto& recording : outputs->Recordings()) {
     EXPECT_GT(peak(heardSince(recording, 0), 0), 0.4 * 32767);
+  }
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+// A deck that plays keeps its device until its track ends; its next track plays on the device
+// chosen meanwhile, and so does a track that had played before the choice and stopped.
+TEST_F(MasterPanel, APlayingDeckKeepsItsDeviceUntilItsNextTrack) {
+  startWith(TypicalSoundCard(),
+            {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
+  form->CheckBox2->setChecked(false);
+  form->CheckBox2Click(form);
+  add('A', tone("a1.wav", 1000));
+  add('A', tone("a2.wav", 1000));
+  add('B', tone("b1.wav", 2000));
+  load('A');
+  load('B');
+  play('A');
+  play('B');
+  scheduler.advance(300);
+  stop('B');
+  form->PopupMenu1->Item(1)->trigger();
+  scheduler.advance(400);
+  // Deck A still plays where it began; deck B has let go of the first device.
+  ASSERT_EQ(outputs->Recordings().size(), 2u);
+  EXPECT_EQ(outputs->RunningStreams(), 1u);
+  EXPECT_TRUE(form->ChannelA->Playing());
+  const std::size_t before = outputs->Recordings()[0].bytes.size() / 2;
+  scheduler.advance(200);
+  EXPECT_GT(peak(heardSince(outputs->Recordings()[0], before), 0), 0.4 * 32767);
+
+  scheduler.advance(500);
+  ASSERT_EQ(deckA().list->ItemIndex(), 1);
+  ASSERT_FALSE(form->ChannelA->Playing());
+  play('A');
+  play('B');
+  scheduler.advance(300);
+  std::vector<std::optional<std::string>> devices;
+  for (const auto& recording : outputs->Recordings()) devices.push_back(recording.device);
+  EXPECT_EQ(devices,
+            (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt, "usb", "usb"}));
+  EXPECT_EQ(outputs->RunningStreams(), 2u);
+  for (std::size_t i = 2; i < 4; ++i) {
+    EXPECT_GT(peak(heardSince(outputs->Recordings()[i], 0), 0), 0.4 * 32767);
   }
   EXPECT_TRUE(platform.errors.empty());
 }
