@@ -8,19 +8,10 @@
 # Skipped (status 77) without that daemon: a deck loads on an output device.
 set -euo pipefail
 binary=$1
-if [ -z "${TURNOVA_TEST_PULSE:-}" ]; then
-  echo "skipped: needs the private PulseAudio daemon of ./dev test (a deck loads on a device)"
-  exit 77
-fi
 . "$(dirname "$0")/lib.sh"
+needs_test_pulse
 work=$(mktemp -d)
 PAREC_PID=""
-cleanup() {
-  [ -z "$PAREC_PID" ] || kill "$PAREC_PID" 2>/dev/null || true
-  kill "${PROGRAM_PID:-}" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
 
 for hz in 300 500 700 800; do
   sox -n -r 44100 -c 2 -b 16 "$work/tone$hz.wav" synth 12 sine "$hz" gain -6
@@ -51,7 +42,7 @@ other_window() {
 }
 
 start_xvfb
-trap cleanup EXIT
+trap end_sink_run EXIT
 "$binary" "$work/a.IPK" "$work/b.IPK" &
 PROGRAM_PID=$!
 wait_for_window

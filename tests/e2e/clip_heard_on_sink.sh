@@ -7,19 +7,10 @@
 set -euo pipefail
 binary=$(realpath "$1")
 tool=$(realpath "$2")
-if [ -z "${TURNOVA_TEST_PULSE:-}" ]; then
-  echo "skipped: needs the private PulseAudio daemon of ./dev test"
-  exit 77
-fi
 . "$(dirname "$0")/lib.sh"
+needs_test_pulse
 work=$(mktemp -d)
 PAREC_PID=""
-cleanup() {
-  [ -z "$PAREC_PID" ] || kill "$PAREC_PID" 2>/dev/null || true
-  kill "${PROGRAM_PID:-}" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
 ffmpeg -v error -f lavfi -i testsrc=duration=30:size=320x240:rate=25 \
   -f lavfi -i sine=frequency=440:sample_rate=44100:duration=30 -c:v mpeg4 -c:a mp2 \
   "$work/a tone.avi"
@@ -29,7 +20,7 @@ pulse=$("$tool" devices | sed -n 's/^\([0-9]*\)=pulse$/\1/p')
 [ -n "$pulse" ] || { echo "no device named pulse among: $("$tool" devices)"; exit 1; }
 
 start_xvfb
-trap cleanup EXIT
+trap end_sink_run EXIT
 (cd "$work" && exec "$binary") &
 PROGRAM_PID=$!
 wait_for_window

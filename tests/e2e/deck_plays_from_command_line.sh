@@ -9,20 +9,11 @@
 # working directory.
 set -euo pipefail
 binary=$1
-if [ -z "${TURNOVA_TEST_PULSE:-}" ]; then
-  echo "skipped: needs the private PulseAudio daemon of ./dev test (a deck loads on a device)"
-  exit 77
-fi
 shots=$PWD
 . "$(dirname "$0")/lib.sh"
+needs_test_pulse
 work=$(mktemp -d)
 PAREC_PID=""
-cleanup() {
-  [ -z "$PAREC_PID" ] || kill "$PAREC_PID" 2>/dev/null || true
-  kill "${PROGRAM_PID:-}" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
 
 # 12 s of 440 Hz swelling linearly from silence, so the level meter climbs while it plays.
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 12 sine 440 fade t 12 gain -3
@@ -57,7 +48,7 @@ between() {
 }
 
 start_xvfb
-trap cleanup EXIT
+trap end_sink_run EXIT
 "$binary" "$work/a.IPK" &
 PROGRAM_PID=$!
 wait_for_window

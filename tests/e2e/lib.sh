@@ -204,3 +204,20 @@ stop_clip() {
 wait_for_grid() {
   wait_for_pixels "$1" $VIDEO_X $VIDEO_Y $VIDEO_W $VIDEO_H "#FFFFFF" $((LISTED * 3 / 4))
 }
+
+# needs_test_pulse: ends a script that plays into the private PulseAudio null sink of ./dev test
+# with status 77 (skipped) when that daemon is not there; without it there is no output device.
+needs_test_pulse() {
+  [ -n "${TURNOVA_TEST_PULSE:-}" ] && return 0
+  echo "skipped: needs the private PulseAudio daemon of ./dev test (there is no output device)"
+  exit 77
+}
+
+# end_sink_run: the exit trap of such a script: its sink recorder (PAREC_PID), its program
+# (PROGRAM_PID), its Xvfb and its working directory go.
+end_sink_run() {
+  [ -z "${PAREC_PID:-}" ] || kill "$PAREC_PID" 2>/dev/null || true
+  kill "${PROGRAM_PID:-}" 2>/dev/null || true
+  stop_xvfb
+  rm -rf "$work"
+}

@@ -7,19 +7,10 @@
 # Skipped (status 77) without that daemon: a deck loads on an output device.
 set -euo pipefail
 binary=$1
-if [ -z "${TURNOVA_TEST_PULSE:-}" ]; then
-  echo "skipped: needs the private PulseAudio daemon of ./dev test (a deck loads on a device)"
-  exit 77
-fi
 . "$(dirname "$0")/lib.sh"
+needs_test_pulse
 work=$(mktemp -d)
 PAREC_PID=""
-cleanup() {
-  [ -z "$PAREC_PID" ] || kill "$PAREC_PID" 2>/dev/null || true
-  kill "${PROGRAM_PID:-}" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
 
 sox -n -r 44100 -c 2 -b 16 "$work/first.wav" synth 20 sine 440 gain -6
 sox -n -r 44100 -c 2 -b 16 "$work/second.wav" synth 20 sine 660 gain -6
@@ -34,7 +25,7 @@ level() {
 }
 
 start_xvfb
-trap cleanup EXIT
+trap end_sink_run EXIT
 "$binary" "$work/a.IPK" &
 PROGRAM_PID=$!
 wait_for_window
