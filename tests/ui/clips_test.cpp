@@ -133,8 +133,10 @@ TEST_F(Clips, TheClipSoundsOnTheOutputDeviceChosenInTheMasterPanel) {
     });
     const auto open = std::find(media.calls.begin(), media.calls.end(), "open");
     EXPECT_LT(device, open) << "the device is given before the clip opens";
+    // Stopping records more calls, which may move the list: the answer is taken first.
+    const std::string given = device == media.calls.end() ? std::string("none") : *device;
     stop();
-    return device == media.calls.end() ? std::string("none") : *device;
+    return given;
   };
   EXPECT_EQ(soundedOn(), "audio device (default)");
   form->PopupMenu1->Item(1)->trigger();
