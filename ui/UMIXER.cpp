@@ -61,10 +61,11 @@ Tform_mixer::~Tform_mixer() {
   }
   // A clip still playing goes with the panel it is drawn into.
   services_.media.Close();
-  // The search box loses the focus while the window's widgets go; by then there is no window
-  // left for its handlers.
+  // The search box and the catalog grid lose the focus while the window's widgets go; by then
+  // there is no window left for their handlers.
   Edit1->OnEnter = nullptr;
   Edit1->OnExit = nullptr;
+  StringGrid1->OnExit = nullptr;
 }
 
 void Tform_mixer::setUpTimers() {
