@@ -104,5 +104,5 @@ awk -v rms="$rms" -v hz="$hz" 'BEGIN { exit !(rms > 0.02 && hz > 420 && hz < 460
 
 click_sair
 wait_for_exit
-[ "$failures" -eq 0 ] && [ "$EXIT_STATUS" -eq 0 ]
+[ "$failures" -eq 0 ] && [ "$EXIT_STATUS" -eq 0 ] || exit 1
 echo "deck A loaded from the command line, played on the sink and its monitor moved"
