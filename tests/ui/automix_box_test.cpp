@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "tests/ui/deck_fixture.h"
+#include "ui/library/playlist_file.h"
 
 namespace turnova {
 namespace {
@@ -184,6 +185,39 @@ TEST_F(HeldBox, AMissingEntryClickedLeavesPlayToWhatTheDeckHoldsWhenTheBoxIsAnsw
   scheduler.advance(8000);
   EXPECT_THAT(startedTracks(),
               testing::ElementsAre("B:b1.wav", "A:a1.wav", "B:b2.wav", "A:a3.wav"));
+}
+
+// Opening a playlist file that is not there empties deck B's list and says so. While that box
+// is open, deck A's tracks end under it: deck A plays its list on its own, over and over, as it
+// does with deck B's list empty when the box is answered at once, and deck B stays empty.
+TEST_F(HeldBox, AMissingPlaylistOpenedUnderAutoMixLeavesTheOtherDeckPlayingOn) {
+  for (const std::string& path : {tone("a1.wav", 10000, 300), tone("a2.wav", 10000, 500)}) {
+    add('A', path);
+  }
+  add('B', tone("b1.wav", 10000, 700));
+  deckA().list->SetItemIndex(0);
+  deckB().list->SetItemIndex(0);
+  load('A');
+  load('B');
+  play('A');
+  scheduler.advance(1000);
+
+  platform.boxOpenMs = {25000};
+  platform.openAnswers.push_back(dir.File("none.IPK"));
+  form->BitBtn12->click();
+  scheduler.advance(20000);
+
+  EXPECT_EQ(platform.boxesCutShort, 0);
+  EXPECT_THAT(platform.calls, testing::Contains(testing::HasSubstr(kPlaylistNotFoundMessage)));
+  EXPECT_EQ(deckB().list->Count(), 0);
+  EXPECT_THAT(startedTracks(),
+              testing::ElementsAre("A:a1.wav", "A:a2.wav", "A:a1.wav", "A:a2.wav", "A:a1.wav"));
+  EXPECT_NEAR(static_cast<double>(starts.back().atMs), 40000, 200);
+  EXPECT_EQ(buttons(deckA()), "-pSF");
+  EXPECT_TRUE(form->Timer1.Enabled());
+  EXPECT_TRUE(deckB().channel == nullptr || !deckB().channel->Playing());
+  EXPECT_EQ(buttons(deckB()), "----");
+  EXPECT_FALSE(form->Timer2.Enabled());
 }
 
 // Deck A meets a missing entry while deck B's track ends and its list loads the next one: the
