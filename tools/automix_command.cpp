@@ -19,6 +19,7 @@
 #include "tools/terminal_platform_services.h"
 #include "tools/tool_arguments.h"
 #include "ui/UMIXER.h"
+#include "ui/UMIXER_deck.h"
 #include "ui/media_control.h"
 
 namespace turnova::tool {
@@ -67,8 +68,8 @@ class Session {
   explicit Session(const AutomixOptions& options)
       : options_(options),
         form_(new Tform_mixer(ConsoleServices{scheduler_, platform_, sound_, card_, clips_})),
-        decks_{WatchedDeck{'A', form_->ListBox1, form_->ChannelA},
-               WatchedDeck{'B', form_->ListBox2, form_->ChannelB}},
+        decks_{WatchedDeck{'A', form_->deck(1).list, form_->deck(1).channel},
+               WatchedDeck{'B', form_->deck(2).list, form_->deck(2).channel}},
         mix_(options.out, kDeviceRate) {}
   ~Session() { delete form_.data(); }
 

@@ -16,6 +16,7 @@
 #include "engine/portaudio_backend.h"
 #include "engine/virtual_sound_backend.h"
 #include "engine/wave_file.h"
+#include "library/name_text.h"
 #include "platform/qt_scheduler.h"
 #include "platform/virtual_scheduler.h"
 #include "soundcard/alsa_card_backend.h"
@@ -25,7 +26,7 @@
 #include "tools/terminal_platform_services.h"
 #include "tools/tool_arguments.h"
 #include "ui/UMIXER.h"
-#include "ui/library/name_text.h"
+#include "ui/UMIXER_deck.h"
 #include "ui/media_control.h"
 
 namespace turnova::tool {
@@ -63,7 +64,7 @@ struct PlayerRun {
 
 // The deck's channel now: a track that ended makes way for the list's next entry.
 TDSMixerChannel* DeckChannel(const Tform_mixer& form, const DeckOptions& options) {
-  return options.deckA ? form.ChannelA : form.ChannelB;
+  return form.deck(options.deckA ? 1 : 2).channel;
 }
 
 // Puts the file into the deck's list, loads it and plays it through the deck's handlers, as
@@ -73,26 +74,24 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
   form.CheckBox2->setChecked(false);
   form.CheckBox2Click(&form);
   if (options.device) form.OutputDeviceIndex = static_cast<std::uint16_t>(*options.device);
-  ListBox* names = options.deckA ? form.ListBox1 : form.ListBox2;
-  PathListBox* paths = options.deckA ? form.ListBox3 : form.ListBox4;
-  names->Add(name_text(options.file.substr(options.file.rfind('/') + 1)));
-  paths->AddPath(options.file);
+  const DeckRecord& deck = form.deck(options.deckA ? 1 : 2);
+  deck.list->Add(name_text(options.file.substr(options.file.rfind('/') + 1)));
+  deck.paths->AddPath(options.file);
   options.deckA ? form.ListBox1Click(&form) : form.ListBox2Click(&form);
   platform.FailOnShown();
   options.deckA ? form.BitBtn2Click(&form) : form.BitBtn6Click(&form);
   // The sliders as the user moves them once the deck plays.
   if (options.frequency) {
-    (options.deckA ? form.trackFrequencia : form.TrackBar4)
-        ->setValue(static_cast<int>(*options.frequency));
+    deck.frequency->setValue(static_cast<int>(*options.frequency));
   }
   if (options.from) {
-    (options.deckA ? form.TrackBar1 : form.TrackBar5)->setValue(static_cast<int>(*options.from));
+    deck.position->setValue(static_cast<int>(*options.from));
   }
   platform.FailOnShown();
 }
 
 void PrintDeck(Tform_mixer& form, const DeckOptions& options, const TDSMixerChannel& channel) {
-  const Label* total = options.deckA ? form.Label3 : form.Label24;
+  const Label* total = form.deck(options.deckA ? 1 : 2).total;
   std::printf("duration_ms=%u\ntotal=%s\n", channel.Duration(),
               total->text().toStdString().c_str());
 }

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "common/funcoes.h"
+#include "library/capture.h"
+#include "library/escaped_text.h"
+#include "library/playlist_file.h"
 #include "tools/commands.h"
 #include "tools/tool_arguments.h"
-#include "ui/library/capture.h"
-#include "ui/library/escaped_text.h"
-#include "ui/library/playlist_file.h"
 
 namespace turnova::tool {
 

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "engine/dsmixer.h"
+#include "library/catalog.h"
+#include "library/directory_list.h"
+#include "library/file_list.h"
 #include "platform/timer.h"
 #include "soundcard/AMixer.h"
 #include "ui/close_action.h"
@@ -29,9 +32,6 @@
 #include "ui/controls/spin_button.h"
 #include "ui/controls/string_grid.h"
 #include "ui/controls/track_bar.h"
-#include "ui/library/catalog.h"
-#include "ui/library/directory_list.h"
-#include "ui/library/file_list.h"
 #include "ui/sound_scan.h"
 
 class QPainter;
@@ -47,6 +47,9 @@ class Tform_mixer : public QWidget {
  public:
   explicit Tform_mixer(ConsoleServices services, QWidget* parent = nullptr);
   ~Tform_mixer() override;
+
+  // Deck A (1) or deck B (2) by role: its controls, channel, lists and state.
+  const DeckRecord& deck(std::int32_t n) const;
 
   // Life cycle and the exit button.
   void FormCreate(QObject* Sender);
@@ -432,25 +435,16 @@ class Tform_mixer : public QWidget {
   void selectOutputDevice(TDSMixer& mixer);
 
   // One deck's list, for the steps both decks share (UMIXER_deck_lists.cpp).
-  struct DeckListParts {
-    ListBox* names;
-    PathListBox* paths;
-    Panel* counter;
-    void (Tform_mixer::*load)(QObject*);
-  };
-  DeckListParts deckListA();
-  DeckListParts deckListB();
   // Adds the catalog's current row to the deck; a drop also ends the pending drag.
-  void addStep(const DeckListParts& deck, QObject* Sender, bool drop = false);
-  void appendSong(const DeckListParts& deck, const std::string& path);
-  void refreshCounter(const DeckListParts& deck);
-  void removeCurrent(const DeckListParts& deck);
+  void addStep(DeckRecord& deck, bool drop = false);
+  void appendSong(const DeckRecord& deck, const std::string& path);
+  void refreshCounter(const DeckRecord& deck);
+  void removeCurrent(const DeckRecord& deck);
   void refreshMenu(PopupMenu& menu, BitBtn* play, BitBtn* pause, BitBtn* stop, BitBtn* remove);
-  void addDroppedFiles(const DeckListParts& deck, const std::vector<std::string>& paths,
-                       QObject* Sender);
-  void openPlaylist(const DeckListParts& deck, const std::string& file, QObject* Sender);
+  void addDroppedFiles(DeckRecord& deck, const std::vector<std::string>& paths);
+  void openPlaylist(DeckRecord& deck, const std::string& file);
   bool showPlaylistDialog(FileDialog& dialog);
-  void savePlaylist(const DeckListParts& deck, const std::string& accepted);
+  void savePlaylist(const DeckRecord& deck, const std::string& accepted);
   void setClipMode(bool on);
   // The capture after its first checks: what to tell the user at its end, or nothing when the
   // directory window was cancelled.

@@ -3,6 +3,7 @@
 // other.
 
 #include "ui/UMIXER.h"
+#include "ui/UMIXER_deck.h"
 
 namespace turnova {
 
@@ -41,8 +42,9 @@ void Tform_mixer::aplica_crossfade() {
     if (hasNamedChannel(ChannelA)) handVolume(*ChannelA, p < kBoundary ? p : 10000 - p);
     if (hasNamedChannel(ChannelB)) handVolume(*ChannelB, p - 10000);
   }
-  if (ChannelA != nullptr) Gauge1->SetProgress(ChannelA->Volume());
-  if (ChannelB != nullptr) Gauge2->SetProgress(ChannelB->Volume());
+  for (const DeckRecord* deck : {deckA_.get(), deckB_.get()}) {
+    if (deck->channel != nullptr) deck->volumeGauge->SetProgress(deck->channel->Volume());
+  }
 }
 
 void Tform_mixer::TrackBar18Change(QObject*) { aplica_crossfade(); }

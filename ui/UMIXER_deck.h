@@ -1,7 +1,8 @@
 #pragma once
 
 // What makes one deck of the console: its mixer, lists, channel, timer, controls and state, as
-// references to the window's own fields. Deck A and deck B run the same code on their records.
+// references to the window's own fields. Deck A and deck B run the same code on their records,
+// and the window hands them out, read only, to whoever looks at a deck by role.
 
 #include <algorithm>
 #include <array>
@@ -54,6 +55,9 @@ struct DeckRecord {
   SpeedButton* mix;
   BitBtn* removeAll;
   BitBtn* removeCurrent;
+  // The list's song counter, and the deck's volume gauge beside the crossfader.
+  Panel* counter;
+  Gauge* volumeGauge;
 
   bool& fadedOut;
   std::uint8_t& timeMode;

@@ -2,10 +2,11 @@
 // a time or all together, counted, and driven from their context menus.
 
 #include "common/funcoes.h"
+#include "library/capture.h"
+#include "library/file_mask.h"
+#include "library/name_text.h"
 #include "ui/UMIXER.h"
-#include "ui/library/capture.h"
-#include "ui/library/file_mask.h"
-#include "ui/library/name_text.h"
+#include "ui/UMIXER_deck.h"
 
 namespace turnova {
 namespace {
@@ -15,26 +16,18 @@ std::string file_name(const std::string& path) { return path.substr(path.rfind('
 
 }  // namespace
 
-Tform_mixer::DeckListParts Tform_mixer::deckListA() {
-  return {ListBox1, ListBox3, Panel12, &Tform_mixer::ListBox1Click};
-}
-
-Tform_mixer::DeckListParts Tform_mixer::deckListB() {
-  return {ListBox2, ListBox4, Panel14, &Tform_mixer::ListBox2Click};
-}
-
-void Tform_mixer::appendSong(const DeckListParts& deck, const std::string& path) {
-  deck.names->Add(name_text(file_name(path)));
+void Tform_mixer::appendSong(const DeckRecord& deck, const std::string& path) {
+  deck.list->Add(name_text(file_name(path)));
   deck.paths->AddPath(path);
 }
 
-void Tform_mixer::refreshCounter(const DeckListParts& deck) {
+void Tform_mixer::refreshCounter(const DeckRecord& deck) {
   deck.counter->SetCaption(
-      QString::fromStdString(preenche_zeros(std::to_string(deck.names->Count()), 6)) +
+      QString::fromStdString(preenche_zeros(std::to_string(deck.list->Count()), 6)) +
       QStringLiteral(" músicas"));
 }
 
-void Tform_mixer::addStep(const DeckListParts& deck, QObject* Sender, bool drop) {
+void Tform_mixer::addStep(DeckRecord& deck, bool drop) {
   const QString number = StringGrid1->Cells(0, StringGrid1->Row()).trimmed();
   const int entry = number.toInt();
   // A grid without a catalog row behind its current row has nothing to add.
@@ -42,15 +35,14 @@ void Tform_mixer::addStep(const DeckListParts& deck, QObject* Sender, bool drop)
     if (drop) DragPending = false;
     return;
   }
-  deck.names->Add(StringGrid1->Cells(1, StringGrid1->Row()));
+  deck.list->Add(StringGrid1->Cells(1, StringGrid1->Row()));
   deck.paths->AddPath(CatalogEntries[entry].Address);
   if (drop) DragPending = false;
   refreshCounter(deck);
-  if (deck.names->Count() > 0) (this->*deck.load)(Sender);
+  if (deck.list->Count() > 0) loadDeck(deck);
 }
 
-void Tform_mixer::addDroppedFiles(const DeckListParts& deck, const std::vector<std::string>& paths,
-                                  QObject* Sender) {
+void Tform_mixer::addDroppedFiles(DeckRecord& deck, const std::vector<std::string>& paths) {
   const FileMask audio(capture_mask(true, true, false));
   bool added = false;
   for (const std::string& path : paths) {
@@ -60,16 +52,16 @@ void Tform_mixer::addDroppedFiles(const DeckListParts& deck, const std::vector<s
   }
   if (!added) return;
   refreshCounter(deck);
-  (this->*deck.load)(Sender);
+  loadDeck(deck);
 }
 
-void Tform_mixer::removeCurrent(const DeckListParts& deck) {
-  const int current = deck.names->ItemIndex();
+void Tform_mixer::removeCurrent(const DeckRecord& deck) {
+  const int current = deck.list->ItemIndex();
   if (current >= 0) {
-    deck.names->Delete(current);
+    deck.list->Delete(current);
     deck.paths->Delete(current);
   }
-  deck.names->clearSelection();
+  deck.list->clearSelection();
   deck.paths->clearSelection();
   refreshCounter(deck);
 }
@@ -82,23 +74,23 @@ void Tform_mixer::refreshMenu(PopupMenu& menu, BitBtn* play, BitBtn* pause, BitB
   menu.Item(4)->setEnabled(remove->isEnabled());
 }
 
-void Tform_mixer::BitBtn14Click(QObject* Sender) { addStep(deckListA(), Sender); }
-void Tform_mixer::BitBtn15Click(QObject* Sender) { addStep(deckListB(), Sender); }
+void Tform_mixer::BitBtn14Click(QObject*) { addStep(*deckA_); }
+void Tform_mixer::BitBtn15Click(QObject*) { addStep(*deckB_); }
 
 void Tform_mixer::BitBtn17Click(QObject*) {
   ListBox1->Clear();
   ListBox3->Clear();
-  refreshCounter(deckListA());
+  refreshCounter(*deckA_);
 }
 
 void Tform_mixer::BitBtn19Click(QObject*) {
   ListBox2->Clear();
   ListBox4->Clear();
-  refreshCounter(deckListB());
+  refreshCounter(*deckB_);
 }
 
-void Tform_mixer::BitBtn18Click(QObject*) { removeCurrent(deckListA()); }
-void Tform_mixer::BitBtn20Click(QObject*) { removeCurrent(deckListB()); }
+void Tform_mixer::BitBtn18Click(QObject*) { removeCurrent(*deckA_); }
+void Tform_mixer::BitBtn20Click(QObject*) { removeCurrent(*deckB_); }
 
 void Tform_mixer::PopupMenu5Popup(QObject*) {
   refreshMenu(*PopupMenu5, BitBtn2, BitBtn3, BitBtn4, BitBtn18);
@@ -118,12 +110,12 @@ void Tform_mixer::MenuItem2Click(QObject* Sender) { fire(BitBtn7->OnClick, Sende
 void Tform_mixer::MenuItem3Click(QObject* Sender) { fire(BitBtn8->OnClick, Sender); }
 void Tform_mixer::MenuItem5Click(QObject* Sender) { BitBtn20Click(Sender); }
 
-void Tform_mixer::ListBox1DropFiles(QObject* Sender, const std::vector<std::string>& Paths) {
-  addDroppedFiles(deckListA(), Paths, Sender);
+void Tform_mixer::ListBox1DropFiles(QObject*, const std::vector<std::string>& Paths) {
+  addDroppedFiles(*deckA_, Paths);
 }
 
-void Tform_mixer::ListBox2DropFiles(QObject* Sender, const std::vector<std::string>& Paths) {
-  addDroppedFiles(deckListB(), Paths, Sender);
+void Tform_mixer::ListBox2DropFiles(QObject*, const std::vector<std::string>& Paths) {
+  addDroppedFiles(*deckB_, Paths);
 }
 
 }  // namespace turnova

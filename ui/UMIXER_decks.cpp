@@ -7,11 +7,11 @@
 
 #include "common/funcoes.h"
 #include "common/time_text.h"
+#include "library/name_text.h"
 #include "platform/platform_services.h"
 #include "platform/scheduler.h"
 #include "ui/UMIXER.h"
 #include "ui/UMIXER_deck.h"
-#include "ui/library/name_text.h"
 
 namespace turnova {
 
@@ -109,6 +109,8 @@ void Tform_mixer::connectDeckHandlers() {
                               SpeedButton1,
                               BitBtn17,
                               BitBtn18,
+                              Panel12,
+                              Gauge1,
                               FadedOutA,
                               TimeModeA,
                               DefaultFrequencyA,
@@ -143,6 +145,8 @@ void Tform_mixer::connectDeckHandlers() {
                      SpeedButton2,
                      BitBtn19,
                      BitBtn20,
+                     Panel14,
+                     Gauge2,
                      FadedOutB,
                      TimeModeB,
                      DefaultFrequencyB,
@@ -225,6 +229,7 @@ TDSMixer::TNotifyEvent Tform_mixer::engineEvent(void (Tform_mixer::*method)(TDSM
 }
 
 DeckRecord& Tform_mixer::deckNumbered(std::int32_t n) { return n == 1 ? *deckA_ : *deckB_; }
+const DeckRecord& Tform_mixer::deck(std::int32_t n) const { return n == 1 ? *deckA_ : *deckB_; }
 
 void Tform_mixer::ListBox1Click(QObject*) { loadDeck(*deckA_); }
 void Tform_mixer::ListBox2Click(QObject*) { loadDeck(*deckB_); }

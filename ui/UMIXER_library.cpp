@@ -5,10 +5,10 @@
 #include <QPalette>
 
 #include "common/funcoes.h"
+#include "library/capture.h"
+#include "library/name_text.h"
 #include "ui/UMIXER.h"
 #include "ui/controls/look.h"
-#include "ui/library/capture.h"
-#include "ui/library/name_text.h"
 #include "ui/udir.h"
 
 namespace turnova {

@@ -2,8 +2,9 @@
 // buttons and from the program's command line.
 
 #include "common/funcoes.h"
+#include "library/playlist_file.h"
 #include "ui/UMIXER.h"
-#include "ui/library/playlist_file.h"
+#include "ui/UMIXER_deck.h"
 
 namespace turnova {
 
@@ -39,38 +40,37 @@ void Tform_mixer::BitBtn16Click(QObject* Sender) {
   SaveDialog2CanClose(Sender, canClose);
 }
 
-void Tform_mixer::OpenDialog1CanClose(QObject* Sender, bool& CanClose) {
-  if (CanClose) openPlaylist(deckListA(), OpenDialog1.FileName, Sender);
+void Tform_mixer::OpenDialog1CanClose(QObject*, bool& CanClose) {
+  if (CanClose) openPlaylist(*deckA_, OpenDialog1.FileName);
 }
 
-void Tform_mixer::OpenDialog2CanClose(QObject* Sender, bool& CanClose) {
-  if (CanClose) openPlaylist(deckListB(), OpenDialog2.FileName, Sender);
+void Tform_mixer::OpenDialog2CanClose(QObject*, bool& CanClose) {
+  if (CanClose) openPlaylist(*deckB_, OpenDialog2.FileName);
 }
 
 void Tform_mixer::SaveDialog1CanClose(QObject*, bool& CanClose) {
-  if (CanClose) savePlaylist(deckListA(), SaveDialog1.FileName);
+  if (CanClose) savePlaylist(*deckA_, SaveDialog1.FileName);
 }
 
 void Tform_mixer::SaveDialog2CanClose(QObject*, bool& CanClose) {
-  if (CanClose) savePlaylist(deckListB(), SaveDialog2.FileName);
+  if (CanClose) savePlaylist(*deckB_, SaveDialog2.FileName);
 }
 
 void Tform_mixer::OpenStartPlaylists(const std::vector<std::string>& files) {
-  const DeckListParts decks[] = {deckListA(), deckListB()};
+  DeckRecord* decks[] = {deckA_.get(), deckB_.get()};
   // Each open runs as the open button's would: an error that leaves it (a load on a machine
   // without sound output, say) is shown, and the next list still opens.
   for (std::size_t deck = 0; deck < 2 && deck < files.size(); ++deck) {
-    run_handler(services_.platform, [&] { openPlaylist(decks[deck], files[deck], this); });
+    run_handler(services_.platform, [&] { openPlaylist(*decks[deck], files[deck]); });
   }
 }
 
-void Tform_mixer::openPlaylist(const DeckListParts& deck, const std::string& file,
-                               QObject* Sender) {
+void Tform_mixer::openPlaylist(DeckRecord& deck, const std::string& file) {
   const PlaylistRead read = read_playlist(file);
   // A file that is there but cannot be read leaves the deck list as it was.
   if (read.result == PlaylistRead::Result::Unreadable)
     return mensagem_erro(services_.platform, read.message);
-  deck.names->Clear();
+  deck.list->Clear();
   deck.paths->Clear();
   if (read.result == PlaylistRead::Result::NotFound) {
     mensagem_erro(services_.platform, read.message);
@@ -78,12 +78,12 @@ void Tform_mixer::openPlaylist(const DeckListParts& deck, const std::string& fil
   }
   for (const std::string& path : read.paths) appendSong(deck, path);
   refreshCounter(deck);
-  deck.names->SetItemIndex(0);
+  deck.list->SetItemIndex(0);
   deck.paths->SetItemIndex(0);
-  (this->*deck.load)(Sender);
+  loadDeck(deck);
 }
 
-void Tform_mixer::savePlaylist(const DeckListParts& deck, const std::string& accepted) {
+void Tform_mixer::savePlaylist(const DeckRecord& deck, const std::string& accepted) {
   std::vector<std::string> paths;
   for (int item = 0; item < deck.paths->Count(); ++item) paths.push_back(deck.paths->Path(item));
   // A list that cannot be saved is refused before anything is asked.

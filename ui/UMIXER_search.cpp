@@ -4,9 +4,10 @@
 #include <QApplication>
 #include <QPalette>
 
+#include "library/name_text.h"
 #include "ui/UMIXER.h"
+#include "ui/UMIXER_deck.h"
 #include "ui/controls/look.h"
-#include "ui/library/name_text.h"
 
 namespace turnova {
 namespace {
@@ -88,12 +89,12 @@ void Tform_mixer::StringGrid1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModi
 
 void Tform_mixer::StringGrid1Exit(QObject*) { DragPending = false; }
 
-void Tform_mixer::ListBox1MouseMove(QObject* Sender, Qt::KeyboardModifiers, int, int) {
-  if (DragPending) addStep(deckListA(), Sender, true);
+void Tform_mixer::ListBox1MouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+  if (DragPending) addStep(*deckA_, true);
 }
 
-void Tform_mixer::ListBox2MouseMove(QObject* Sender, Qt::KeyboardModifiers, int, int) {
-  if (DragPending) addStep(deckListB(), Sender, true);
+void Tform_mixer::ListBox2MouseMove(QObject*, Qt::KeyboardModifiers, int, int) {
+  if (DragPending) addStep(*deckB_, true);
 }
 
 }  // namespace turnova

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/library/playlist_file.h"
+#include "library/playlist_file.h"
 
 namespace {
 

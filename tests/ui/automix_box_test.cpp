@@ -10,8 +10,8 @@
 #include <numbers>
 #include <tuple>
 
+#include "library/playlist_file.h"
 #include "tests/ui/deck_fixture.h"
-#include "ui/library/playlist_file.h"
 
 namespace turnova {
 namespace {
@@ -34,7 +34,7 @@ class HeldBox : public DeckTest {
 
   void noteStarts() {
     for (const char name : {'A', 'B'}) {
-      const DeckControls d = deck(name);
+      const DeckRecord& d = deck(name);
       TDSMixerChannel*& last = name == 'A' ? lastA_ : lastB_;
       const bool playing = d.channel != nullptr && d.channel->Playing();
       if (playing && d.channel != last) {

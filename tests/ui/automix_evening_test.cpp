@@ -74,7 +74,7 @@ TEST_F(AutoMixEvening, BothListsPlayRoundAndRoundForADayWithoutLeaks) {
   long mostMemory = 0;
   while (scheduler.elapsedMs() < kEveningMs) {
     for (char name : {'A', 'B'}) {
-      const DeckControls d = deck(name);
+      const DeckRecord& d = deck(name);
       if (d.channel == nullptr || !d.channel->Playing()) {
         lastPlaying[name] = nullptr;
         continue;

@@ -29,7 +29,7 @@ class AutoMix : public DeckTest {
     return scheduler.elapsedMs() - start;
   }
   bool playing(char name) {
-    const DeckControls d = deck(name);
+    const DeckRecord& d = deck(name);
     return d.channel != nullptr && d.channel->Playing();
   }
   void setAutoMix(bool on) {
@@ -317,7 +317,7 @@ TEST_P(FadeNeverLouder, TheDeckOnlyGetsQuieter) {
     addAndLoad('B', track("b1.wav", 8000));
     form->TrackBar18->setValue(15000);
   }
-  const DeckControls d = deck(name);
+  const DeckRecord& d = deck(name);
   play(name);
   scheduler.advance(100);
   // The deck's own volume slider: its channel gets -10000 minus the position.

@@ -87,8 +87,8 @@ TEST_P(DeckFailure, AReadFailingInTheMiddleOfPlayStopsThatDeckOnceAndTheOtherPla
   addAndLoad(failing, tone("failing.wav", 20000));
   play(other);
   play(failing);
-  const DeckControls f = deck(failing);
-  const DeckControls o = deck(other);
+  const DeckRecord& f = deck(failing);
+  const DeckRecord& o = deck(other);
   ASSERT_TRUE(f.channel->Playing());
 
   scheduler.advance(5000);
@@ -122,7 +122,7 @@ TEST_P(DeckFailure, AFailingSeekIsShownOnceAndTheHousekeepingGoesOn) {
   for (const char* name : {"unseekable.wav", "failing.wav"}) {
     SCOPED_TRACE(name);
     platform.errors.clear();
-    const DeckControls d = deck(GetParam());
+    const DeckRecord& d = deck(GetParam());
     addAndLoad(GetParam(), tone(name, 20000));
     play(GetParam());
     scheduler.advance(500);

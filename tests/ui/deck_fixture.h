@@ -13,106 +13,15 @@
 #include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
 #include "tests/ui/console_fixture.h"
+#include "ui/UMIXER_deck.h"
 
 namespace turnova {
 
-// One deck's controls and state, by role, as the tests address them.
-struct DeckControls {
-  char name;
-  ListBox* list;
-  PathListBox* paths;
-  TDSMixer* mixer;
-  TDSMixerChannel*& channel;
-  Timer& timer;
-  BitBtn* play;
-  BitBtn* pause;
-  BitBtn* stop;
-  BitBtn* fade;
-  CheckBox* loop;
-  TrackBar* volume;
-  TrackBar* pan;
-  TrackBar* frequency;
-  TrackBar* position;
-  Label* time;
-  Label* total;
-  Label* frequencyLabel;
-  Label* trackName;
-  ProgressBar* positionBar;
-  ProgressBar* levelMeter;
-  PaintBox* graphLeft;
-  PaintBox* graphRight;
-  bool& fadedOut;
-  std::uint8_t& timeMode;
-  std::int32_t& defaultFrequency;
-  DeckGraph& graph;
-  Gauge* gauge;
-};
-
 class DeckTest : public ConsoleTest {
  protected:
-  DeckControls deckA() {
-    Tform_mixer& f = *form;
-    return {'A',
-            f.ListBox1,
-            f.ListBox3,
-            f.mixer_01.get(),
-            f.ChannelA,
-            f.Timer1,
-            f.BitBtn2,
-            f.BitBtn3,
-            f.BitBtn4,
-            f.BitBtn5,
-            f.checkLoop,
-            f.trackVolume,
-            f.trackPan,
-            f.trackFrequencia,
-            f.TrackBar1,
-            f.Label1,
-            f.Label3,
-            f.Label11,
-            f.Label2,
-            f.pbPosition,
-            f.Pbarvu,
-            f.paintboxLeft,
-            f.paintboxRight,
-            f.FadedOutA,
-            f.TimeModeA,
-            f.DefaultFrequencyA,
-            f.GraphA,
-            f.Gauge1};
-  }
-  DeckControls deckB() {
-    Tform_mixer& f = *form;
-    return {'B',
-            f.ListBox2,
-            f.ListBox4,
-            f.mixer_02.get(),
-            f.ChannelB,
-            f.Timer2,
-            f.BitBtn6,
-            f.BitBtn7,
-            f.BitBtn8,
-            f.BitBtn9,
-            f.CheckBox1,
-            f.TrackBar3,
-            f.TrackBar2,
-            f.TrackBar4,
-            f.TrackBar5,
-            f.Label23,
-            f.Label24,
-            f.Label26,
-            f.Label28,
-            f.ProgressBar2,
-            f.ProgressBar1,
-            f.PaintBox1,
-            f.PaintBox2,
-            f.FadedOutB,
-            f.TimeModeB,
-            f.DefaultFrequencyB,
-            f.GraphB,
-            f.Gauge2};
-  }
-  DeckControls deck(char name) { return name == 'A' ? deckA() : deckB(); }
+  const DeckRecord& deckA() const { return form->deck(1); }
+  const DeckRecord& deckB() const { return form->deck(2); }
+  const DeckRecord& deck(char name) const { return name == 'A' ? deckA() : deckB(); }
 
   // The deck's handlers, as the controls run them.
   void load(char name) { name == 'A' ? form->ListBox1Click(form) : form->ListBox2Click(form); }
@@ -141,7 +50,7 @@ class DeckTest : public ConsoleTest {
 
   // Appends a track to a deck's list (display name and full path, in step).
   void add(char name, const std::string& path) {
-    const DeckControls d = deck(name);
+    const DeckRecord& d = deck(name);
     d.list->Add(QString::fromStdString(path.substr(path.rfind('/') + 1)));
     d.paths->AddPath(path);
   }
@@ -153,7 +62,7 @@ class DeckTest : public ConsoleTest {
   }
 
   // Which of Play, Pause, Stop and Fade out are enabled, as "PpSF" with "-" for disabled.
-  static std::string buttons(const DeckControls& d) {
+  static std::string buttons(const DeckRecord& d) {
     std::string state;
     state += d.play->isEnabled() ? 'P' : '-';
     state += d.pause->isEnabled() ? 'p' : '-';

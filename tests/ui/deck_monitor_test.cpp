@@ -17,7 +17,7 @@ class DeckMonitor : public DeckTest, public testing::WithParamInterface<char> {
  protected:
   // Loads and plays `path` on the deck; right after Play the cursor stands at the buffer's start,
   // which holds the file's first 3 seconds.
-  DeckControls playing(const std::string& path) {
+  const DeckRecord& playing(const std::string& path) {
     addAndLoad(GetParam(), path);
     play(GetParam());
     return deck(GetParam());
@@ -62,7 +62,7 @@ TEST_P(DeckMonitor, StereoColumnsHoldTheRightThenTheLeftChannelsExtremes) {
     putSample(bytes, 4 * i, static_cast<std::uint8_t>(i / 20 % 110));  // left: the column
     putSample(bytes, 4 * i + 2, static_cast<std::uint8_t>(i % 20));    // right: 0 to 19
   }
-  const DeckControls d = playing(wav("stereo.wav", 44100, 2, 16, bytes));
+  const DeckRecord& d = playing(wav("stereo.wav", 44100, 2, 16, bytes));
   ASSERT_EQ(d.channel->PlayCursor(), 0u);
   tick(GetParam());
   for (std::uint8_t j = 0; j < 110; ++j) {
@@ -80,7 +80,7 @@ TEST_P(DeckMonitor, MonoFillsTheFirstPairOnlyAndTheRightBoxStaysEmpty) {
   for (std::size_t i = 0; i < frames; ++i) {
     putSample(bytes, 2 * i, static_cast<std::uint8_t>(i / 10 % 110));  // 10 frames a column
   }
-  const DeckControls d = playing(wav("mono.wav", 22050, 1, 16, bytes));
+  const DeckRecord& d = playing(wav("mono.wav", 22050, 1, 16, bytes));
   tick(GetParam());
   for (std::uint8_t j = 0; j < 110; ++j) {
     const auto value = static_cast<std::uint8_t>(128 + j);
@@ -97,7 +97,7 @@ TEST_P(DeckMonitor, EightBitSamplesAreTakenWithoutBias) {
     bytes[2 * i] = static_cast<std::uint8_t>(i / 3 % 110);  // left: 3 frames a column
     bytes[2 * i + 1] = 200;                                 // right
   }
-  const DeckControls d = playing(wav("eight.wav", 8000, 2, 8, bytes));
+  const DeckRecord& d = playing(wav("eight.wav", 8000, 2, 8, bytes));
   tick(GetParam());
   for (std::uint8_t j = 0; j < 110; ++j) {
     EXPECT_EQ(d.graph[j], (Column{200, 200, j, j})) << int{j};
@@ -118,7 +118,7 @@ TEST_P(DeckMonitor, TheScanWrapsRoundTheEndOfTheStagingMemory) {
     putSample(bytes, 4 * i, high);
     putSample(bytes, 4 * i + 2, high);
   }
-  const DeckControls d = playing(wav("wrap.wav", 44100, 2, 16, bytes));
+  const DeckRecord& d = playing(wav("wrap.wav", 44100, 2, 16, bytes));
   scheduler.advance(2990);
   const std::size_t cursorFrame = d.channel->PlayCursor() / 4;
   ASSERT_LT(cursorFrame, bufferFrames);
@@ -137,7 +137,7 @@ TEST_P(DeckMonitor, TheScanWrapsRoundTheEndOfTheStagingMemory) {
 }
 
 TEST_P(DeckMonitor, SilenceDrawsNothingAndTheMeterStaysAtZero) {
-  const DeckControls d =
+  const DeckRecord& d =
       playing(wav("silence.wav", 44100, 2, 16, std::vector<std::uint8_t>(44100 * 4 * 2)));
   scheduler.advance(500);
   for (const auto& column : d.graph) EXPECT_EQ(column, (Column{128, 128, 128, 128}));
@@ -148,7 +148,7 @@ TEST_P(DeckMonitor, SilenceDrawsNothingAndTheMeterStaysAtZero) {
 }
 
 TEST_P(DeckMonitor, PaintDrawsEachColumnFromItsHighToItsLowLeavingOutTheEndPoint) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   d.graph.fill(Column{128, 128, 128, 128});
   // Rows (255 - value) / 4: the first pair from row 0 to 63; from 13 to 38; both in row 31
   // (nothing); from 30 to 31. The second pair: both in row 31, both in row 0, from 0 to 1.
@@ -184,7 +184,7 @@ TEST_P(DeckMonitor, TheTickShowsTimesPositionAndFrequencyAndNeverSeeks) {
   for (std::size_t i = 0; i < sine.size(); ++i) {
     sine[i] = static_cast<std::uint8_t>(128 + 64 * std::sin(2 * M_PI * 440 * i / 8000.0));
   }
-  const DeckControls d = playing(wav("song.wav", 8000, 1, 8, sine));
+  const DeckRecord& d = playing(wav("song.wav", 8000, 1, 8, sine));
   scheduler.advance(70000);
   // 70 s as the display reads it (a day of 1,445,000 ms): 01:09.
   EXPECT_EQ(d.time->text(), "01:09");
@@ -209,7 +209,7 @@ TEST_P(DeckMonitor, TheTickShowsTimesPositionAndFrequencyAndNeverSeeks) {
 // 00:00 at 1,445,000 ms and counts up again.
 TEST_P(DeckMonitor, ATrackOfHalfAnHourWrapsTheDisplay) {
   const std::size_t frames = std::size_t{2000} * 1800;
-  const DeckControls d =
+  const DeckRecord& d =
       playing(wav("long.wav", 2000, 1, 8, std::vector<std::uint8_t>(frames, 128)));
   EXPECT_EQ(d.total->text(), "05:53");
   d.position->setValue(1500000);

@@ -25,7 +25,7 @@ class SeekToTheEnd : public DeckTest, public testing::WithParamInterface<SeekCas
   void expectDecksMatchTheirChannels() {
     for (const char name : {'A', 'B'}) {
       SCOPED_TRACE(std::string("deck ") + name);
-      const DeckControls d = deck(name);
+      const DeckRecord& d = deck(name);
       if (d.channel == nullptr) continue;
       const bool running = d.channel->Playing() && !d.channel->Paused();
       EXPECT_EQ(d.timer.Enabled(), running);
@@ -60,8 +60,8 @@ TEST_P(SeekToTheEnd, EndsTheTrackOnceAndTheMusicGoesOnAsAfterItsEnd) {
     form->CheckBox2->setChecked(false);
     form->CheckBox2Click(form);
   }
-  const DeckControls a = deckA();
-  const DeckControls b = deckB();
+  const DeckRecord& a = deckA();
+  const DeckRecord& b = deckB();
   a.list->SetItemIndex(0);
   load('A');
   form->show();

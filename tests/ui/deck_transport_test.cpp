@@ -24,7 +24,7 @@ INSTANTIATE_TEST_SUITE_P(Decks, DeckTransport, testing::Values('A', 'B'),
                          [](const auto& info) { return std::string(1, info.param); });
 
 TEST_P(DeckTransport, LoadingShowsTheTrackAndLeavesTheDeckLoaded) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   const std::string path = tone("first song.wav", 2500);
   addAndLoad(GetParam(), path);
 
@@ -51,7 +51,7 @@ TEST_P(DeckTransport, LoadingShowsTheTrackAndLeavesTheDeckLoaded) {
 }
 
 TEST_P(DeckTransport, AMissingFileShowsTheDecksOwnMessageAndKeepsTheLoadedTrack) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   const std::string present = tone("present.wav", 1000);
   addAndLoad(GetParam(), present);
   const std::string missing = dir.File("gone.wav");
@@ -69,7 +69,7 @@ TEST_P(DeckTransport, AMissingFileShowsTheDecksOwnMessageAndKeepsTheLoadedTrack)
 }
 
 TEST_P(DeckTransport, AFileTheReaderRefusesIsShownAndTheDeckKeepsItsTrack) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   const std::string good = tone("good.wav", 1000);
   addAndLoad(GetParam(), good);
   const std::string empty = dir.File("empty.wav");
@@ -86,14 +86,14 @@ TEST_P(DeckTransport, AFileTheReaderRefusesIsShownAndTheDeckKeepsItsTrack) {
 }
 
 TEST_P(DeckTransport, AnEmptyListLoadsNothing) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   load(GetParam());
   EXPECT_EQ(d.channel, nullptr);
   EXPECT_TRUE(platform.calls.empty());
 }
 
 TEST_P(DeckTransport, PlayRunsTheDeckWithTheCrossfaderVolumeAndItsFrequency) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("song.wav", 3000));
   form->TrackBar18->SetPosition(GetParam() == 'A' ? 15000 : 5000);
   d.fadedOut = true;
@@ -101,7 +101,7 @@ TEST_P(DeckTransport, PlayRunsTheDeckWithTheCrossfaderVolumeAndItsFrequency) {
 
   EXPECT_TRUE(d.channel->Playing());
   EXPECT_EQ(d.channel->Volume(), -5000);
-  EXPECT_EQ(d.gauge->Progress(), -5000);
+  EXPECT_EQ(d.volumeGauge->Progress(), -5000);
   EXPECT_FALSE(d.fadedOut);
   EXPECT_EQ(d.defaultFrequency, 44100);
   EXPECT_EQ(d.frequency->Position(), 44100);
@@ -110,7 +110,7 @@ TEST_P(DeckTransport, PlayRunsTheDeckWithTheCrossfaderVolumeAndItsFrequency) {
 }
 
 TEST_P(DeckTransport, PlayDoesNothingWhenTheFileWentAwayAfterLoading) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   const std::string path = tone("song.wav", 1000);
   addAndLoad(GetParam(), path);
   std::filesystem::remove(path);
@@ -123,7 +123,7 @@ TEST_P(DeckTransport, PlayDoesNothingWhenTheFileWentAwayAfterLoading) {
 
 // A click in the list while the deck is running, paused or fading out loads nothing.
 TEST_P(DeckTransport, AClickInTheListNeverReplacesATrackThatIsPlaying) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   const std::string first = tone("first.wav", 8000);
   addAndLoad(GetParam(), first);
   add(GetParam(), tone("second.wav", 8000));
@@ -144,7 +144,7 @@ TEST_P(DeckTransport, AClickInTheListNeverReplacesATrackThatIsPlaying) {
 }
 
 TEST_P(DeckTransport, PauseTwiceResumesThroughPlay) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("song.wav", 5000));
   play(GetParam());
   scheduler.advance(1000);
@@ -166,7 +166,7 @@ TEST_P(DeckTransport, PauseTwiceResumesThroughPlay) {
 }
 
 TEST_P(DeckTransport, StopResetsTheMonitorAndLeavesTheListWhereItWas) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("song.wav", 5000));
   add(GetParam(), tone("next.wav", 1000));
   d.list->SetItemIndex(0);
@@ -193,7 +193,7 @@ TEST_P(DeckTransport, StopResetsTheMonitorAndLeavesTheListWhereItWas) {
 }
 
 TEST_P(DeckTransport, FadeOutFallsToMinus50dBOverFiveSecondsThenStopsTheDeck) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("long.wav", 20000));
   turnAutoMixOff();
   form->TrackBar18->SetPosition(10000);
@@ -224,7 +224,7 @@ TEST_P(DeckTransport, FadeOutFallsToMinus50dBOverFiveSecondsThenStopsTheDeck) {
 }
 
 TEST_P(DeckTransport, TheEndOfTheFileStopsTheDeckWithTheNextEntryLoaded) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("short.wav", 1200));
   add(GetParam(), tone("next.wav", 2400));
   turnAutoMixOff();
@@ -240,7 +240,7 @@ TEST_P(DeckTransport, TheEndOfTheFileStopsTheDeckWithTheNextEntryLoaded) {
 }
 
 TEST_P(DeckTransport, VolumeSliderFromTopToBottomGoesFromFullToSilence) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("song.wav", 1000));
   const struct {
     int slider;
@@ -258,7 +258,7 @@ TEST_P(DeckTransport, VolumeSliderFromTopToBottomGoesFromFullToSilence) {
 }
 
 TEST_P(DeckTransport, BalanceAndFrequencySlidersDriveThePlayingChannel) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("song.wav", 4000));
   play(GetParam());
   d.frequency->setValue(22050);
@@ -275,7 +275,7 @@ TEST_P(DeckTransport, BalanceAndFrequencySlidersDriveThePlayingChannel) {
 }
 
 TEST_P(DeckTransport, DefaultFrequencyRestoresThePlayFrequencyAndBeforeAnyPlayOnlyMovesTheSlider) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   MenuItem* item = GetParam() == 'A' ? form->FrequenciaPadro2 : form->FrequenciaPadro1;
   addAndLoad(GetParam(), tone("song.wav", 4000));
   d.frequency->SetPosition(30000);
@@ -294,7 +294,7 @@ TEST_P(DeckTransport, DefaultFrequencyRestoresThePlayFrequencyAndBeforeAnyPlayOn
 }
 
 TEST_P(DeckTransport, TheLoopBoxWithoutATrackUnchecksItselfAndIsNotGivenToANewTrack) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   d.loop->setEnabled(true);
   form->show();
   QTest::mouseClick(d.loop, Qt::LeftButton, {}, QPoint(6, d.loop->height() / 2));
@@ -310,7 +310,7 @@ TEST_P(DeckTransport, TheLoopBoxWithoutATrackUnchecksItselfAndIsNotGivenToANewTr
 }
 
 TEST_P(DeckTransport, TheTimeLabelSwitchesBetweenElapsedAndRemaining) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   form->show();
   std::vector<int> modes;
   for (int click = 0; click < 3; ++click) {
@@ -321,7 +321,7 @@ TEST_P(DeckTransport, TheTimeLabelSwitchesBetweenElapsedAndRemaining) {
 }
 
 TEST_P(DeckTransport, ADoubleClickPlaysALoadedDeckAndLeavesAPlayingOneAlone) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("song.wav", 5000));
   fire(d.list->OnDblClick, d.list);
   ASSERT_TRUE(d.channel->Playing());
@@ -334,7 +334,7 @@ TEST_P(DeckTransport, ADoubleClickPlaysALoadedDeckAndLeavesAPlayingOneAlone) {
 }
 
 TEST_P(DeckTransport, MovingThePositionSliderSeeksOnlyAPlayingOrPausedDeck) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("song.wav", 10000));
   add(GetParam(), tone("next.wav", 1000));
   d.list->SetItemIndex(0);
@@ -366,7 +366,7 @@ TEST_P(DeckTransport, MovingThePositionSliderSeeksOnlyAPlayingOrPausedDeck) {
 // The slider with the input focus, as when the user drags it or seeks with the keys: the seek
 // plays on, and the track's end, reached while the slider still has the focus, moves the list on.
 TEST_P(DeckTransport, ASeekByKeyboardOnTheFocusedSliderKeepsPlayingAndItsEndStillMovesTheList) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   addAndLoad(GetParam(), tone("song.wav", 10000));
   add(GetParam(), tone("next.wav", 1000));
   d.list->SetItemIndex(0);
@@ -391,7 +391,7 @@ TEST_P(DeckTransport, ASeekByKeyboardOnTheFocusedSliderKeepsPlayingAndItsEndStil
 }
 
 TEST_P(DeckTransport, FiveHundredLoadsLeaveOneChannelAndOneOpenFile) {
-  const DeckControls d = deck(GetParam());
+  const DeckRecord& d = deck(GetParam());
   const std::string first = tone("first.wav", 300);
   const std::string second = tone("second.wav", 300);
   add(GetParam(), first);

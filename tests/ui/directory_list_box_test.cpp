@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "tests/ui/library_test_support.h"
+#include "tests/library/library_test_support.h"
 
 namespace turnova {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/library/library_test_support.h"
 #include "tests/ui/console_fixture.h"
-#include "tests/ui/library_test_support.h"
 #include "ui/udir.h"
 
 namespace turnova {

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <filesystem>
 
+#include "library/capture.h"
 #include "tests/ui/library_console_fixture.h"
 #include "ui/controls/look.h"
-#include "ui/library/capture.h"
 
 namespace turnova {
 namespace {

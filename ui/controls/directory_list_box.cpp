@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 
-#include "ui/library/name_text.h"
+#include "library/name_text.h"
 
 namespace turnova {
 

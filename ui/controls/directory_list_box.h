@@ -3,9 +3,9 @@
 #include <QListWidget>
 #include <string>
 
+#include "library/directory_list.h"
+#include "library/file_list.h"
 #include "ui/controls/events.h"
-#include "ui/library/directory_list.h"
-#include "ui/library/file_list.h"
 
 namespace turnova {
 

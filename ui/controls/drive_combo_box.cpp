@@ -5,7 +5,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 
-#include "ui/library/drives.h"
+#include "library/drives.h"
 
 namespace turnova {
 

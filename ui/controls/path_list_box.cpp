@@ -1,6 +1,6 @@
 #include "ui/controls/path_list_box.h"
 
-#include "ui/library/name_text.h"
+#include "library/name_text.h"
 
 namespace turnova {
 

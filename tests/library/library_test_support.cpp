@@ -1,4 +1,4 @@
-#include "tests/ui/library_test_support.h"
+#include "tests/library/library_test_support.h"
 
 #include <sys/fsuid.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "ui/library/catalog.h"
+#include "library/catalog.h"
 
 #include <algorithm>
 #include <cctype>

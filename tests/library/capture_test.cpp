@@ -1,7 +1,7 @@
 // The capture without its window: masks, the lists it walks, the two-level drive walk, the
 // directory capture, the catalog's limit and what it skips.
 
-#include "ui/library/capture.h"
+#include "library/capture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/ui/library_test_support.h"
-#include "ui/library/drives.h"
-#include "ui/library/file_mask.h"
+#include "library/drives.h"
+#include "library/file_mask.h"
+#include "tests/library/library_test_support.h"
 
 namespace turnova {
 namespace {

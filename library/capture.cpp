@@ -1,9 +1,9 @@
-#include "ui/library/capture.h"
+#include "library/capture.h"
 
 #include <vector>
 
-#include "ui/library/blanks.h"
-#include "ui/library/directory_reading.h"
+#include "library/blanks.h"
+#include "library/directory_reading.h"
 
 namespace turnova {
 namespace {

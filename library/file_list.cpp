@@ -1,6 +1,6 @@
-#include "ui/library/file_list.h"
+#include "library/file_list.h"
 
-#include "ui/library/directory_reading.h"
+#include "library/directory_reading.h"
 
 namespace turnova {
 

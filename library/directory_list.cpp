@@ -1,9 +1,9 @@
-#include "ui/library/directory_list.h"
+#include "library/directory_list.h"
 
 #include <unistd.h>
 
-#include "ui/library/catalog.h"
-#include "ui/library/directory_reading.h"
+#include "library/catalog.h"
+#include "library/directory_reading.h"
 
 namespace turnova {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/library/file_mask.h"
+#include "library/file_mask.h"
 
 namespace turnova {
 

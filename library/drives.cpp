@@ -1,4 +1,4 @@
-#include "ui/library/drives.h"
+#include "library/drives.h"
 
 #include <algorithm>
 #include <set>

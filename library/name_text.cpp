@@ -1,4 +1,4 @@
-#include "ui/library/name_text.h"
+#include "library/name_text.h"
 
 namespace turnova {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/library/file_mask.h"
+#include "library/file_mask.h"
 
 namespace turnova {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/library/escaped_text.h"
+#include "library/escaped_text.h"
 
 namespace turnova {
 

@@ -1,4 +1,4 @@
-#include "ui/library/directory_reading.h"
+#include "library/directory_reading.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <memory>
 #include <numeric>
 
-#include "ui/library/name_text.h"
+#include "library/name_text.h"
 
 namespace turnova {
 namespace {

@@ -1,7 +1,7 @@
 // Playlist files: the format read and written, M3U lists of other players, the save name, and
 // saves that fail without harming the old file.
 
-#include "ui/library/playlist_file.h"
+#include "library/playlist_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -11,7 +11,7 @@
 #include <filesystem>
 
 #include "tests/engine/reader_test_support.h"
-#include "tests/ui/library_test_support.h"
+#include "tests/library/library_test_support.h"
 
 namespace turnova {
 namespace {

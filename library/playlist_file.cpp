@@ -1,4 +1,4 @@
-#include "ui/library/playlist_file.h"
+#include "library/playlist_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "ui/library/blanks.h"
-#include "ui/library/directory_reading.h"
-#include "ui/library/escaped_text.h"
+#include "library/blanks.h"
+#include "library/directory_reading.h"
+#include "library/escaped_text.h"
 
 namespace turnova {
 namespace {

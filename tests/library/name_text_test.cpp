@@ -1,6 +1,6 @@
 // How file names read: UTF-8 as itself, any other byte as its Latin-1 character.
 
-#include "ui/library/name_text.h"
+#include "library/name_text.h"
 
 #include <gtest/gtest.h>
 

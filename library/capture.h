@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "ui/library/catalog.h"
-#include "ui/library/directory_list.h"
-#include "ui/library/file_list.h"
+#include "library/catalog.h"
+#include "library/directory_list.h"
+#include "library/file_list.h"
 
 namespace turnova {
 
