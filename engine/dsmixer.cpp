@@ -162,6 +162,12 @@ void TDSMixer::OpenDevice() {
   Output_->SetPrimaryFormat(format);
 }
 
+std::optional<std::string> TDSMixer::OutputFailure() {
+  return Output_ ? Output_->Interface().StreamFailure() : std::nullopt;
+}
+
+bool TDSMixer::RestartOutput() { return Output_ && Output_->Interface().RestartStream() == DS_OK; }
+
 void TDSMixer::MoveToSelectedDevice() {
   if (!Output_ || OpenIndex_ == DeviceIndex_) return;
   if (std::any_of(Channels_.begin(), Channels_.end(),

@@ -71,6 +71,12 @@ class TDSMixer {
   // of the mixer plays (or is paused) on it: the stopped channels let go of their buffers there,
   // and the next Play opens the selected device. A channel that plays keeps its device.
   void MoveToSelectedDevice();
+  // Why the open device stopped playing (its sound server or card went away), or nothing while
+  // it plays or while no device is open.
+  std::optional<std::string> OutputFailure();
+  // Starts the output of a device that stopped playing again, on the same device; true once it
+  // plays. Its channels' buffers are heard on from where the device stopped.
+  bool RestartOutput();
 
   void ChannelNotify(TDSMixerChannel* Channel, int Kind);
   virtual void DoStop(TDSMixerChannel* Channel);

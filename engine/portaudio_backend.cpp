@@ -2,6 +2,9 @@
 
 #include <portaudio.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "engine/quiet_sound_libraries.h"
@@ -76,22 +79,76 @@ PaSampleFormat SampleFormat(unsigned bits) {
   }
 }
 
+// A stream whose callback has not come for this long while it should run has lost its device.
+constexpr std::int64_t kSilentCallbackMs = 1000;
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// What the audio thread publishes for the main thread's checks: only atomics pass between them.
+struct StreamWatch {
+  explicit StreamWatch(SoftwareMixer& m) : mixer(m) {}
+  SoftwareMixer& mixer;
+  std::atomic<std::int64_t> lastCallbackMs{SteadyMs()};
+  std::atomic<bool> finished{false};
+};
+
 int Render(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-           PaStreamCallbackFlags, void* mixer) {
-  static_cast<SoftwareMixer*>(mixer)->Render(output, static_cast<std::uint32_t>(frames));
+           PaStreamCallbackFlags, void* user) {
+  auto* watch = static_cast<StreamWatch*>(user);
+  watch->lastCallbackMs.store(SteadyMs(), std::memory_order_relaxed);
+  watch->mixer.Render(output, static_cast<std::uint32_t>(frames));
   return paContinue;
+}
+
+void Finished(void* user) { static_cast<StreamWatch*>(user)->finished.store(true); }
+
+// The host's own words for its last error, when it left any.
+std::string HostReason(const std::string& otherwise) {
+  const PaHostErrorInfo* info = Pa_GetLastHostErrorInfo();
+  if (info != nullptr && info->errorCode != 0 && info->errorText != nullptr &&
+      info->errorText[0] != '\0') {
+    return info->errorText;
+  }
+  return otherwise;
 }
 
 class PortAudioStream : public SoundStream {
  public:
-  explicit PortAudioStream(PaStream* stream) : stream_(stream) {}
+  PortAudioStream(PaStream* stream, std::unique_ptr<StreamWatch> watch)
+      : stream_(stream), watch_(std::move(watch)) {}
   ~PortAudioStream() override {
-    Pa_StopStream(stream_);
+    // A stream that lost its device has nothing left to play out, and waiting for it to drain
+    // could wait on a device that never answers.
+    if (failure_) {
+      Pa_AbortStream(stream_);
+    } else {
+      Pa_StopStream(stream_);
+    }
     Pa_CloseStream(stream_);
+  }
+
+  std::optional<std::string> Failure() override {
+    if (failure_) return failure_;
+    const PaError active = Pa_IsStreamActive(stream_);
+    if (active < 0) {
+      failure_ = Pa_GetErrorText(active);
+    } else if (active == 0 || watch_->finished.load()) {
+      failure_ = HostReason("the output stream ended");
+    } else if (SteadyMs() - watch_->lastCallbackMs.load(std::memory_order_relaxed) >
+               kSilentCallbackMs) {
+      failure_ = HostReason("the device has asked for no sound for over a second");
+    }
+    return failure_;
   }
 
  private:
   PaStream* stream_;
+  std::unique_ptr<StreamWatch> watch_;
+  std::optional<std::string> failure_;
 };
 
 }  // namespace
@@ -138,15 +195,17 @@ HRESULT PortAudioBackend::StartStream(const std::optional<std::string>& id,
   parameters.sampleFormat = SampleFormat(format.wBitsPerSample);
   parameters.suggestedLatency = Pa_GetDeviceInfo(device)->defaultHighOutputLatency;
   PaStream* handle = nullptr;
+  auto watch = std::make_unique<StreamWatch>(mixer);
   PaError error = Pa_OpenStream(&handle, nullptr, &parameters, format.nSamplesPerSec,
-                                paFramesPerBufferUnspecified, paNoFlag, &Render, &mixer);
+                                paFramesPerBufferUnspecified, paNoFlag, &Render, watch.get());
   if (error != paNoError) return ResultOf(error);
-  error = Pa_StartStream(handle);
+  error = Pa_SetStreamFinishedCallback(handle, &Finished);
+  if (error == paNoError) error = Pa_StartStream(handle);
   if (error != paNoError) {
     Pa_CloseStream(handle);
     return ResultOf(error);
   }
-  stream = std::make_unique<PortAudioStream>(handle);
+  stream = std::make_unique<PortAudioStream>(handle, std::move(watch));
   return DS_OK;
 }
 

@@ -21,10 +21,14 @@ struct SoundDeviceInfo {
   std::string systemName = {};
 };
 
-// A running output stream; it pulls frames from its mixer until it is destroyed.
+// A running output stream; it pulls frames from its mixer until it is destroyed, or until the
+// device or the sound server behind it goes away.
 class SoundStream {
  public:
   virtual ~SoundStream() = default;
+  // Why the stream no longer plays, in the backend's words; nothing while it plays. Asked on the
+  // main thread; a stream that failed never plays again.
+  virtual std::optional<std::string> Failure() = 0;
 };
 
 // Where mixed sound goes: the real sound system in the program, virtual time in tests.

@@ -95,6 +95,15 @@ HRESULT SoundDevice::SetPrimaryFormat(const WAVEFORMATEX& format) {
   return running ? StartStream() : DS_OK;
 }
 
+std::optional<std::string> SoundDevice::StreamFailure() {
+  return stream_ != nullptr ? stream_->Failure() : std::nullopt;
+}
+
+HRESULT SoundDevice::RestartStream() {
+  stream_.reset();
+  return StartStream();
+}
+
 HRESULT SoundDevice::StartStream() {
   if (stream_ != nullptr) return DS_OK;
   return backend_.StartStream(id_, mixer_.Format(), mixer_, stream_);

@@ -29,6 +29,12 @@ class SoundDevice {
   HRESULT SetCooperativeLevel(void* window, std::uint32_t level);
   HRESULT CreateSoundBuffer(const DSBUFFERDESC& description, std::unique_ptr<SoundBuffer>& buffer);
 
+  // Why the device's stream stopped playing, or nothing while it plays (or has not started).
+  std::optional<std::string> StreamFailure();
+  // Replaces a failed stream by a new one on the same device; the buffers keep their cursors,
+  // so what they hold is heard from where the device stopped. DS_OK once it plays again.
+  HRESULT RestartStream();
+
  private:
   class PrimaryBuffer;
 

@@ -17,7 +17,8 @@ class VirtualSoundBackend::Stream : public SoundStream {
         startMs_(backend.scheduler_.elapsedMs()),
         periodMs_(backend.periodMs_),
         phaseMs_(backend.phaseMs_),
-        renderedUntilMs_(startMs_) {
+        renderedUntilMs_(startMs_),
+        lossesAtStart_(backend.losses_.size()) {
     ++backend_.running_;
     listener_ = backend_.scheduler_.addTimeListener(
         [this](std::uint64_t fromMs, std::uint64_t toMs) { Play(fromMs, toMs); });
@@ -27,7 +28,14 @@ class VirtualSoundBackend::Stream : public SoundStream {
     --backend_.running_;
   }
 
+  std::optional<std::string> Failure() override {
+    if (!Lost()) return std::nullopt;
+    return backend_.losses_[lossesAtStart_];
+  }
+
  private:
+  bool Lost() const { return backend_.losses_.size() > lossesAtStart_; }
+
   // Frames due from the stream's start until `ms`, so spans add up without rounding drift.
   std::uint64_t FramesUntil(std::uint64_t ms) const {
     return (ms - startMs_) * recording_.format.nSamplesPerSec / 1000;
@@ -42,6 +50,7 @@ class VirtualSoundBackend::Stream : public SoundStream {
   }
 
   void Play(std::uint64_t, std::uint64_t toMs) {
+    if (Lost()) return;
     // What falls in a stall is never rendered: the device takes it up later.
     const std::uint64_t fromMs = std::max(renderedUntilMs_, backend_.stalledUntilMs_);
     const std::uint64_t untilMs = RenderedBy(toMs);
@@ -66,6 +75,7 @@ class VirtualSoundBackend::Stream : public SoundStream {
   std::uint32_t periodMs_;
   std::uint32_t phaseMs_;
   std::uint64_t renderedUntilMs_;
+  const std::size_t lossesAtStart_;
   int listener_ = 0;
 };
 
@@ -94,12 +104,18 @@ HRESULT VirtualSoundBackend::StartStream(const std::optional<std::string>& id,
                                          std::unique_ptr<SoundStream>& stream) {
   const HRESULT result = CheckDevice(id);
   if (result != DS_OK) return result;
+  if (lost_) return DSERR_NODRIVER;
   Recording& recording = recordings_.emplace_back();
   recording.device = id;
   recording.format = format;
   recording.startMs = scheduler_.elapsedMs();
   stream = std::make_unique<Stream>(*this, mixer, recording);
   return DS_OK;
+}
+
+void VirtualSoundBackend::Kill(const std::string& reason) {
+  lost_ = true;
+  losses_.push_back(reason);
 }
 
 void VirtualSoundBackend::Stall(std::uint64_t ms) { stalledUntilMs_ = scheduler_.elapsedMs() + ms; }

@@ -54,6 +54,10 @@ class VirtualSoundBackend : public SoundBackend {
   // From now on (`silent` true) streams play without sound: their buffers move on as the device
   // would play them, but nothing is mixed or kept. For simulating hours of playing.
   void SetSilent(bool silent) { silent_ = silent; }
+  // The sound system goes away, as a sound server that is stopped does: every stream running
+  // now stops taking sound for good and reports `reason`, and no stream starts until Revive.
+  void Kill(const std::string& reason);
+  void Revive() { lost_ = false; }
   // Hands each recording that holds sound to `take`, then forgets that sound, so hours of it
   // need no more memory than what was played between two calls.
   void DrainRecordings(const std::function<void(const Recording&)>& take);
@@ -72,6 +76,9 @@ class VirtualSoundBackend : public SoundBackend {
   std::uint32_t periodMs_ = 0;
   std::uint32_t phaseMs_ = 0;
   bool silent_ = false;
+  bool lost_ = false;
+  // Why the sound system went away, each time it did; a stream started before a loss is dead.
+  std::vector<std::string> losses_;
 };
 
 }  // namespace turnova

@@ -52,6 +52,7 @@ Tform_mixer::~Tform_mixer() {
   // Channels still registered go with their mixers; no handler of the window runs for them
   // then, and the decks' records are gone before the deck mixers.
   services_.scheduler.cancel(afterEventsCall_);
+  services_.scheduler.cancel(outputBoxCall_);
   for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
     mixer->OnStop = nullptr;
     mixer->OnEndFade = nullptr;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,15 @@ class Tform_mixer : public QWidget {
   int engineEvents_ = 0;
   std::vector<TDSMixerChannel*> replacedChannels_;
   std::vector<std::function<void()>> heldBoxes_;
+
+  // The sound output's watch (UMIXER_output.cpp), run by the housekeeping tick.
+  void watchOutputs();
+  void outputLost(TDSMixer& mixer, const std::string& reason);
+  void outputBack(TDSMixer& mixer);
+  std::set<TDSMixer*> lostOutputs_;
+  bool previewHeldByLostOutput_ = false;
+  // The pending or open box of a lost output; one stands for every loss until it is answered.
+  Scheduler::Handle outputBoxCall_ = 0;
   Scheduler::Handle afterEventsCall_ = 0;
   // The last volume read from or left on each auxiliary device, and on each tone kind: what a
   // change notification is compared with, to tell another program's changes from the panel's.

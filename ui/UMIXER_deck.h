@@ -67,6 +67,8 @@ struct DeckRecord {
 
   // Set while the seek writes the channel's position, whose stop belongs to the seek.
   bool seeking = false;
+  // Set while the deck waits, held where it was heard last, for its lost output to return.
+  bool heldByLostOutput = false;
 };
 
 // Fades the channel down to `endVolume` over `time` ms, never up: a channel already quieter stays

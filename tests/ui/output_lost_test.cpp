@@ -1,0 +1,110 @@
+// The sound system going away under a playing console and coming back: what played is held
+// where it was heard, one box says why, and once the device opens again everything plays on
+// from there, Auto Mix included.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/ui/preview_fixture.h"
+
+namespace turnova {
+namespace {
+
+class OutputLost : public PreviewTest {
+ protected:
+  void SetUp() override {
+    PreviewTest::SetUp();
+    platform.holdBoxesOpenOn(scheduler);
+  }
+
+  std::vector<std::string> boxes() const {
+    std::vector<std::string> shown;
+    for (const std::string& call : platform.calls) {
+      if (call.starts_with("message: ") || call.starts_with("error: ")) shown.push_back(call);
+    }
+    return shown;
+  }
+
+  // Runs `what` once `ms` of virtual time have passed, under a box or not.
+  void at(std::uint64_t ms, std::function<void()> what) {
+    scheduler.callAfter(static_cast<std::uint32_t>(ms - scheduler.elapsedMs()), std::move(what));
+  }
+};
+
+// Both decks and the preview play; the sound server goes away at 5 s and is back at 8 s, while
+// its box is still open. Meanwhile each deck shows itself paused where it was heard, with Play
+// enabled; afterwards all three play on from there.
+TEST_F(OutputLost, EverythingHeldPlaysOnFromWhereItWasHeardOnceTheDeviceReturns) {
+  form->CheckBox2->setChecked(false);
+  form->CheckBox2Click(form);
+  tone("preview.wav", 30000, 500);
+  capture();
+  addAndLoad('A', tone("a.wav", 30000, 300));
+  addAndLoad('B', tone("b.wav", 30000, 700));
+  play('A');
+  play('B');
+  play();
+  scheduler.advance(5000);
+
+  sound.Kill("Connection terminated");
+  platform.boxOpenMs = {6000};
+  std::int32_t heldAt = 0;
+  std::string heldButtons;
+  std::string heldPreview;
+  at(7000, [&] {
+    heldAt = deckA().channel->Position();
+    heldButtons = buttons(deckA()) + buttons(deckB());
+    heldPreview = buttons();
+  });
+  at(8000, [&] { sound.Revive(); });
+  scheduler.advance(7000);
+
+  EXPECT_THAT(boxes(),
+              testing::ElementsAre("error: the sound device stopped: Connection terminated"));
+  EXPECT_EQ(platform.boxesCutShort, 0);
+  EXPECT_NEAR(heldAt, 5000, 60);
+  EXPECT_EQ(heldButtons, "P-S-P-S-");
+  EXPECT_EQ(heldPreview, "-p--");
+  // Back within a housekeeping tick of the device's return, from where each was held.
+  const auto elapsed = static_cast<double>(scheduler.elapsedMs());
+  for (const char name : {'A', 'B'}) {
+    const DeckRecord& d = deck(name);
+    EXPECT_EQ(buttons(d), "-pSF") << name;
+    EXPECT_TRUE(d.timer.Enabled()) << name;
+    EXPECT_NEAR(d.channel->Position(), elapsed - 3000 - 250, 320) << name;
+  }
+  EXPECT_EQ(buttons(), "-pSF");
+  EXPECT_NEAR(form->PreviewChannel->Position(), elapsed - 3000 - 250, 320);
+  // Three streams before the loss, three after it, and the new ones hold sound.
+  ASSERT_EQ(sound.Recordings().size(), 6u);
+  for (std::size_t stream = 3; stream < 6; ++stream) {
+    EXPECT_GT(peak(heardSince(sound.Recordings()[stream], 0), 0), 8000) << stream;
+  }
+}
+
+// With the device gone for twenty seconds nothing moves and one box is all: Auto Mix waits with
+// deck A held, then hands over to deck B at the same point of deck A's track as ever.
+TEST_F(OutputLost, AutoMixWaitsForTheDeviceAndHandsOverWhereItWould) {
+  addAndLoad('B', tone("b.wav", 20000, 700));
+  addAndLoad('A', tone("a.wav", 20000, 300));
+  play('A');
+  scheduler.advance(8000);
+  sound.Kill("Connection refused");
+  scheduler.advance(20000);
+
+  EXPECT_THAT(boxes(), testing::ElementsAre("error: the sound device stopped: Connection refused"));
+  EXPECT_NEAR(deckA().channel->Position(), 8000, 60);
+  EXPECT_FALSE(deckB().channel->Playing());
+  EXPECT_EQ(buttons(deckA()), "P-S-");
+
+  sound.Revive();
+  scheduler.advance(6000);
+  EXPECT_FALSE(deckB().channel->Playing());
+  // Auto Mix starts deck B five seconds before deck A's end, 15 s into it.
+  scheduler.advance(2000);
+  EXPECT_TRUE(deckB().channel->Playing());
+  EXPECT_NEAR(deckA().channel->Position(), 15500, 600);
+}
+
+}  // namespace
+}  // namespace turnova
