@@ -12,8 +12,8 @@ namespace {
 // Kaiser window: with 80 taps at scale 1 its side lobes stay below -110 dB from 1.093 times
 // the cut-off on, and its ripple below 0.00001 dB up to 0.907 times it.
 constexpr double kBeta = 11.5;
-// Points per frame of the shape's table: read with linear interpolation, it is within 2e-7 of
-// the exact kernel.
+// Points per frame of the shape's table: read with linear interpolation, it is within 4e-7 of
+// the exact kernel (-128 dB).
 constexpr int kShapePoints = 1024;
 
 double BesselI0(double x) {
