@@ -21,24 +21,31 @@ constexpr std::uint32_t kRate = ResampledTone::kRate;
 
 struct SnrCase {
   std::uint32_t frequency;  // for a file at 44100 Hz, on a 44100 Hz output
+  double toneHz;
   double minimumDb;
 };
 
 class ResamplerSnr : public testing::TestWithParam<SnrCase> {};
 
-TEST_P(ResamplerSnr, A1kHzToneComesOutCleanAtEveryFrequency) {
-  const ResampledTone tone(1000, GetParam().frequency);
+TEST_P(ResamplerSnr, AToneComesOutCleanAtEveryFrequency) {
+  const ResampledTone tone(GetParam().toneHz, GetParam().frequency);
   const double snr = tone.SnrDb(tone.Mixed());
-  EXPECT_GE(snr, GetParam().minimumDb) << "at frequency " << GetParam().frequency;
+  EXPECT_GE(snr, GetParam().minimumDb)
+      << GetParam().toneHz << " Hz at frequency " << GetParam().frequency;
 }
 
-// The ends of the frequency range, half and double speed, and the pitch moves of a deck and of a
-// 48 kHz file between them.
+// A 1 kHz tone at the ends of the frequency range, half and double speed, and the pitch moves of
+// a deck and of a 48 kHz file between them; then tones heard near 18 kHz, where the weights
+// between two phases of the kernel are furthest from the exact ones.
 INSTANTIATE_TEST_SUITE_P(Frequencies, ResamplerSnr,
-                         testing::Values(SnrCase{100, 96}, SnrCase{22050, 96}, SnrCase{33075, 96},
-                                         SnrCase{42998, 96}, SnrCase{43000, 96}, SnrCase{44100, 96},
-                                         SnrCase{47628, 96}, SnrCase{48000, 96}, SnrCase{66150, 96},
-                                         SnrCase{88200, 96}, SnrCase{200000, 96}));
+                         testing::Values(SnrCase{100, 1000, 96}, SnrCase{22050, 1000, 96},
+                                         SnrCase{33075, 1000, 96}, SnrCase{42998, 1000, 96},
+                                         SnrCase{43000, 1000, 96}, SnrCase{44100, 1000, 96},
+                                         SnrCase{47628, 1000, 96}, SnrCase{48000, 1000, 96},
+                                         SnrCase{66150, 1000, 96}, SnrCase{88200, 1000, 96},
+                                         SnrCase{200000, 1000, 96}, SnrCase{100, 18000, 96},
+                                         SnrCase{42998, 18000, 96}, SnrCase{48000, 16500, 96},
+                                         SnrCase{88200, 9000, 96}, SnrCase{200000, 4000, 96}));
 
 constexpr std::array<double, 9> kTones = {20, 100, 1000, 5000, 10000, 15000, 18000, 19000, 20000};
 
