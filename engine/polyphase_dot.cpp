@@ -1,5 +1,7 @@
 #include "engine/polyphase_dot.h"
 
+#include <initializer_list>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -27,10 +29,35 @@ StereoSum PolyphaseDotPortable(const float* row, float fraction, const float* le
 
 namespace {
 
-__attribute__((target("avx2,fma"))) float Total(__m256 sum) {
-  const __m128 half = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
-  const __m128 pair = _mm_add_ps(half, _mm_movehl_ps(half, half));
+float Total(__m128 sum) {
+  const __m128 pair = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
   return _mm_cvtss_f32(_mm_add_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
+}
+
+__attribute__((target("avx2,fma"))) float Total(__m256 sum) {
+  return Total(_mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1)));
+}
+
+// Every x86-64 processor has SSE2: four taps a step, eight taps a round into four sums.
+StereoSum PolyphaseDotSse2Form(const float* row, float fraction, const float* left,
+                               const float* right, int taps) {
+  const float* change = row + taps;
+  const __m128 by = _mm_set1_ps(fraction);
+  __m128 left0 = _mm_setzero_ps();
+  __m128 left1 = _mm_setzero_ps();
+  __m128 right0 = _mm_setzero_ps();
+  __m128 right1 = _mm_setzero_ps();
+  for (int j = 0; j < taps; j += 8) {
+    const __m128 weight0 =
+        _mm_add_ps(_mm_loadu_ps(row + j), _mm_mul_ps(_mm_loadu_ps(change + j), by));
+    const __m128 weight1 =
+        _mm_add_ps(_mm_loadu_ps(row + j + 4), _mm_mul_ps(_mm_loadu_ps(change + j + 4), by));
+    left0 = _mm_add_ps(left0, _mm_mul_ps(weight0, _mm_loadu_ps(left + j)));
+    right0 = _mm_add_ps(right0, _mm_mul_ps(weight0, _mm_loadu_ps(right + j)));
+    left1 = _mm_add_ps(left1, _mm_mul_ps(weight1, _mm_loadu_ps(left + j + 4)));
+    right1 = _mm_add_ps(right1, _mm_mul_ps(weight1, _mm_loadu_ps(right + j + 4)));
+  }
+  return {Total(_mm_add_ps(left0, left1)), Total(_mm_add_ps(right0, right1))};
 }
 
 __attribute__((target("avx2,fma"))) StereoSum PolyphaseDotAvx2(const float* row, float fraction,
@@ -83,21 +110,25 @@ __attribute__((target("avx2,fma"))) StereoSum PolyphaseDotAvx2(const float* row,
 
 }  // namespace
 
-PolyphaseDotFunction PolyphaseDotVector() {
+PolyphaseDotFunction PolyphaseDotAvx2Fma() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return supported ? PolyphaseDotAvx2 : nullptr;
 }
 
+PolyphaseDotFunction PolyphaseDotSse2() { return PolyphaseDotSse2Form; }
+
 #else
 
-PolyphaseDotFunction PolyphaseDotVector() { return nullptr; }
+PolyphaseDotFunction PolyphaseDotAvx2Fma() { return nullptr; }
+PolyphaseDotFunction PolyphaseDotSse2() { return nullptr; }
 
 #endif
 
 PolyphaseDotFunction PolyphaseDot() {
-  static const PolyphaseDotFunction chosen =
-      PolyphaseDotVector() != nullptr ? PolyphaseDotVector() : PolyphaseDotPortable;
-  return chosen;
+  for (const PolyphaseDotFunction form : {PolyphaseDotAvx2Fma(), PolyphaseDotSse2()}) {
+    if (form != nullptr) return form;
+  }
+  return PolyphaseDotPortable;
 }
 
 }  // namespace turnova
