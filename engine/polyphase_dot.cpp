@@ -1,7 +1,5 @@
 #include "engine/polyphase_dot.h"
 
-#include <initializer_list>
-
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -11,7 +9,8 @@ namespace turnova {
 StereoSum PolyphaseDotPortable(const float* row, float fraction, const float* left,
                                const float* right, int taps) {
   const float* change = row + taps;
-  // Independent partial sums, so the additions do not wait on each other.
+  // Independent partial sums, so the additions do not wait on each other; the compiler makes
+  // one vector of each four (SSE2 on any x86-64 processor).
   float sumLeft[4] = {};
   float sumRight[4] = {};
   for (int j = 0; j < taps; j += 4) {
@@ -29,35 +28,10 @@ StereoSum PolyphaseDotPortable(const float* row, float fraction, const float* le
 
 namespace {
 
-float Total(__m128 sum) {
-  const __m128 pair = _mm_add_ps(sum, _mm_movehl_ps(sum, sum));
-  return _mm_cvtss_f32(_mm_add_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
-}
-
 __attribute__((target("avx2,fma"))) float Total(__m256 sum) {
-  return Total(_mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1)));
-}
-
-// Every x86-64 processor has SSE2: four taps a step, eight taps a round into four sums.
-StereoSum PolyphaseDotSse2Form(const float* row, float fraction, const float* left,
-                               const float* right, int taps) {
-  const float* change = row + taps;
-  const __m128 by = _mm_set1_ps(fraction);
-  __m128 left0 = _mm_setzero_ps();
-  __m128 left1 = _mm_setzero_ps();
-  __m128 right0 = _mm_setzero_ps();
-  __m128 right1 = _mm_setzero_ps();
-  for (int j = 0; j < taps; j += 8) {
-    const __m128 weight0 =
-        _mm_add_ps(_mm_loadu_ps(row + j), _mm_mul_ps(_mm_loadu_ps(change + j), by));
-    const __m128 weight1 =
-        _mm_add_ps(_mm_loadu_ps(row + j + 4), _mm_mul_ps(_mm_loadu_ps(change + j + 4), by));
-    left0 = _mm_add_ps(left0, _mm_mul_ps(weight0, _mm_loadu_ps(left + j)));
-    right0 = _mm_add_ps(right0, _mm_mul_ps(weight0, _mm_loadu_ps(right + j)));
-    left1 = _mm_add_ps(left1, _mm_mul_ps(weight1, _mm_loadu_ps(left + j + 4)));
-    right1 = _mm_add_ps(right1, _mm_mul_ps(weight1, _mm_loadu_ps(right + j + 4)));
-  }
-  return {Total(_mm_add_ps(left0, left1)), Total(_mm_add_ps(right0, right1))};
+  const __m128 half = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
+  const __m128 pair = _mm_add_ps(half, _mm_movehl_ps(half, half));
+  return _mm_cvtss_f32(_mm_add_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
 }
 
 __attribute__((target("avx2,fma"))) StereoSum PolyphaseDotAvx2(const float* row, float fraction,
@@ -110,25 +84,21 @@ __attribute__((target("avx2,fma"))) StereoSum PolyphaseDotAvx2(const float* row,
 
 }  // namespace
 
-PolyphaseDotFunction PolyphaseDotAvx2Fma() {
+PolyphaseDotFunction PolyphaseDotVector() {
   static const bool supported = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   return supported ? PolyphaseDotAvx2 : nullptr;
 }
 
-PolyphaseDotFunction PolyphaseDotSse2() { return PolyphaseDotSse2Form; }
-
 #else
 
-PolyphaseDotFunction PolyphaseDotAvx2Fma() { return nullptr; }
-PolyphaseDotFunction PolyphaseDotSse2() { return nullptr; }
+PolyphaseDotFunction PolyphaseDotVector() { return nullptr; }
 
 #endif
 
 PolyphaseDotFunction PolyphaseDot() {
-  for (const PolyphaseDotFunction form : {PolyphaseDotAvx2Fma(), PolyphaseDotSse2()}) {
-    if (form != nullptr) return form;
-  }
-  return PolyphaseDotPortable;
+  static const PolyphaseDotFunction chosen =
+      PolyphaseDotVector() != nullptr ? PolyphaseDotVector() : PolyphaseDotPortable;
+  return chosen;
 }
 
 }  // namespace turnova

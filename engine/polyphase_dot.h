@@ -13,14 +13,13 @@ struct StereoSum {
 using PolyphaseDotFunction = StereoSum (*)(const float* row, float fraction, const float* left,
                                            const float* right, int taps);
 
-// The fastest form this processor runs: AVX2 with fused multiply-adds where it has them, SSE2
-// on any other x86-64 processor, the portable form elsewhere.
+// The fastest form this processor runs: AVX2 with fused multiply-adds where it has them, the
+// portable one otherwise.
 PolyphaseDotFunction PolyphaseDot();
 
-// Each form on its own; a vector form is null where the processor or the build lacks it.
+// The portable form, and the vector form (null where the processor or the build lacks it).
 StereoSum PolyphaseDotPortable(const float* row, float fraction, const float* left,
                                const float* right, int taps);
-PolyphaseDotFunction PolyphaseDotAvx2Fma();
-PolyphaseDotFunction PolyphaseDotSse2();
+PolyphaseDotFunction PolyphaseDotVector();
 
 }  // namespace turnova

@@ -128,16 +128,9 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, ResamplerCursor,
                          testing::Values(100, 22050, 33075, 42998, 43000, 44100, 47628, 48000,
                                          66150, 88200, 200000));
 
-struct DotForm {
-  const char* name;
-  PolyphaseDotFunction (*form)();
-};
-
-class PolyphaseDotForms : public testing::TestWithParam<DotForm> {};
-
-TEST_P(PolyphaseDotForms, SumAsThePortableForm) {
-  const PolyphaseDotFunction vector = GetParam().form();
-  if (vector == nullptr) GTEST_SKIP() << "this processor or build has no " << GetParam().name;
+TEST(PolyphaseDot, TheVectorFormSumsAsThePortableOne) {
+  const PolyphaseDotFunction vector = PolyphaseDotVector();
+  if (vector == nullptr) GTEST_SKIP() << "this processor has no vector form";
   std::mt19937 random(3);
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
   for (const int taps : {16, 80, 368}) {
@@ -155,10 +148,6 @@ TEST_P(PolyphaseDotForms, SumAsThePortableForm) {
     EXPECT_NE(expected.left, 0.0f);
   }
 }
-
-INSTANTIATE_TEST_SUITE_P(Vector, PolyphaseDotForms,
-                         testing::Values(DotForm{"AVX2 and FMA", PolyphaseDotAvx2Fma},
-                                         DotForm{"SSE2", PolyphaseDotSse2}));
 
 }  // namespace
 }  // namespace turnova
