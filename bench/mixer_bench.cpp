@@ -59,7 +59,7 @@ void Mix(benchmark::State& state, std::uint32_t frequency) {
 }
 
 void BM_MixAtDeviceRate(benchmark::State& state) { Mix(state, kRate); }
-// Slowed down by 2.5%: the usual pitch move of a deck, and the widest case at full bandwidth.
+// Slowed down by 2.5%: the usual pitch move of a deck.
 void BM_MixResampledSlower(benchmark::State& state) { Mix(state, 43000); }
 // Sped up by 8%: the kernel widens to keep the band below the output's Nyquist frequency.
 void BM_MixResampledFaster(benchmark::State& state) { Mix(state, 47628); }
