@@ -28,12 +28,6 @@ StereoSum PolyphaseDotPortable(const float* row, float fraction, const float* le
 
 namespace {
 
-__attribute__((target("avx2,fma"))) float Total(__m256 sum) {
-  const __m128 half = _mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1));
-  const __m128 pair = _mm_add_ps(half, _mm_movehl_ps(half, half));
-  return _mm_cvtss_f32(_mm_add_ss(pair, _mm_shuffle_ps(pair, pair, 1)));
-}
-
 __attribute__((target("avx2,fma"))) StereoSum PolyphaseDotAvx2(const float* row, float fraction,
                                                                const float* left,
                                                                const float* right, int taps) {
@@ -78,8 +72,14 @@ __attribute__((target("avx2,fma"))) StereoSum PolyphaseDotAvx2(const float* row,
     left1 = _mm256_fmadd_ps(weight1, _mm256_loadu_ps(left + j + 8), left1);
     right1 = _mm256_fmadd_ps(weight1, _mm256_loadu_ps(right + j + 8), right1);
   }
-  return {Total(_mm256_add_ps(_mm256_add_ps(left0, left1), _mm256_add_ps(left2, left3))),
-          Total(_mm256_add_ps(_mm256_add_ps(right0, right1), _mm256_add_ps(right2, right3)))};
+  const __m256 leftSum = _mm256_add_ps(_mm256_add_ps(left0, left1), _mm256_add_ps(left2, left3));
+  const __m256 rightSum =
+      _mm256_add_ps(_mm256_add_ps(right0, right1), _mm256_add_ps(right2, right3));
+  // Both sides reduced together: pairs of each side, then its halves, then [left, right, ...].
+  const __m256 pairs = _mm256_hadd_ps(leftSum, rightSum);
+  const __m128 quads = _mm_add_ps(_mm256_castps256_ps128(pairs), _mm256_extractf128_ps(pairs, 1));
+  const __m128 sides = _mm_hadd_ps(quads, quads);
+  return {_mm_cvtss_f32(sides), _mm_cvtss_f32(_mm_shuffle_ps(sides, sides, 1))};
 }
 
 }  // namespace
