@@ -29,6 +29,10 @@ std::uint32_t ResampledTone::Count() const {
 }
 
 std::vector<double> ResampledTone::Mixed() const {
+  return MixedInBlocks({{frequency_, Skip() + Count()}});
+}
+
+std::vector<double> ResampledTone::MixedInBlocks(const std::vector<Block>& blocks) const {
   SoftwareMixer mixer(PcmFormat(kRate, 2, 32));
   SecondaryBuffer buffer(mixer, PcmFormat(kRate, 1, 32), kRate * 4, DSBCAPS_CTRLFREQUENCY);
   void* first = nullptr;
@@ -39,15 +43,18 @@ std::vector<double> ResampledTone::Mixed() const {
     samples[i] = static_cast<std::int32_t>(std::lrint(At(i) * 2147483648.0));
   }
   buffer.Unlock(first, length, nullptr, 0);
-  buffer.SetFrequency(frequency_);
   buffer.Play(0, 0, DSBPLAY_LOOPING);
   mixer.Add(&buffer);
-  const std::uint32_t frames = Skip() + Count();
-  std::vector<std::int32_t> out(2 * std::size_t{frames});
-  mixer.Render(out.data(), frames);
+  std::vector<double> left;
+  for (const Block& block : blocks) {
+    buffer.SetFrequency(block.frequency);
+    std::vector<std::int32_t> out(2 * std::size_t{block.frames});
+    mixer.Render(out.data(), block.frames);
+    for (std::uint32_t i = 0; i < block.frames; ++i) {
+      left.push_back(out[2 * std::size_t{i}] / 2147483648.0);
+    }
+  }
   mixer.Remove(&buffer);
-  std::vector<double> left(frames);
-  for (std::uint32_t i = 0; i < frames; ++i) left[i] = out[2 * std::size_t{i}] / 2147483648.0;
   return left;
 }
 

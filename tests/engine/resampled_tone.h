@@ -28,6 +28,12 @@ class ResampledTone {
   // What the mixer plays from the tone's start: the left channel of Skip() + Count() frames,
   // in parts of full scale.
   std::vector<double> Mixed() const;
+  // The same, played in blocks one after the other, each at its own frequency.
+  struct Block {
+    std::uint32_t frequency;
+    std::uint32_t frames;
+  };
+  std::vector<double> MixedInBlocks(const std::vector<Block>& blocks) const;
   // Signal to error in dB of `output` against the exact tone at the positions played.
   double SnrDb(const std::vector<double>& output) const;
   // The gain in dB of `output` on the exact tone at the positions played.

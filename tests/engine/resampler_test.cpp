@@ -47,6 +47,35 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, ResamplerSnr,
                                          SnrCase{42998, 18000, 96}, SnrCase{48000, 16500, 96},
                                          SnrCase{88200, 9000, 96}, SnrCase{200000, 4000, 96}));
 
+TEST(ResamplerBend, APitchBendAcrossTheOutputRateStaysClean) {
+  // A slider moved from 40,001 to 48,153 Hz and back, a step every 256 frames, so the kernel
+  // goes from its own width to a wider one and back (44,100 Hz itself is never met: there the
+  // fraction of a frame would be dropped).
+  std::vector<ResampledTone::Block> blocks;
+  for (int k = 0; k < 64; ++k) {
+    const int rise = k < 32 ? k : 63 - k;
+    blocks.push_back({static_cast<std::uint32_t>(40001 + 263 * rise), 256});
+  }
+  const ResampledTone tone(1000, kRate);
+  const std::vector<double> output = tone.MixedInBlocks(blocks);
+  // Where each output frame reads the tone: every frame moves it on by the block's frequency
+  // in steps of 1 / 44100 of a frame.
+  double signal = 0;
+  double error = 0;
+  std::uint64_t steps = 0;
+  std::size_t frame = 0;
+  for (const ResampledTone::Block& block : blocks) {
+    for (std::uint32_t i = 0; i < block.frames; ++i, ++frame, steps += block.frequency) {
+      // Past the start, where the resampler begins from silence.
+      if (frame < 400) continue;
+      const double expected = tone.At(static_cast<double>(steps) / kRate);
+      signal += expected * expected;
+      error += (output[frame] - expected) * (output[frame] - expected);
+    }
+  }
+  EXPECT_GE(10.0 * std::log10(signal / error), 96.0);
+}
+
 constexpr std::array<double, 9> kTones = {20, 100, 1000, 5000, 10000, 15000, 18000, 19000, 20000};
 
 class ResamplerBand : public testing::TestWithParam<std::uint32_t> {};
