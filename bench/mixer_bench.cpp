@@ -1,9 +1,9 @@
-// The software mixer's cost as a multiple of real time, and the resampler's accuracy.
+// The software mixer's cost as a multiple of real time, and the resampler's accuracy; each beside
+// libsamplerate's where the bench was built with it.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
+#include <algorithm>
 #include <memory>
-#include <numbers>
 #include <random>
 #include <vector>
 
@@ -11,6 +11,11 @@
 #include "engine/secondary_buffer.h"
 #include "engine/software_mixer.h"
 #include "engine/wave_file.h"
+#include "tests/engine/resampled_tone.h"
+
+#ifdef TURNOVA_REFERENCE_RESAMPLER
+#include "bench/reference_resampler.h"
+#endif
 
 namespace turnova::bench {
 
@@ -54,7 +59,7 @@ void Mix(benchmark::State& state, std::uint32_t frequency) {
 }
 
 void BM_MixAtDeviceRate(benchmark::State& state) { Mix(state, kRate); }
-// Slowed down by 2.5%: the usual pitch move of a deck, and the widest case at full bandwidth.
+// Slowed down by 2.5%: the usual pitch move of a deck.
 void BM_MixResampledSlower(benchmark::State& state) { Mix(state, 43000); }
 // Sped up by 8%: the kernel widens to keep the band below the output's Nyquist frequency.
 void BM_MixResampledFaster(benchmark::State& state) { Mix(state, 47628); }
@@ -63,48 +68,78 @@ BENCHMARK(BM_MixAtDeviceRate)->Arg(1)->Arg(3)->Arg(8);
 BENCHMARK(BM_MixResampledSlower)->Arg(1)->Arg(3)->Arg(8);
 BENCHMARK(BM_MixResampledFaster)->Arg(1)->Arg(3)->Arg(8);
 
-// Signal to error of a resampled 1 kHz sine against the exact sine at the played position, in
-// dB, from a 32-bit source mixed in float (no output rounding).
-double SineSnr(std::uint32_t frequency) {
-  const WAVEFORMATEX format = PcmFormat(kRate, 1, 32);
-  SoftwareMixer mixer(PcmFormat(kRate, 2, 32));
-  SecondaryBuffer buffer(mixer, format, kRate * 4, DSBCAPS_CTRLFREQUENCY);
-  void* first = nullptr;
-  std::uint32_t length = 0;
-  buffer.Lock(0, kRate * 4, &first, &length, nullptr, nullptr, 0);
-  auto* samples = static_cast<std::int32_t*>(first);
-  const double amplitude = 0.5;
-  const auto sine = [&](double frame) {
-    return amplitude * std::sin(2.0 * std::numbers::pi * 1000.0 * frame / kRate);
-  };
-  for (std::uint32_t i = 0; i < kRate; ++i) {
-    samples[i] = static_cast<std::int32_t>(std::lrint(sine(i) * 2147483647.0));
+#ifdef TURNOVA_REFERENCE_RESAMPLER
+// The same mixes through libsamplerate's best sinc converter, from the same noise as floats.
+void ReferenceMix(benchmark::State& state, std::uint32_t frequency) {
+  std::vector<float> loop(std::size_t{kRate} * 2);
+  std::mt19937 random(1);
+  for (float& sample : loop) {
+    const auto low = static_cast<std::uint8_t>(random());
+    const auto high = static_cast<std::uint8_t>(random());
+    sample = static_cast<std::int16_t>(low | high << 8) / 32768.0f;
   }
-  buffer.Unlock(first, length, nullptr, 0);
-  buffer.SetFrequency(frequency);
-  buffer.Play(0, 0, DSBPLAY_LOOPING);
-  const std::uint32_t frames = 8192;
-  std::vector<float> mix(2 * frames, 0.0f);
-  buffer.MixInto(mix.data(), frames, kRate);
-  const double step = static_cast<double>(frequency) / kRate;
-  double signal = 0;
-  double error = 0;
-  // Past the first kernel width, where the history before the start is silence.
-  for (std::uint32_t i = 200; i < frames; ++i) {
-    const double expected = sine(i * step);
-    signal += expected * expected;
-    error += (mix[2 * i] - expected) * (mix[2 * i] - expected);
+  std::vector<std::unique_ptr<ReferenceStream>> streams;
+  for (int i = 0; i < state.range(0); ++i) {
+    streams.push_back(
+        std::make_unique<ReferenceStream>(loop, static_cast<double>(frequency) / kRate));
   }
-  return 10.0 * std::log10(signal / error);
+  std::vector<float> mix(2 * SoftwareMixer::kBlockFrames);
+  for (auto _ : state) {
+    std::fill(mix.begin(), mix.end(), 0.0f);
+    for (auto& stream : streams) stream->MixInto(mix.data(), SoftwareMixer::kBlockFrames);
+    benchmark::DoNotOptimize(mix.data());
+  }
+  state.counters["realtime"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * SoftwareMixer::kBlockFrames / kRate,
+      benchmark::Counter::kIsRate);
 }
 
+void BM_ReferenceResampledSlower(benchmark::State& state) { ReferenceMix(state, 43000); }
+void BM_ReferenceResampledFaster(benchmark::State& state) { ReferenceMix(state, 47628); }
+
+BENCHMARK(BM_ReferenceResampledSlower)->Arg(1)->Arg(8);
+BENCHMARK(BM_ReferenceResampledFaster)->Arg(1)->Arg(8);
+#endif
+
+// Signal to error in dB of a 1 kHz tone near full scale played at the frequency given, through
+// the whole mixer in float, against the exact tone at the positions played. Beside it, where the
+// bench has it, the same for libsamplerate's best sinc converter on the same tone, and by how
+// much the mixer leads it.
 void BM_ResamplerSnr(benchmark::State& state) {
+  const ResampledTone tone(1000, static_cast<std::uint32_t>(state.range(0)));
   double snr = 0;
-  for (auto _ : state) snr = SineSnr(static_cast<std::uint32_t>(state.range(0)));
+  for (auto _ : state) snr = tone.SnrDb(tone.Mixed());
   state.counters["snr_db"] = snr;
+#ifdef TURNOVA_REFERENCE_RESAMPLER
+  const std::uint32_t frames = tone.Skip() + tone.Count();
+  std::vector<float> input(static_cast<std::size_t>(frames * tone.Step()) + 8192);
+  for (std::size_t i = 0; i < input.size(); ++i) input[i] = static_cast<float>(tone.At(i));
+  const std::vector<double> reference = ReferenceResampled(input, tone.Step(), frames);
+  if (reference.empty()) {
+    state.SetLabel("libsamplerate refuses this ratio");
+    return;
+  }
+  const double referenceSnr = tone.SnrDb(reference);
+  state.counters["reference_snr_db"] = referenceSnr;
+  state.counters["lead_db"] = snr - referenceSnr;
+#endif
 }
 
-BENCHMARK(BM_ResamplerSnr)->Arg(22050)->Arg(43000)->Arg(47628)->Arg(88200)->Iterations(1);
+// The ends of the frequency range for a 44.1 kHz file, half and double speed, three quarters and
+// one and a half, a deck's usual pitch moves and a 48 kHz file.
+BENCHMARK(BM_ResamplerSnr)
+    ->Arg(100)
+    ->Arg(22050)
+    ->Arg(33075)
+    ->Arg(42998)
+    ->Arg(43000)
+    ->Arg(44100)
+    ->Arg(47628)
+    ->Arg(48000)
+    ->Arg(66150)
+    ->Arg(88200)
+    ->Arg(200000)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -25,9 +25,8 @@ SecondaryBuffer::SecondaryBuffer(SoftwareMixer& mixer, const WAVEFORMATEX& forma
       flags_(flags),
       frameCount_(bytes / format.nBlockAlign),
       ring_(bytes),
-      frequency_(format.nSamplesPerSec) {
-  ResetHistory();
-}
+      frequency_(format.nSamplesPerSec),
+      resampler_(format) {}
 
 SecondaryBuffer::~SecondaryBuffer() { mixer_.Remove(this); }
 
@@ -152,80 +151,11 @@ HRESULT SecondaryBuffer::GetFormat(WAVEFORMATEX* format, std::uint32_t size,
 
 HRESULT SecondaryBuffer::SetFormat(const WAVEFORMATEX*) { return DSERR_INVALIDCALL; }
 
-void SecondaryBuffer::ResetHistory() {
-  historyLeft_.fill(0.0f);
-  historyRight_.fill(0.0f);
-  position_ = kHistory;
-  fetched_ = kHistory;
-  phase_ = 0.0;
-}
-
-void SecondaryBuffer::FetchFrame() {
-  // The frame `fetched_ - position_` frames after the cursor, around the ring.
-  const auto offset = static_cast<std::int64_t>(fetched_ - position_);
-  const auto count = static_cast<std::int64_t>(frameCount_);
-  const auto frame = static_cast<std::uint32_t>(((cursorFrame_ + offset) % count + count) % count);
-  float left;
-  float right;
-  ReadStereoFrame(ring_.data() + static_cast<std::size_t>(frame) * format_.nBlockAlign,
-                  format_.nChannels, format_.wBitsPerSample, left, right);
-  const std::size_t index = fetched_ % kHistory;
-  historyLeft_[index] = historyLeft_[index + kHistory] = left;
-  historyRight_[index] = historyRight_[index + kHistory] = right;
-  ++fetched_;
-}
-
-const float* SecondaryBuffer::ScaledRow(const SincKernel& kernel, float scale, int index) {
-  // Rows for the current speed-up are worked out as the phases come up, so a change of
-  // frequency costs a little over the next few hundred frames rather than all at once.
-  if (scale != scaledFor_) {
-    scaledReady_.fill(false);
-    scaledFor_ = scale;
-  }
-  float* row = scaledRows_.get() + static_cast<std::size_t>(index) * 2 * SincKernel::kMaxHalfTaps;
-  if (!scaledReady_[index]) {
-    kernel.ScaledWeights(static_cast<float>(index) / SincKernel::kPhases, scale, row);
-    scaledReady_[index] = true;
-  }
-  return row;
-}
-
-void SecondaryBuffer::Interpolate(const SincKernel& kernel, float scale, int half,
-                                  const float* historyLeft, const float* historyRight, float& left,
-                                  float& right) {
-  const float* lower = nullptr;
-  const float* upper = nullptr;
-  float fraction = 0.0f;
-  int taps = 2 * SincKernel::kHalfTaps;
-  if (scale >= 1.0f) {
-    kernel.UnitRows(static_cast<float>(phase_), lower, upper, fraction);
-  } else {
-    const float position = static_cast<float>(phase_) * SincKernel::kPhases;
-    const int index = std::min(static_cast<int>(position), SincKernel::kPhases - 1);
-    fraction = position - static_cast<float>(index);
-    lower = ScaledRow(kernel, scale, index);
-    upper = ScaledRow(kernel, scale, index + 1);
-    taps = 2 * half;
-  }
-  // Four partial sums per side keep the taps independent of each other.
-  float sumLeft[4] = {};
-  float sumRight[4] = {};
-  for (int j = 0; j < taps; j += 4) {
-    for (int k = 0; k < 4; ++k) {
-      const float weight = lower[j + k] + (upper[j + k] - lower[j + k]) * fraction;
-      sumLeft[k] += weight * historyLeft[j + k];
-      sumRight[k] += weight * historyRight[j + k];
-    }
-  }
-  left = (sumLeft[0] + sumLeft[1]) + (sumLeft[2] + sumLeft[3]);
-  right = (sumRight[0] + sumRight[1]) + (sumRight[2] + sumRight[3]);
-}
-
 bool SecondaryBuffer::StartPass() {
   std::uint32_t seek = seekTo_.load(std::memory_order_acquire);
   if (seek != kNoSeek) {
     cursorFrame_ = seek / format_.nBlockAlign;
-    ResetHistory();
+    resampler_.Reset();
     playedFrames_ = 0;
     played_.store(0, std::memory_order_release);
     cursor_.store(seek, std::memory_order_release);
@@ -247,7 +177,7 @@ bool SecondaryBuffer::MoveCursor(std::uint64_t frames, bool looping) {
   if (!looping) {
     // A buffer played once stops at its end.
     cursorFrame_ = 0;
-    ResetHistory();
+    resampler_.Reset();
     playing_.store(false, std::memory_order_release);
     return false;
   }
@@ -262,64 +192,23 @@ void SecondaryBuffer::PublishCursor() {
 
 void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
   if (!StartPass()) return;
-
-  const std::uint32_t frequency = frequency_.load(std::memory_order_relaxed);
-  const float leftGain = leftGain_.load(std::memory_order_relaxed);
-  const float rightGain = rightGain_.load(std::memory_order_relaxed);
   const bool looping = looping_.load(std::memory_order_relaxed);
-  const bool direct = frequency == outputRate;
-  // Back at the output rate the fraction is dropped: a jump of less than one frame.
-  if (direct) phase_ = 0.0;
-  const double step = static_cast<double>(frequency) / outputRate;
-  const float scale = static_cast<float>(std::min(1.0, 1.0 / step));
-  const int half = SincKernel::HalfTaps(scale);
-  const SincKernel& kernel = SincKernel::Instance();
-
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    float left;
-    float right;
-    std::uint32_t advance;
-    if (direct) {
-      while (fetched_ <= position_) FetchFrame();
-      const std::size_t index = position_ % kHistory;
-      left = historyLeft_[index];
-      right = historyRight_[index];
-      advance = 1;
-    } else {
-      fetched_ = std::max(fetched_, position_ + 1 - half);
-      while (fetched_ <= position_ + half) FetchFrame();
-      const std::size_t start = (position_ + 1 - half) % kHistory;
-      Interpolate(kernel, scale, half, historyLeft_.data() + start, historyRight_.data() + start,
-                  left, right);
-      phase_ += step;
-      const double whole = std::floor(phase_);
-      phase_ -= whole;
-      advance = static_cast<std::uint32_t>(whole);
-    }
-    mix[2 * i] += left * leftGain;
-    mix[2 * i + 1] += right * rightGain;
-    position_ += advance;
-    if (!MoveCursor(advance, looping)) break;
-  }
+  const StreamResampler::Ring ring{ring_.data(), frameCount_, cursorFrame_};
+  const StreamResampler::Gains gains{leftGain_.load(std::memory_order_relaxed),
+                                     rightGain_.load(std::memory_order_relaxed)};
+  // A buffer played once goes no further than its end.
+  const std::uint64_t limit = looping ? UINT64_MAX : frameCount_ - cursorFrame_;
+  const StreamResampler::Progress progress = resampler_.Mix(
+      ring, mix, frames, frequency_.load(std::memory_order_relaxed), outputRate, gains, limit);
+  MoveCursor(progress.passed, looping);
   PublishCursor();
 }
 
 void SecondaryBuffer::Skip(std::uint32_t frames, std::uint32_t outputRate) {
   if (!StartPass()) return;
-  const std::uint32_t frequency = frequency_.load(std::memory_order_relaxed);
-  std::uint64_t advance = frames;
-  if (frequency == outputRate) {
-    phase_ = 0.0;
-  } else {
-    const double moved = phase_ + static_cast<double>(frequency) / outputRate * frames;
-    advance = static_cast<std::uint64_t>(std::floor(moved));
-    phase_ = moved - std::floor(moved);
-  }
-  // The history no longer leads up to the cursor; a later mix starts it afresh.
-  const double phase = phase_;
-  ResetHistory();
-  phase_ = phase;
-  MoveCursor(advance, looping_.load(std::memory_order_relaxed));
+  const std::uint64_t passed =
+      resampler_.Skip(frames, frequency_.load(std::memory_order_relaxed), outputRate);
+  MoveCursor(passed, looping_.load(std::memory_order_relaxed));
   PublishCursor();
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "engine/sinc_kernel.h"
 #include "engine/sound_buffer.h"
+#include "engine/stream_resampler.h"
 
 namespace turnova {
 
@@ -48,8 +46,6 @@ class SecondaryBuffer : public SoundBuffer {
 
  private:
   static constexpr std::uint32_t kNoSeek = 0xFFFFFFFFu;
-  // Frames of history kept for the resampler; a power of two above twice the widest kernel.
-  static constexpr std::uint32_t kHistory = 256;
 
   // Takes up a requested seek; false when the buffer is not playing.
   bool StartPass();
@@ -58,12 +54,6 @@ class SecondaryBuffer : public SoundBuffer {
   bool MoveCursor(std::uint64_t frames, bool looping);
   void PublishCursor();
   void UpdateGains();
-  void FetchFrame();
-  void ResetHistory();
-  const float* ScaledRow(const SincKernel& kernel, float scale, int index);
-  // The resampled frame at the current phase from the 2 * half frames of history given.
-  void Interpolate(const SincKernel& kernel, float scale, int half, const float* historyLeft,
-                   const float* historyRight, float& left, float& right);
 
   SoftwareMixer& mixer_;
   const WAVEFORMATEX format_;
@@ -86,23 +76,10 @@ class SecondaryBuffer : public SoundBuffer {
   std::int32_t volume_ = 0;
   std::int32_t pan_ = 0;
 
-  // Audio thread only. Frames are counted from the last reset: `position_` is the frame under
-  // the cursor, `fetched_` the next frame to copy from the ring into the history.
+  // Audio thread only.
   std::uint32_t cursorFrame_ = 0;
   std::uint64_t playedFrames_ = 0;
-  std::uint64_t position_ = 0;
-  std::uint64_t fetched_ = 0;
-  double phase_ = 0.0;
-  // Each side twice over, so any window of the history is contiguous.
-  std::array<float, 2 * kHistory> historyLeft_{};
-  std::array<float, 2 * kHistory> historyRight_{};
-  // The kernel's weights at each phase for the speed-up `scaledFor_`, made when first needed.
-  // Allocated here, where allocating is allowed, but left unwritten: a buffer that never plays
-  // faster than the output never touches its pages.
-  std::unique_ptr<float[]> scaledRows_ = std::make_unique_for_overwrite<float[]>(
-      static_cast<std::size_t>(SincKernel::kPhases + 1) * 2 * SincKernel::kMaxHalfTaps);
-  std::array<bool, SincKernel::kPhases + 1> scaledReady_{};
-  float scaledFor_ = 0.0f;
+  StreamResampler resampler_;
 };
 
 }  // namespace turnova

@@ -1,6 +1,7 @@
 #include "engine/sinc_kernel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -8,17 +9,53 @@ namespace turnova {
 
 namespace {
 
-constexpr double kCutoff = 0.45;  // cycles per input frame at scale 1
-constexpr double kBeta = 8.0;     // Kaiser window: side lobes near -80 dB
+// Kaiser window: with 80 taps at scale 1 its side lobes stay below -110 dB from 1.093 times
+// the cut-off on, and its ripple below 0.00001 dB up to 0.907 times it.
+constexpr double kBeta = 11.5;
+// Points per frame of the shape's table: read with linear interpolation, it is within 4e-7 of
+// the exact kernel (-128 dB).
+constexpr int kShapePoints = 1024;
 
 double BesselI0(double x) {
   double sum = 1.0;
   double term = 1.0;
-  for (int k = 1; k < 40; ++k) {
+  for (int k = 1; k < 60; ++k) {
     term *= (x / (2.0 * k)) * (x / (2.0 * k));
     sum += term;
   }
   return sum;
+}
+
+// The kernel at scale 1, worked out exactly: a sinc cut at the Nyquist frequency under a
+// Kaiser window kHalfTaps frames wide on each side.
+double Exact(double distance) {
+  if (distance >= SincKernel::kHalfTaps) return 0.0;
+  const double x = std::numbers::pi * distance;
+  const double sinc = distance == 0.0 ? 1.0 : std::sin(x) / x;
+  const double r = distance / SincKernel::kHalfTaps;
+  return sinc * BesselI0(kBeta * std::sqrt(1.0 - r * r)) / BesselI0(kBeta);
+}
+
+// Writes the row of `phase` for `half` taps a side: the weights `weight(distance)` at the
+// phase and the changes up to the next one, each set of weights scaled to a sum of 1 so that
+// a constant passes unchanged.
+template <typename Weight>
+void FillRow(int phase, int half, float* row, Weight weight) {
+  const int taps = 2 * half;
+  std::array<std::array<double, 2 * SincKernel::kMaxHalfTaps>, 2> weights;
+  for (int side = 0; side < 2; ++side) {
+    const double fraction = static_cast<double>(phase + side) / SincKernel::kPhases;
+    double sum = 0.0;
+    for (int j = 0; j < taps; ++j) {
+      weights[side][j] = weight(std::fabs(j - half + 1 - fraction));
+      sum += weights[side][j];
+    }
+    for (int j = 0; j < taps; ++j) weights[side][j] /= sum;
+  }
+  for (int j = 0; j < taps; ++j) {
+    row[j] = static_cast<float>(weights[0][j]);
+    row[taps + j] = static_cast<float>(weights[1][j] - weights[0][j]);
+  }
 }
 
 }  // namespace
@@ -29,67 +66,38 @@ const SincKernel& SincKernel::Instance() {
 }
 
 SincKernel::SincKernel() {
-  const int points = kHalfTaps * kPhases + 2;
+  const int points = kHalfTaps * kShapePoints + 2;
   shape_.resize(points);
   for (int i = 0; i < points; ++i) {
-    const double u = static_cast<double>(i) / kPhases;
-    if (u >= kHalfTaps) {
-      shape_[i] = 0.0f;
-      continue;
-    }
-    const double x = 2.0 * kCutoff * u;
-    const double sinc = u == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-    const double r = u / kHalfTaps;
-    const double window = BesselI0(kBeta * std::sqrt(1.0 - r * r)) / BesselI0(kBeta);
-    shape_[i] = static_cast<float>(2.0 * kCutoff * sinc * window);
+    shape_[i] = static_cast<float>(Exact(static_cast<double>(i) / kShapePoints));
   }
-  const int taps = 2 * kHalfTaps;
-  polyphase_.resize(static_cast<std::size_t>(kPhases + 1) * taps);
-  for (int p = 0; p <= kPhases; ++p) {
-    float* row = &polyphase_[static_cast<std::size_t>(p) * taps];
-    double sum = 0.0;
-    for (int j = 0; j < taps; ++j) {
-      row[j] =
-          Shape(std::fabs(static_cast<float>(j - kHalfTaps + 1) - static_cast<float>(p) / kPhases));
-      sum += row[j];
-    }
-    for (int j = 0; j < taps; ++j) row[j] = static_cast<float>(row[j] / sum);
+  unitRows_.resize(static_cast<std::size_t>(kPhases) * 4 * kHalfTaps);
+  for (int phase = 0; phase < kPhases; ++phase) {
+    FillRow(phase, kHalfTaps, &unitRows_[static_cast<std::size_t>(phase) * 4 * kHalfTaps], Exact);
   }
 }
 
-float SincKernel::Shape(float distance) const {
-  const float position = distance * kPhases;
-  if (position >= static_cast<float>(kHalfTaps * kPhases)) return 0.0f;
-  const int index = static_cast<int>(position);
-  const float fraction = position - static_cast<float>(index);
+double SincKernel::Shape(double distance) const {
+  const double position = distance * kShapePoints;
+  if (position >= static_cast<double>(kHalfTaps) * kShapePoints) return 0.0;
+  const auto index = static_cast<std::size_t>(position);
+  const double fraction = position - static_cast<double>(index);
   return shape_[index] + (shape_[index + 1] - shape_[index]) * fraction;
 }
 
-int SincKernel::HalfTaps(float scale) {
-  if (scale >= 1.0f) return kHalfTaps;
-  // Even, so the taps come in groups of four.
+int SincKernel::HalfTaps(double scale) {
+  if (scale >= 1.0) return kHalfTaps;
   const int half = static_cast<int>(std::ceil(kHalfTaps / scale));
-  return std::min(kMaxHalfTaps, half + half % 2);
+  return std::min(kMaxHalfTaps, (half + 7) / 8 * 8);
 }
 
-void SincKernel::UnitRows(float phase, const float*& lower, const float*& upper,
-                          float& fraction) const {
-  const float position = phase * kPhases;
-  const int index = std::min(static_cast<int>(position), kPhases - 1);
-  fraction = position - static_cast<float>(index);
-  lower = &polyphase_[static_cast<std::size_t>(index) * 2 * kHalfTaps];
-  upper = lower + 2 * kHalfTaps;
-}
-
-void SincKernel::ScaledWeights(float phase, float scale, float* weights) const {
+void SincKernel::ScaledRow(int phase, double scale, float* row) const {
   // Below scale kHalfTaps / kMaxHalfTaps the kernel is cut at kMaxHalfTaps frames and lets a
-  // little more through than the output can carry; only extreme speed-ups get there.
-  const int half = HalfTaps(scale);
-  const float effective = std::max(scale, static_cast<float>(kHalfTaps) / kMaxHalfTaps);
-  for (int j = 0; j < 2 * half; ++j) {
-    const float distance = std::fabs(static_cast<float>(j - half + 1) - phase) * effective;
-    weights[j] = effective * Shape(distance);
-  }
+  // little more through than the output can carry; only speed-ups beyond the frequency range at
+  // 44.1 kHz get there.
+  const double effective = std::max(scale, static_cast<double>(kHalfTaps) / kMaxHalfTaps);
+  FillRow(phase, HalfTaps(scale), row,
+          [&](double distance) { return Shape(distance * effective); });
 }
 
 }  // namespace turnova
