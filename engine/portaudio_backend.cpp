@@ -81,6 +81,9 @@ PaSampleFormat SampleFormat(unsigned bits) {
 
 // A stream whose callback has not come for this long while it should run has lost its device.
 constexpr std::int64_t kSilentCallbackMs = 1000;
+// A stream opened on a sound server that has just come back may wait longer than that for its
+// first periods; the silent-callback rule holds once it has been running this long.
+constexpr std::int64_t kSettleMs = 3000;
 
 std::int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -138,8 +141,9 @@ class PortAudioStream : public SoundStream {
       failure_ = Pa_GetErrorText(active);
     } else if (active == 0 || watch_->finished.load()) {
       failure_ = HostReason("the output stream ended");
-    } else if (SteadyMs() - watch_->lastCallbackMs.load(std::memory_order_relaxed) >
-               kSilentCallbackMs) {
+    } else if (SteadyMs() - startedMs_ > kSettleMs &&
+               SteadyMs() - watch_->lastCallbackMs.load(std::memory_order_relaxed) >
+                   kSilentCallbackMs) {
       failure_ = HostReason("the device has asked for no sound for over a second");
     }
     return failure_;
@@ -149,6 +153,7 @@ class PortAudioStream : public SoundStream {
   PaStream* stream_;
   std::unique_ptr<StreamWatch> watch_;
   std::optional<std::string> failure_;
+  const std::int64_t startedMs_ = SteadyMs();
 };
 
 }  // namespace

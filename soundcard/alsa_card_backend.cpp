@@ -264,7 +264,18 @@ struct AlsaCardBackend::OpenMixer {
     unsigned short revents = 0;
     snd_mixer_poll_descriptors_revents(mixer, fds.data(), static_cast<unsigned>(fds.size()),
                                        &revents);
-    snd_mixer_handle_events(mixer);
+    if (snd_mixer_handle_events(mixer) < 0) stopWatching();
+  }
+
+  // The card's events can no longer be handled (its sound server went away, say): a descriptor
+  // that stays ready would wake the event loop without end, so nobody listens to it any more.
+  // The notifiers go once the signal that brought us here has returned.
+  void stopWatching() {
+    for (std::unique_ptr<QSocketNotifier>& notifier : notifiers) {
+      notifier->setEnabled(false);
+      notifier.release()->deleteLater();
+    }
+    notifiers.clear();
   }
 
   ~OpenMixer() {

@@ -19,28 +19,6 @@ done
 printf '%s\r\n' "$work/tone300.wav" "$work/missing.wav" "$work/tone500.wav" >"$work/a.IPK"
 printf '%s\r\n' "$work/tone700.wav" "$work/tone800.wav" >"$work/b.IPK"
 
-# heard FROM TO HZ: whether the song of HZ is heard in one of the whole seconds from FROM to TO:
-# the recording's left channel, through a narrow band filter round HZ, holds most of the song's
-# level (a quarter of full scale; another song leaves under a hundredth).
-heard() {
-  local s rms
-  for s in $(seq "$1" $(($2 - 1))); do
-    rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n trim "$s" 1 remix 1 \
-      sinc -n 8192 "$(($3 - 20))-$(($3 + 20))" stat 2>&1 | sed -n 's/^RMS *amplitude: *//p')
-    if awk -v x="${rms:-0}" 'BEGIN { exit !(x > 0.1) }'; then
-      echo "at $s s"
-      return 0
-    fi
-  done
-  return 1
-}
-
-# other_window: the id of a visible window of the program other than the main window, if any.
-other_window() {
-  xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -vx "$WINDOW" | head -n 1 ||
-    true
-}
-
 start_xvfb
 trap end_sink_run EXIT
 "$binary" "$work/a.IPK" "$work/b.IPK" &
@@ -78,7 +56,7 @@ failures=0
 for song in "300 1 6 deck A's first song" "800 20 31 deck B's 800 Hz after the box" \
   "500 20 31 deck A's 500 Hz after the box"; do
   read -r hz from to what <<<"$song"
-  if when=$(heard "$from" "$to" "$hz"); then
+  if when=$(heard "$work/heard.raw" "$from" "$to" "$hz"); then
     echo "heard $what $when"
   else
     echo "never heard $what"

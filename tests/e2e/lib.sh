@@ -205,6 +205,28 @@ wait_for_grid() {
   wait_for_pixels "$1" $VIDEO_X $VIDEO_Y $VIDEO_W $VIDEO_H "#FFFFFF" $((LISTED * 3 / 4))
 }
 
+# heard RAW FROM TO HZ: whether a tone of HZ is heard in one of the whole seconds from FROM to TO
+# of RAW (16-bit stereo at 44100 Hz, as parec records the sink): its left channel, through a
+# narrow band filter round HZ, holds a tenth of full scale (another tone leaves under a hundredth).
+heard() {
+  local s rms
+  for s in $(seq "$2" $(($3 - 1))); do
+    rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n trim "$s" 1 remix 1 \
+      sinc -n 8192 "$(($4 - 20))-$(($4 + 20))" stat 2>&1 | sed -n 's/^RMS *amplitude: *//p')
+    if awk -v x="${rms:-0}" 'BEGIN { exit !(x > 0.1) }'; then
+      echo "at $s s"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# other_window: the id of a visible window of the program other than the main window, if any.
+other_window() {
+  xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -vx "$WINDOW" | head -n 1 ||
+    true
+}
+
 # needs_test_pulse: ends a script that plays into the private PulseAudio null sink of ./dev test
 # with status 77 (skipped) when that daemon is not there; without it there is no output device.
 needs_test_pulse() {

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# sound_server_returns.sh BINARY: the real program plays a song of 3 s steps (300, 450, 600 ...
+# Hz) on deck A into the private PulseAudio null sink of `./dev test`. Four seconds in, the
+# daemon is ended; one box says the sound device stopped, and the program stays under 15% of a
+# core while the daemon is gone. Three seconds later the daemon starts again on the same socket:
+# within three seconds the sink hears the song again from where it stopped (450 Hz, then 600 Hz;
+# not its first step), with no second box. The box answered, "Sair" ends the program normally.
+# Skipped (status 77) without that daemon.
+set -euo pipefail
+binary=$1
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/../support/test_pulse.sh"
+needs_test_pulse
+work=$(mktemp -d)
+PAREC_PID=""
+
+steps=()
+for hz in 300 450 600 750 900 1050 1200 1350; do
+  sox -n -r 44100 -c 2 -b 16 "$work/step$hz.wav" synth 3 sine "$hz" gain -6
+  steps+=("$work/step$hz.wav")
+done
+sox "${steps[@]}" "$work/song.wav"
+printf '%s\r\n' "$work/song.wav" >"$work/a.IPK"
+
+# The daemon ends under the program, so make sure it runs again for the tests after this one.
+restart_on_exit() {
+  end_sink_run
+  pactl info >/dev/null 2>&1 || launch_test_pulse || true
+}
+start_xvfb
+trap restart_on_exit EXIT
+"$binary" "$work/a.IPK" &
+PROGRAM_PID=$!
+wait_for_window
+
+record() {
+  parec -d turnova_test.monitor --format=s16le --rate=44100 --channels=2 --raw >"$1" &
+  PAREC_PID=$!
+}
+stop_recording() {
+  kill -INT "$PAREC_PID" 2>/dev/null || true
+  wait "$PAREC_PID" 2>/dev/null || true
+  PAREC_PID=""
+}
+since() { awk -v s="$1" -v n="$(date +%s.%N)" 'BEGIN { printf "%.2f", n - s }'; }
+wait_until() { while awk -v e="$(since "$1")" -v t="$2" 'BEGIN { exit !(e < t) }'; do sleep 0.1; done; }
+# The program's processor time so far, in clock ticks.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$PROGRAM_PID/stat"; }
+boxes() { xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -cvx "$WINDOW" || true; }
+
+record "$work/before.raw"
+# Deck A's Play button.
+xdotool mousemove --window "$WINDOW" 179 486 click 1
+started=$(date +%s.%N)
+wait_until "$started" 4
+end_test_pulse
+stopped=$(date +%s.%N)
+stop_recording
+echo "the daemon ended $(since "$started") s after Play"
+
+box=""
+for _ in $(seq 30); do
+  box=$(other_window)
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || { echo "no box within 3 s of the daemon's end"; exit 1; }
+echo "box after $(since "$stopped") s: '$(net_wm_name "$box")'"
+ticks=$(cpu_ticks)
+measured=$(date +%s.%N)
+wait_until "$stopped" 3
+cpu=$(awk -v d=$(($(cpu_ticks) - ticks)) -v hz="$(getconf CLK_TCK)" -v e="$(since "$measured")" \
+  'BEGIN { printf "%.1f", 100 * d / hz / e }')
+echo "processor use while the daemon was gone: about $cpu% of a core"
+
+launch_test_pulse
+restarted=$(date +%s.%N)
+record "$work/after.raw"
+wait_until "$restarted" 6
+stop_recording
+
+failures=0
+[ "$(boxes)" -eq 1 ] || { echo "$(boxes) boxes are open, not one"; failures=$((failures + 1)); }
+awk -v c="$cpu" 'BEGIN { exit !(c < 15) }' || { echo "too busy without a daemon"; failures=$((failures + 1)); }
+if when=$(heard "$work/after.raw" 0 3 450); then echo "450 Hz heard again $when of the restart"
+else echo "450 Hz not heard within 3 s of the restart"; failures=$((failures + 1)); fi
+if when=$(heard "$work/after.raw" 1 6 600); then echo "600 Hz heard next, $when"
+else echo "600 Hz never heard after the restart"; failures=$((failures + 1)); fi
+if when=$(heard "$work/after.raw" 0 6 300); then
+  echo "300 Hz heard $when: the song started again from its beginning"
+  failures=$((failures + 1))
+fi
+
+xdotool windowfocus --sync "$box" key Return
+click_sair
+wait_for_exit
+[ "$failures" -eq 0 ] && [ "$EXIT_STATUS" -eq 0 ] || exit 1
+echo "the song came back where it stopped after the sound server's return, with one box"
