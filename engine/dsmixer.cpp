@@ -166,6 +166,8 @@ std::optional<std::string> TDSMixer::OutputFailure() {
   return Output_ ? Output_->Interface().StreamFailure() : std::nullopt;
 }
 
+std::uint64_t TDSMixer::OutputUnderruns() { return Output_ ? Output_->Interface().Underruns() : 0; }
+
 bool TDSMixer::RestartOutput() { return Output_ && Output_->Interface().RestartStream() == DS_OK; }
 
 void TDSMixer::MoveToSelectedDevice() {

@@ -77,6 +77,8 @@ class TDSMixer {
   // Starts the output of a device that stopped playing again, on the same device; true once it
   // plays. Its channels' buffers are heard on from where the device stopped.
   bool RestartOutput();
+  // How often the open device ran dry (see SoundStream::Underruns); 0 while none is open.
+  std::uint64_t OutputUnderruns();
 
   void ChannelNotify(TDSMixerChannel* Channel, int Kind);
   virtual void DoStop(TDSMixerChannel* Channel);

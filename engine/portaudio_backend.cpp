@@ -1,7 +1,10 @@
 #include "engine/portaudio_backend.h"
 
 #include <portaudio.h>
+#include <pthread.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -84,6 +87,9 @@ constexpr std::int64_t kSilentCallbackMs = 1000;
 // A stream opened on a sound server that has just come back may wait longer than that for its
 // first periods; the silent-callback rule holds once it has been running this long.
 constexpr std::int64_t kSettleMs = 3000;
+// While a stream starts, the sound system takes its first periods in a burst and then waits for
+// the device to catch up: late callbacks then are no underruns.
+constexpr std::int64_t kPrefillMs = 1000;
 
 std::int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -95,14 +101,44 @@ std::int64_t SteadyMs() {
 struct StreamWatch {
   explicit StreamWatch(SoftwareMixer& m) : mixer(m) {}
   SoftwareMixer& mixer;
-  std::atomic<std::int64_t> lastCallbackMs{SteadyMs()};
+  const std::int64_t startedMs = SteadyMs();
+  std::atomic<std::int64_t> lastCallbackMs{startedMs};
   std::atomic<bool> finished{false};
+  std::atomic<std::uint64_t> underruns{0};
+  // Set before the stream starts: a callback later than this after the one before finds the
+  // device's buffer empty.
+  std::int64_t bufferMs = 0;
+  // The real-time priority the audio thread asks for, or 0 for none.
+  int priority = 0;
+  // The audio thread's own.
+  std::int64_t previousCallbackMs = 0;
 };
 
+// The real-time priority for the audio thread: a little above the least, so the system's own
+// real-time work keeps its place.
+int AudioThreadPriority() {
+  const int least = sched_get_priority_min(SCHED_FIFO);
+  return least < 0 ? 0 : least + 10;
+}
+
 int Render(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-           PaStreamCallbackFlags, void* user) {
+           PaStreamCallbackFlags flags, void* user) {
   auto* watch = static_cast<StreamWatch*>(user);
-  watch->lastCallbackMs.store(SteadyMs(), std::memory_order_relaxed);
+  const std::int64_t now = SteadyMs();
+  if (watch->previousCallbackMs == 0) {
+    // Once, on the stream's first callback: real-time scheduling where the system grants it; a
+    // refusal leaves the thread as it is.
+    if (watch->priority > 0) {
+      const sched_param parameter{watch->priority};
+      pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter);
+    }
+  } else if ((flags & paOutputUnderflow) != 0 ||
+             (now - watch->startedMs > kPrefillMs &&
+              now - watch->previousCallbackMs > watch->bufferMs)) {
+    watch->underruns.fetch_add(1, std::memory_order_relaxed);
+  }
+  watch->previousCallbackMs = now;
+  watch->lastCallbackMs.store(now, std::memory_order_relaxed);
   watch->mixer.Render(output, static_cast<std::uint32_t>(frames));
   return paContinue;
 }
@@ -132,6 +168,10 @@ class PortAudioStream : public SoundStream {
       Pa_StopStream(stream_);
     }
     Pa_CloseStream(stream_);
+  }
+
+  std::uint64_t Underruns() const override {
+    return watch_->underruns.load(std::memory_order_relaxed);
   }
 
   std::optional<std::string> Failure() override {
@@ -204,6 +244,11 @@ HRESULT PortAudioBackend::StartStream(const std::optional<std::string>& id,
   PaError error = Pa_OpenStream(&handle, nullptr, &parameters, format.nSamplesPerSec,
                                 paFramesPerBufferUnspecified, paNoFlag, &Render, watch.get());
   if (error != paNoError) return ResultOf(error);
+  const PaStreamInfo* info = Pa_GetStreamInfo(handle);
+  // A buffer reported shorter than a few milliseconds is not trusted for the underrun rule.
+  watch->bufferMs = std::max<std::int64_t>(
+      5, info != nullptr ? static_cast<std::int64_t>(info->outputLatency * 1000) : 0);
+  watch->priority = AudioThreadPriority();
   error = Pa_SetStreamFinishedCallback(handle, &Finished);
   if (error == paNoError) error = Pa_StartStream(handle);
   if (error != paNoError) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,9 @@ class SoundStream {
   // Why the stream no longer plays, in the backend's words; nothing while it plays. Asked on the
   // main thread; a stream that failed never plays again.
   virtual std::optional<std::string> Failure() = 0;
+  // How often the device ran dry since the stream started: it asked for sound that came too
+  // late (an underflow it reported, or a callback later than its buffer lasts).
+  virtual std::uint64_t Underruns() const = 0;
 };
 
 // Where mixed sound goes: the real sound system in the program, virtual time in tests.

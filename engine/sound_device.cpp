@@ -58,7 +58,17 @@ HRESULT SoundDevice::Create(SoundBackend& backend, const std::optional<std::stri
 SoundDevice::SoundDevice(SoundBackend& backend, const std::optional<std::string>& id)
     : backend_(backend), id_(id), mixer_(kDefaultFormat) {}
 
-SoundDevice::~SoundDevice() { stream_.reset(); }
+SoundDevice::~SoundDevice() { EndStream(); }
+
+void SoundDevice::EndStream() {
+  if (stream_ == nullptr) return;
+  endedStreamsUnderruns_ += stream_->Underruns();
+  stream_.reset();
+}
+
+std::uint64_t SoundDevice::Underruns() const {
+  return endedStreamsUnderruns_ + (stream_ != nullptr ? stream_->Underruns() : 0);
+}
 
 HRESULT SoundDevice::SetCooperativeLevel(void*, std::uint32_t) { return DS_OK; }
 
@@ -90,7 +100,7 @@ HRESULT SoundDevice::SetPrimaryFormat(const WAVEFORMATEX& format) {
     return DSERR_BADFORMAT;
   }
   const bool running = stream_ != nullptr;
-  stream_.reset();
+  EndStream();
   mixer_.SetFormat(format);
   return running ? StartStream() : DS_OK;
 }
@@ -100,7 +110,7 @@ std::optional<std::string> SoundDevice::StreamFailure() {
 }
 
 HRESULT SoundDevice::RestartStream() {
-  stream_.reset();
+  EndStream();
   return StartStream();
 }
 

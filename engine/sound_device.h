@@ -34,6 +34,8 @@ class SoundDevice {
   // Replaces a failed stream by a new one on the same device; the buffers keep their cursors,
   // so what they hold is heard from where the device stopped. DS_OK once it plays again.
   HRESULT RestartStream();
+  // The device's underruns over every stream it has run.
+  std::uint64_t Underruns() const;
 
  private:
   class PrimaryBuffer;
@@ -41,11 +43,14 @@ class SoundDevice {
   SoundDevice(SoundBackend& backend, const std::optional<std::string>& id);
   HRESULT SetPrimaryFormat(const WAVEFORMATEX& format);
   HRESULT StartStream();
+  // Ends the running stream, keeping its count of underruns.
+  void EndStream();
 
   SoundBackend& backend_;
   const std::optional<std::string> id_;
   SoftwareMixer mixer_;
   std::unique_ptr<SoundStream> stream_;
+  std::uint64_t endedStreamsUnderruns_ = 0;
 };
 
 }  // namespace turnova

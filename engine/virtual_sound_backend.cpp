@@ -28,6 +28,8 @@ class VirtualSoundBackend::Stream : public SoundStream {
     --backend_.running_;
   }
 
+  std::uint64_t Underruns() const override { return underruns_; }
+
   std::optional<std::string> Failure() override {
     if (!Lost()) return std::nullopt;
     return backend_.losses_[lossesAtStart_];
@@ -53,6 +55,11 @@ class VirtualSoundBackend::Stream : public SoundStream {
     if (Lost()) return;
     // What falls in a stall is never rendered: the device takes it up later.
     const std::uint64_t fromMs = std::max(renderedUntilMs_, backend_.stalledUntilMs_);
+    // Each stall that took sound from the stream is one underrun of its device.
+    if (backend_.stalledUntilMs_ > renderedUntilMs_ && backend_.stalledUntilMs_ != stallCounted_) {
+      stallCounted_ = backend_.stalledUntilMs_;
+      ++underruns_;
+    }
     const std::uint64_t untilMs = RenderedBy(toMs);
     if (fromMs >= untilMs) return;
     renderedUntilMs_ = untilMs;
@@ -76,6 +83,8 @@ class VirtualSoundBackend::Stream : public SoundStream {
   std::uint32_t phaseMs_;
   std::uint64_t renderedUntilMs_;
   const std::size_t lossesAtStart_;
+  std::uint64_t underruns_ = 0;
+  std::uint64_t stallCounted_ = 0;
   int listener_ = 0;
 };
 

@@ -46,6 +46,8 @@ struct DeckOptions {
   std::optional<long long> device;
   std::optional<long long> frequency;
   std::optional<long long> from;
+  // Whether the device's underruns are printed at the end.
+  bool stats = false;
 };
 
 // One player of the console as the commands run it: how the file is put on it and started, the
@@ -94,6 +96,10 @@ void PrintDeck(Tform_mixer& form, const DeckOptions& options, const TDSMixerChan
   const Label* total = form.deck(options.deckA ? 1 : 2).total;
   std::printf("duration_ms=%u\ntotal=%s\n", channel.Duration(),
               total->text().toStdString().c_str());
+  if (options.stats) {
+    std::printf("underruns=%llu\n", static_cast<unsigned long long>(
+                                        form.deck(options.deckA ? 1 : 2).mixer->OutputUnderruns()));
+  }
 }
 
 // Puts the file into the catalog as its only entry, as a capture of it would, and plays that
@@ -185,13 +191,15 @@ int RunPlayer(const PlayerRun& player, const std::optional<std::string>& out) {
 }  // namespace
 
 int RunDeck(const std::vector<std::string>& args) {
-  const Arguments arguments(args, {"--deck", "--device", "--frequency", "--from", "--out"}, {});
+  const Arguments arguments(args, {"--deck", "--device", "--frequency", "--from", "--out"},
+                            {"--stats"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   DeckOptions options;
   options.file = arguments.positional().front();
   const std::string deck = arguments.text("--deck").value_or("A");
   if (deck != "A" && deck != "B") throw std::invalid_argument("--deck is A or B");
   options.deckA = deck == "A";
+  options.stats = arguments.has("--stats");
   for (const auto& [name, value] :
        {std::pair{"--device", &options.device}, std::pair{"--frequency", &options.frequency},
         std::pair{"--from", &options.from}}) {

@@ -36,7 +36,7 @@ int RunDevices(const std::vector<std::string>& args) {
 }
 
 int RunPlay(const std::vector<std::string>& args) {
-  const Arguments arguments(args, {"--device"}, {});
+  const Arguments arguments(args, {"--device"}, {"--stats"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   const long long device = arguments.integer("--device", 0);
 
@@ -65,6 +65,9 @@ int RunPlay(const std::vector<std::string>& args) {
   QCoreApplication::exec();
   if (tickError) throw std::runtime_error(*tickError);
   std::printf("duration_ms=%u\n", channel->Duration());
+  if (arguments.has("--stats")) {
+    std::printf("underruns=%llu\n", static_cast<unsigned long long>(mixer.OutputUnderruns()));
+  }
   return 0;
 }
 

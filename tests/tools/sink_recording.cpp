@@ -85,9 +85,14 @@ HeardTone MeasureTone(const std::vector<std::int16_t>& heard, int threshold) {
   if (first >= last) return result;
   result.toneMs = static_cast<double>(last - first) * 1000.0 / kRate;
   int crossings = 0;
+  std::size_t quiet = 0;
+  std::size_t longestQuiet = 0;
   for (std::size_t frame = first + 1; frame <= last; ++frame) {
     if (heard[2 * (frame - 1)] < 0 && heard[2 * frame] >= 0) ++crossings;
+    quiet = std::abs(heard[2 * frame]) < threshold / 16 ? quiet + 1 : 0;
+    longestQuiet = std::max(longestQuiet, quiet);
   }
+  result.longestGapMs = static_cast<double>(longestQuiet) * 1000.0 / kRate;
   result.pitchHz = crossings * 1000.0 / result.toneMs;
   return result;
 }

@@ -43,11 +43,13 @@ void WriteLeadInTone(const std::string& path, int leadMs, int toneMs, double hz,
 
 // A tone found in 44100 Hz 16-bit stereo samples: the span between the first and the last
 // sample of the left channel above `threshold`, its pitch from the rising zero crossings in
-// that span, and the loudest left sample.
+// that span, the loudest left sample, and the longest run of near-silence inside the span (a
+// sine of a few hundred hertz at that level is near zero for a sample or two at a time).
 struct HeardTone {
   double toneMs = 0;
   double pitchHz = 0;
   int peak = 0;
+  double longestGapMs = 0;
 };
 HeardTone MeasureTone(const std::vector<std::int16_t>& heard, int threshold);
 

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/reader_test_support.h"
@@ -55,6 +57,35 @@ TEST(ToolPlayE2E, ToneShorterThanTheBufferIsHeardWhole) {
   EXPECT_LE(heard.toneMs, 1500 + 10);
   EXPECT_NEAR(heard.pitchHz, kToneHz, 2);
   EXPECT_NEAR(heard.peak, kPeak, kPeak / 50);
+}
+
+// Four threads spinning on a two-core machine take the processor from the sound: the audio
+// thread, at real-time priority where the system grants it, still hands the device every period
+// in time. The whole tone is heard without a gap of a millisecond, and the run says how often the
+// device ran dry.
+TEST(ToolPlayE2E, AToneUnderFourBusyThreadsIsHeardWholeWithoutGaps) {
+  if (!test::TestPulseRunning())
+    GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
+  test::TempDir dir;
+  const std::string wav = dir.File("tone.wav");
+  test::WriteLeadInTone(wav, kLeadMs, 8000, kToneHz, kPeak);
+  std::atomic<bool> busy = true;
+  std::vector<std::thread> spinners;
+  for (int i = 0; i < 4; ++i) {
+    spinners.emplace_back([&busy] {
+      volatile std::uint64_t spins = 0;
+      while (busy.load(std::memory_order_relaxed)) spins = spins + 1;
+    });
+  }
+  const test::RecordedRun recorded = test::RecordToolRun({"play", wav, "--stats"});
+  busy = false;
+  for (std::thread& spinner : spinners) spinner.join();
+
+  ASSERT_EQ(recorded.run.status, 0) << recorded.run.err;
+  EXPECT_THAT(recorded.run.out, testing::ContainsRegex("underruns=[0-9]+\n"));
+  const test::HeardTone heard = test::MeasureTone(recorded.heard, kPeak / 4);
+  EXPECT_NEAR(heard.toneMs, 8000, 30);
+  EXPECT_LT(heard.longestGapMs, 1);
 }
 
 // The file is opened before any device, so a bad one fails the same with or without sound.
