@@ -4,7 +4,9 @@
 # daemon is ended; one box says the sound device stopped, and the program stays under 15% of a
 # core while the daemon is gone. Three seconds later the daemon starts again on the same socket:
 # within three seconds the sink hears the song again from where it stopped (450 Hz, then 600 Hz;
-# not its first step), with no second box. The box answered, "Sair" ends the program normally.
+# not its first step), with no second box, and the program is back under 15% of a core (the
+# sound card panel no longer listens to a connection that went). The box answered, "Sair" ends
+# the program normally.
 # Skipped (status 77) without that daemon.
 set -euo pipefail
 binary=$1
@@ -76,12 +78,19 @@ echo "processor use while the daemon was gone: about $cpu% of a core"
 launch_test_pulse
 restarted=$(date +%s.%N)
 record "$work/after.raw"
+wait_until "$restarted" 3
+ticks=$(cpu_ticks)
+measured=$(date +%s.%N)
 wait_until "$restarted" 6
+cpu_back=$(awk -v d=$(($(cpu_ticks) - ticks)) -v hz="$(getconf CLK_TCK)" \
+  -v e="$(since "$measured")" 'BEGIN { printf "%.1f", 100 * d / hz / e }')
+echo "processor use while playing again: about $cpu_back% of a core"
 stop_recording
 
 failures=0
 [ "$(boxes)" -eq 1 ] || { echo "$(boxes) boxes are open, not one"; failures=$((failures + 1)); }
 awk -v c="$cpu" 'BEGIN { exit !(c < 15) }' || { echo "too busy without a daemon"; failures=$((failures + 1)); }
+awk -v c="$cpu_back" 'BEGIN { exit !(c < 15) }' || { echo "too busy once it was back"; failures=$((failures + 1)); }
 if when=$(heard "$work/after.raw" 0 3 450); then echo "450 Hz heard again $when of the restart"
 else echo "450 Hz not heard within 3 s of the restart"; failures=$((failures + 1)); fi
 if when=$(heard "$work/after.raw" 1 6 600); then echo "600 Hz heard next, $when"
