@@ -33,13 +33,7 @@ xdotool mousemove --window "$WINDOW" 179 486 click 1
 started=$(date +%s.%N)
 elapsed() { awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { printf "%.1f", n - s }'; }
 
-box=""
-for _ in $(seq 200); do
-  box=$(other_window)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || { echo "no box for the missing entry within 20 s"; exit 1; }
+box=$(wait_for_box 20) || { echo "no box for the missing entry within 20 s"; exit 1; }
 echo "the missing entry's box opened at $(elapsed) s: '$(net_wm_name "$box")'"
 while awk -v e="$(elapsed)" 'BEGIN { exit !(e < 20) }'; do sleep 0.2; done
 xdotool windowfocus --sync "$box" key Return

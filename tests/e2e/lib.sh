@@ -227,6 +227,18 @@ other_window() {
     true
 }
 
+# wait_for_box SECONDS: prints the id of a box of the program (a window other than the main
+# one) once one shows; fails after SECONDS.
+wait_for_box() {
+  local box
+  for _ in $(seq $(($1 * 10))); do
+    box=$(other_window)
+    [ -n "$box" ] && { echo "$box"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 # needs_test_pulse: ends a script that plays into the private PulseAudio null sink of ./dev test
 # with status 77 (skipped) when that daemon is not there; without it there is no output device.
 needs_test_pulse() {

@@ -60,13 +60,7 @@ stopped=$(date +%s.%N)
 stop_recording
 echo "the daemon ended $(since "$started") s after Play"
 
-box=""
-for _ in $(seq 30); do
-  box=$(other_window)
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || { echo "no box within 3 s of the daemon's end"; exit 1; }
+box=$(wait_for_box 3) || { echo "no box within 3 s of the daemon's end"; exit 1; }
 echo "box after $(since "$stopped") s: '$(net_wm_name "$box")'"
 ticks=$(cpu_ticks)
 measured=$(date +%s.%N)
