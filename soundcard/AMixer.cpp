@@ -130,6 +130,7 @@ void TAudioMixer::CloseMixer() {
 void TAudioMixer::MixerWndProc(std::uint32_t message, HMIXER handle, std::uint32_t id) {
   const TMixerChange* event = message == MM_MIXM_LINE_CHANGE      ? &OnLineChange
                               : message == MM_MIXM_CONTROL_CHANGE ? &OnControlChange
+                              : message == kMixerDeviceLost       ? &OnDeviceLost
                                                                   : nullptr;
   if (event != nullptr && *event) (*event)(this, handle, static_cast<int>(id));
 }

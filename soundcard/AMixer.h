@@ -124,6 +124,8 @@ class TAudioMixer {
 
   TMixerChange OnLineChange;
   TMixerChange OnControlChange;
+  // The card can no longer be reached; the mixer must be opened again once it is back.
+  TMixerChange OnDeviceLost;
 
   // Where the open device's notifications arrive.
   void MixerWndProc(std::uint32_t message, HMIXER handle, std::uint32_t id);

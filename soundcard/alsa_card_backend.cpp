@@ -264,7 +264,9 @@ struct AlsaCardBackend::OpenMixer {
     unsigned short revents = 0;
     snd_mixer_poll_descriptors_revents(mixer, fds.data(), static_cast<unsigned>(fds.size()),
                                        &revents);
-    if (snd_mixer_handle_events(mixer) < 0) stopWatching();
+    if (snd_mixer_handle_events(mixer) >= 0) return;
+    stopWatching();
+    if (callback) callback(kMixerDeviceLost, handle, 0);
   }
 
   // The card's events can no longer be handled (its sound server went away, say): a descriptor
@@ -327,7 +329,16 @@ MMRESULT AlsaCardBackend::Open(std::uint32_t index, HMIXER& handle, MixerCallbac
   if (opened->mixer == nullptr) return MMSYSERR_ERROR;
   opened->device = index;
   opened->handle = nextHandle_++;
-  opened->callback = std::move(callback);
+  // A card out of reach takes the auxiliary volumes' own connection with it: the next read
+  // opens a new one.
+  opened->callback = [this, callback = std::move(callback)](std::uint32_t message, HMIXER from,
+                                                            std::uint32_t id) {
+    if (message == kMixerDeviceLost && aux_ != nullptr) {
+      snd_mixer_close(aux_);
+      aux_ = nullptr;
+    }
+    if (callback) callback(message, from, id);
+  };
   opened->build();
   opened->watch();
   handle = opened->handle;

@@ -7,6 +7,10 @@
 
 namespace turnova {
 
+// Sent to an open mixer device when the card can no longer be reached (its sound server went
+// away): the device tells nothing more, and its handle stays valid until it is closed.
+constexpr std::uint32_t kMixerDeviceLost = 0x8000;
+
 // Receives the notifications of an open mixer device: message, device handle, line or control.
 using MixerCallback = std::function<void(std::uint32_t message, HMIXER handle, std::uint32_t id)>;
 

@@ -42,7 +42,7 @@ std::uint32_t VirtualSoundCard::MixerCount() { return static_cast<std::uint32_t>
 
 MMRESULT VirtualSoundCard::Open(std::uint32_t index, HMIXER& handle, MixerCallback callback) {
   if (index >= devices.size()) return MMSYSERR_BADDEVICEID;
-  if (!devices[index].opens) return MMSYSERR_ERROR;
+  if (!devices[index].opens || lost_) return MMSYSERR_ERROR;
   opened_.push_back(Opened{index, std::move(callback), true});
   handle = opened_.size();
   return MMSYSERR_NOERROR;
@@ -135,6 +135,7 @@ std::uint32_t VirtualSoundCard::elementOf(std::uint32_t device) const {
 
 MMRESULT VirtualSoundCard::AuxGetVolume(std::uint32_t device, std::uint32_t& volume) {
   auxReads.push_back(device);
+  if (lost_) return MMSYSERR_ERROR;
   device = elementOf(device);
   if (device >= aux.size() || !aux[device]) return MMSYSERR_BADDEVICEID;
   volume = *aux[device];
@@ -190,6 +191,16 @@ VirtualSoundCard::Line* VirtualSoundCard::findLine(std::uint32_t device, std::ui
     if (line.id == lineId) found = &line;
   });
   return found;
+}
+
+void VirtualSoundCard::LoseFromOutside() {
+  lost_ = true;
+  std::vector<std::uint32_t> told;
+  for (const Opened& opened : opened_) {
+    if (!opened.open || std::find(told.begin(), told.end(), opened.device) != told.end()) continue;
+    told.push_back(opened.device);
+    pending_.push_back({opened.device, kMixerDeviceLost, 0});
+  }
 }
 
 void VirtualSoundCard::Poll() {

@@ -78,6 +78,10 @@ class VirtualSoundCard : public CardBackend {
   // Another program sets an auxiliary volume or a control.
   void ChangeAuxFromOutside(std::uint32_t device, std::uint32_t volume);
   void ChangeControlFromOutside(std::uint32_t device, std::uint32_t controlId, std::uint32_t value);
+  // The card goes out of reach, as when its sound server goes away: the open devices hear of it
+  // at the next poll, and until it returns nothing opens and no auxiliary volume answers.
+  void LoseFromOutside();
+  void ReturnFromOutside() { lost_ = false; }
   // Delivers the notifications of the changes made since the last poll.
   void Poll();
 
@@ -111,6 +115,7 @@ class VirtualSoundCard : public CardBackend {
 
   std::vector<Opened> opened_;  // a handle is its position plus one
   std::vector<Notification> pending_;
+  bool lost_ = false;
 };
 
 }  // namespace turnova

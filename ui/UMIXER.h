@@ -426,6 +426,13 @@ class Tform_mixer : public QWidget {
   void connectHandlers();
   void connectMasterHandlers();
   void startMasterPanel();
+  // Reads the card's volumes and tone into the panel, the tone mixer opened afresh.
+  void readCard();
+  // The card went out of reach: the panel waits, disabled, and the housekeeping tick tries the
+  // card again until it opens.
+  void cardLost();
+  void retryCard();
+  bool cardLost_ = false;
   const MIXERCONTROL* locateTone(int kind, TrackBar* slider);
   // Moves the sliders of every line and tone control whose value on the card differs from the
   // one the panel knows.

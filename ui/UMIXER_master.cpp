@@ -29,12 +29,7 @@ void Tform_mixer::startMasterPanel() {
   for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, kMasterLines.size()); ++i) {
     (this->*kMasterLines[i].slider)->setEnabled(true);
   }
-  for (const MasterLine* row : kMasterLinesReadOrder) {
-    atualiza_volmaster(row->device, this->*row->slider, true);
-  }
-  cria_equalizador();
-  atualiza_equalizador(3, TrackBar19);
-  atualiza_equalizador(2, TrackBar20);
+  readCard();
   // With no output device at all this raises the engine's error, and the menu stays empty.
   const int devices = mixer_01->DeviceCount();
   for (int i = 0; i < devices; ++i) {
@@ -44,6 +39,29 @@ void Tform_mixer::startMasterPanel() {
     item->OnClick = handler(&Tform_mixer::device_atual);
   }
   if (PopupMenu1->Count() > 0) PopupMenu1->Item(0)->setChecked(true);
+}
+
+void Tform_mixer::readCard() {
+  for (const MasterLine* row : kMasterLinesReadOrder) {
+    atualiza_volmaster(row->device, this->*row->slider, true);
+  }
+  cria_equalizador();
+  atualiza_equalizador(3, TrackBar19);
+  atualiza_equalizador(2, TrackBar20);
+}
+
+void Tform_mixer::cardLost() {
+  cardLost_ = true;
+  GroupBox13->setEnabled(false);
+}
+
+void Tform_mixer::retryCard() {
+  // The old tone mixer goes here, outside the card's own notification.
+  cria_equalizador();
+  if (ToneMixer->Destinations() == nullptr) return;
+  cardLost_ = false;
+  GroupBox13->setEnabled(true);
+  readCard();
 }
 
 void Tform_mixer::TrackBar11Change(QObject* Sender) {

@@ -16,6 +16,7 @@ void Tform_mixer::cria_equalizador() {
   // The sliders follow the card when another program changes it.
   ToneMixer->OnControlChange = [this](TAudioMixer*, std::uintptr_t, int) { followCard(); };
   ToneMixer->OnLineChange = ToneMixer->OnControlChange;
+  ToneMixer->OnDeviceLost = [this](TAudioMixer*, std::uintptr_t, int) { cardLost(); };
   if (ToneMixer->MixerCount() == 0 || ToneMixer->Destinations() == nullptr) return;
   const TMixerDestinations& destinations = *ToneMixer->Destinations();
   const auto examine = [this](int d, int k, const TMixerControls& controls) {

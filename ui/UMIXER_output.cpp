@@ -1,6 +1,7 @@
 // The sound output watched: a device whose stream stops (the sound server went away, the card
 // was unplugged) holds what played on it where it was last heard, says so once, and is opened
-// again every housekeeping tick until it plays; then what it held plays on from there.
+// again every housekeeping tick until it plays; then what it held plays on from there. A sound
+// card out of reach is tried again on the same tick, for the master panel.
 
 #include <utility>
 
@@ -17,6 +18,7 @@ void Tform_mixer::watchOutputs() {
       outputLost(*mixer, *failure);
     }
   }
+  if (cardLost_) retryCard();
 }
 
 void Tform_mixer::outputLost(TDSMixer& mixer, const std::string& reason) {

@@ -361,6 +361,28 @@ TEST_F(MasterPanel, SlidersFollowChangesOtherProgramsMakeButNotThePanelsOwn) {
   EXPECT_EQ(card.writes.size(), 3u);
 }
 
+// The card goes out of reach (its sound server went away): the panel waits, disabled, while
+// the housekeeping tick finds nothing to open, takes up again what the card holds once it is
+// back (changed meanwhile), and follows it again.
+TEST_F(MasterPanel, ACardOutOfReachDisablesThePanelUntilItIsBackAndFollowedAgain) {
+  card.LoseFromOutside();
+  card.Poll();
+  EXPECT_FALSE(form->GroupBox13->isEnabled());
+  scheduler.advance(2000);
+  EXPECT_FALSE(form->GroupBox13->isEnabled());
+
+  card.aux[5] = packed(20479, 20479);
+  card.ReturnFromOutside();
+  scheduler.advance(500);
+  EXPECT_TRUE(form->GroupBox13->isEnabled());
+  EXPECT_EQ(form->TrackBar6->Position(), -5);
+  EXPECT_EQ(card.OpenCount(), 1u);
+
+  card.ChangeControlFromOutside(0, card.devices[0].destinations[0].controls[2].id, 4000);
+  card.Poll();
+  EXPECT_EQ(form->TrackBar20->Position(), -1);
+}
+
 // A card whose only playback element is PCM plays the master (device 5) and the wave (device 0)
 // roles on it: moving either line moves the other's sliders to what the card now holds, so the
 // next balance step of the other writes the level the card has.
