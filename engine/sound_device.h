@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/dsound.h"
+#include "engine/master_tap.h"
 #include "engine/software_mixer.h"
 #include "engine/sound_backend.h"
 #include "engine/sound_buffer.h"
@@ -34,6 +35,8 @@ class SoundDevice {
   // Replaces a failed stream by a new one on the same device; the buffers keep their cursors,
   // so what they hold is heard from where the device stopped. DS_OK once it plays again.
   HRESULT RestartStream();
+  // Every stream of the device from now on (the running one too) feeds `tap`; none: stops.
+  void SetTap(MasterTap* tap);
 
  private:
   class PrimaryBuffer;
@@ -41,11 +44,16 @@ class SoundDevice {
   SoundDevice(SoundBackend& backend, const std::optional<std::string>& id);
   HRESULT SetPrimaryFormat(const WAVEFORMATEX& format);
   HRESULT StartStream();
+  void StopStream();
+  void OpenTapSource();
+  void CloseTapSource();
 
   SoundBackend& backend_;
   const std::optional<std::string> id_;
   SoftwareMixer mixer_;
   std::unique_ptr<SoundStream> stream_;
+  MasterTap* tap_ = nullptr;
+  std::shared_ptr<TapSource> tapSource_;
 };
 
 }  // namespace turnova
