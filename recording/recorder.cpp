@@ -69,8 +69,8 @@ std::optional<std::string> Recorder::Stop() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
-    WriteUntil(reader_.ReadAll());
     tap_.Listen(false);
+    WriteUntil(reader_.ReadAll());
     if (!file_->Close() && !failed_) Fail(file_->Error());
   }
   return Failure();

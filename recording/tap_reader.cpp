@@ -8,6 +8,11 @@ namespace turnova {
 
 TapReader::TapReader(MasterTap& tap, std::uint32_t rate) : tap_(tap), rate_(rate) {
   sum_.StartAtFirst();
+  // What an earlier reader left behind belongs to another recording.
+  for (const auto& source : tap_.Sources()) {
+    while (source->Ring().Pop(block_)) {
+    }
+  }
 }
 
 void TapReader::ReadSource(TapSource& source) {

@@ -15,6 +15,7 @@ namespace turnova {
 // stream that stops delivering (its device stalled or failed) holds it back one second at most.
 class TapReader {
  public:
+  // Starts with what the tap hears from now on.
   TapReader(MasterTap& tap, std::uint32_t rate);
 
   // Takes every block the tap holds into the sum; returns the frame up to which it is complete.

@@ -171,6 +171,24 @@ TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageAndTheMusicPlaysOn) {
   EXPECT_EQ(backend.Recordings()[0].bytes.size(), 44100u * 5 / 2 * 4);
 }
 
+TEST_F(Recording, ASecondRecordingHoldsOnlyWhatPlayedWhileItRan) {
+  Deck a(backend, &tap, test::NoiseBytes(44100 * 4, 1));
+  auto first = RecordTo("first.wav");
+  Play(*first, 500);
+  first->Stop();
+  // The tap goes on taking sound no recorder reads, as a block the callback pushed while the
+  // last recording stopped: none of it belongs to the next recording.
+  tap.Listen(true);
+  scheduler.advance(2000);
+  auto second = RecordTo("second.wav");
+  Play(*second, 700);
+  ASSERT_EQ(second->Stop(), std::nullopt);
+  const auto recorded = ReadWav(dir.File("second.wav"));
+  ASSERT_EQ(recorded.size(), 44100u * 7 / 10 * 2);
+  const auto& heard = backend.Recordings()[0].bytes;
+  EXPECT_EQ(std::memcmp(recorded.data(), heard.data() + 44100 * 5 / 2 * 4, recorded.size() * 2), 0);
+}
+
 TEST_F(Recording, TheWriterThreadTakesEverythingUpToTheStop) {
   auto recorder = RecordTo("set.wav");
   recorder->Start();
