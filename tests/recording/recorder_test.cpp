@@ -1,9 +1,11 @@
 // Recording what the decks' devices play, in virtual time.
 #include "recording/recorder.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -187,6 +189,39 @@ TEST_F(Recording, ASecondRecordingHoldsOnlyWhatPlayedWhileItRan) {
   ASSERT_EQ(recorded.size(), 44100u * 7 / 10 * 2);
   const auto& heard = backend.Recordings()[0].bytes;
   EXPECT_EQ(std::memcmp(recorded.data(), heard.data() + 44100 * 5 / 2 * 4, recorded.size() * 2), 0);
+}
+
+// A real file on a disk that fills up: a child process whose files may not grow past 200 kB.
+TEST_F(Recording, AFileThatCannotGrowKeepsWhatWasWrittenReadable) {
+  const auto noise = test::NoiseBytes(44100 * 4, 1);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{200000, 200000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
+    auto recorder = RecordTo("set.wav");
+    Deck a(backend, &tap, noise);
+    Play(*recorder, 3000);
+    const std::string failure = recorder->Stop().value_or("");
+    test::WriteBytes(dir.File("failure.txt"), {failure.begin(), failure.end()});
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  const auto failure = test::ReadBytes(dir.File("failure.txt"));
+  EXPECT_THAT(std::string(failure.begin(), failure.end()), testing::StartsWith("A gravação parou"));
+  const auto recorded = ReadWav(dir.File("set.wav"));
+  // Nearly all the room there was, whole and in order.
+  EXPECT_GT(recorded.size() * 2, 150000u);
+  EXPECT_LE(recorded.size() * 2, 200000u);
+  // The device plays the looping second of noise as it is.
+  std::vector<std::int16_t> played(recorded.size());
+  for (std::size_t i = 0; i < played.size(); ++i) {
+    std::memcpy(&played[i], noise.data() + 2 * i % noise.size(), 2);
+  }
+  EXPECT_TRUE(recorded == played);
 }
 
 TEST_F(Recording, TheWriterThreadTakesEverythingUpToTheStop) {
