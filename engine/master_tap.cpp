@@ -1,6 +1,6 @@
 #include "engine/master_tap.h"
 
-#include <algorithm>
+#include <utility>
 
 namespace turnova {
 

@@ -40,7 +40,6 @@ class Recorder {
   // Why the recording stopped before it was asked to, once, or nothing.
   std::optional<std::string> Failure() const;
   bool Failed() const { return failed_.load(); }
-  std::uint64_t DroppedBlocks() const { return tap_.DroppedBlocks(); }
 
  private:
   void WriteUntil(std::uint64_t frame);

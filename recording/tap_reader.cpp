@@ -19,10 +19,7 @@ void TapReader::ReadSource(TapSource& source) {
   const WAVEFORMATEX& format = source.Format();
   const std::uint64_t start = source.StartMs() * rate_ / 1000;
   while (source.Ring().Pop(block_)) {
-    if (format.nSamplesPerSec != rate_) {
-      ++foreign_;
-      continue;
-    }
+    if (format.nSamplesPerSec != rate_) continue;
     const std::size_t frames = block_.bytes.size() / format.nBlockAlign;
     stereo_.resize(frames * 2);
     const std::uint8_t* frame = block_.bytes.data();
@@ -32,7 +29,7 @@ void TapReader::ReadSource(TapSource& source) {
       WriteSample(reinterpret_cast<std::uint8_t*>(&stereo_[2 * i]), 16, left);
       WriteSample(reinterpret_cast<std::uint8_t*>(&stereo_[2 * i + 1]), 16, right);
     }
-    late_ += sum_.Add(start + block_.firstFrame, stereo_.data(), frames);
+    sum_.Add(start + block_.firstFrame, stereo_.data(), frames);
     ends_[&source] = start + block_.firstFrame + frames;
     latest_ = std::max(latest_, start + block_.firstFrame + frames);
   }

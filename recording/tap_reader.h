@@ -13,6 +13,8 @@ namespace turnova {
 // Reads what the master tap's streams played into one sum at one rate, each stream placed in
 // time by its start. The sum is complete up to where every playing stream has delivered; a
 // stream that stops delivering (its device stalled or failed) holds it back one second at most.
+// Streams at another rate than the sum's are left out, and so is sound that comes after its place
+// in the sum was taken.
 class TapReader {
  public:
   // Starts with what the tap hears from now on.
@@ -24,10 +26,6 @@ class TapReader {
   std::uint64_t ReadAll();
   StreamSum& Sum() { return sum_; }
   std::uint32_t Rate() const { return rate_; }
-  // Frames that came after their place in the sum was taken.
-  std::uint64_t LateFrames() const { return late_; }
-  // Blocks of streams at another rate than the sum's, which are left out.
-  std::uint64_t ForeignBlocks() const { return foreign_; }
 
  private:
   void ReadSource(TapSource& source);
@@ -39,8 +37,6 @@ class TapReader {
   std::map<const TapSource*, std::uint64_t> ends_;
   // The furthest any source has delivered.
   std::uint64_t latest_ = 0;
-  std::uint64_t late_ = 0;
-  std::uint64_t foreign_ = 0;
   TapRing::Block block_;
   std::vector<std::int16_t> stereo_;
 };
