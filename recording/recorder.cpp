@@ -47,7 +47,9 @@ void Recorder::WriteUntil(std::uint64_t frame) {
     return;
   }
   written_ += frames;
-  if (written_ - committedAt_ >= reader_.Rate()) {
+  // Every half second: a program killed just before a commit still leaves all but the last
+  // half second or so, well within the second promised.
+  if (written_ - committedAt_ >= reader_.Rate() / 2) {
     file_->Commit();
     committedAt_ = written_;
   }
