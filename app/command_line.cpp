@@ -5,14 +5,17 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "recording/sound_file.h"
 
 namespace turnova {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: sorvelo-turnova [LIST_A [LIST_B]]\n"
+    "usage: sorvelo-turnova [--record FILE] [LIST_A [LIST_B]]\n"
     "       sorvelo-turnova --help | --version\n"
-    "Opens the playlist files LIST_A and LIST_B (.ipk, .m3u or .m3u8) into deck A and deck B.\n";
+    "Opens the playlist files LIST_A and LIST_B (.ipk, .m3u or .m3u8) into deck A and deck B.\n"
+    "--record FILE records what the decks play from the start, as WAV, FLAC, Ogg Vorbis or MP3\n"
+    "by the extension of FILE (.wav, .flac, .ogg, .mp3).\n";
 
 // The exit status of a command line the program does not understand.
 constexpr int kUsageError = 2;
@@ -37,17 +40,30 @@ std::optional<int> answer_without_window(int argc, char** argv) {
   return std::nullopt;
 }
 
-StartPlaylists start_playlists(int argc, char** argv) {
-  StartPlaylists start;
+StartOptions start_options(int argc, char** argv) {
+  StartOptions start;
+  std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
-    if (argv[i][0] == '-' && argv[i][1] != '\0') {
+    if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+      start.record = argv[++i];
+    } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::fprintf(stderr, "sorvelo-turnova: unknown option '%s'\n%s", argv[i], kUsage);
+      start.exitStatus = kUsageError;
+      return start;
+    } else {
+      files.emplace_back(argv[i]);
+    }
+  }
+  // Nothing plays before the recording is known to be possible.
+  if (start.record) {
+    if (const std::optional<std::string> problem = RecordingPathProblem(*start.record)) {
+      std::fprintf(stderr, "sorvelo-turnova: %s\n", problem->c_str());
       start.exitStatus = kUsageError;
       return start;
     }
   }
-  start.files.assign(argv + 1, argv + std::min(argc, 3));
-  if (argc > 3) std::fputs(kUsage, stderr);
+  if (files.size() > 2) std::fputs(kUsage, stderr);
+  start.files.assign(files.begin(), files.begin() + std::min<std::size_t>(files.size(), 2));
   return start;
 }
 

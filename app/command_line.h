@@ -6,19 +6,21 @@
 
 namespace turnova {
 
-// The program's command line: `sorvelo-turnova [LIST_A [LIST_B]]`, `--help`, `--version`.
+// The program's command line: `sorvelo-turnova [--record FILE] [LIST_A [LIST_B]]`, `--help`,
+// `--version`.
 
 // Answers --help (-h) and --version (-v) on standard output, before any window or connection to
 // a display exists; returns the exit status then, nothing when the program is to start.
 std::optional<int> answer_without_window(int argc, char** argv);
 
-// The playlists named in argv after Qt has taken its own options: at most two, one for each deck.
-// An option of ours nobody knows is reported with the usage on standard error; the exit status is
-// returned then.
-struct StartPlaylists {
+// What argv asks for after Qt has taken its own options: the playlists, at most two, one for
+// each deck, and the file the set is recorded to from the start. An option nobody knows, or a
+// file that cannot be recorded, is reported on standard error; the exit status is returned then.
+struct StartOptions {
   std::vector<std::string> files;
+  std::optional<std::string> record;
   std::optional<int> exitStatus;
 };
-StartPlaylists start_playlists(int argc, char** argv);
+StartOptions start_options(int argc, char** argv);
 
 }  // namespace turnova

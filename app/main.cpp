@@ -26,9 +26,9 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> answered = answer_without_window(argc, argv)) return *answered;
   QApplication application(argc, argv);
   // Qt has taken its own options out of argv by now; what is left names the playlists, taken as
-  // the bytes given so that a name that is not UTF-8 still opens.
-  const StartPlaylists playlists = start_playlists(argc, argv);
-  if (playlists.exitStatus) return *playlists.exitStatus;
+  // the bytes given so that a name that is not UTF-8 still opens, and the recording.
+  const StartOptions start = start_options(argc, argv);
+  if (start.exitStatus) return *start.exitStatus;
   set_up_application();
 
   // The decoders and the sound system start before any window exists and end after the last.
@@ -62,9 +62,10 @@ int main(int argc, char* argv[]) {
   // The console frees itself when it closes; that ends the program.
   QObject::connect(mixer, &QObject::destroyed, &application, &QApplication::quit);
   mixer->show();
+  if (start.record && !mixer->StartRecording(*start.record)) return EXIT_FAILURE;
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons
   // would.
-  mixer->OpenStartPlaylists(playlists.files);
+  mixer->OpenStartPlaylists(start.files);
   const int status = QApplication::exec();
   delete mixer;
   return status;

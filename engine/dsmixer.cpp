@@ -150,6 +150,7 @@ void TDSMixer::OpenDevice() {
   const TDSDevice& device = (*Devices_)[static_cast<std::size_t>(DeviceIndex_)];
   Output_ = std::make_unique<TDirectSound>(backend_, device.Guid, 0);
   OpenIndex_ = DeviceIndex_;
+  Output_->Interface().SetTap(tap_);
   // No window competes for the device here, so none is named.
   Output_->SetCooperativeLevel(nullptr, DSSCL_PRIORITY);
   WAVEFORMATEX format{};
@@ -167,6 +168,11 @@ std::optional<std::string> TDSMixer::OutputFailure() {
 }
 
 std::uint64_t TDSMixer::OutputUnderruns() { return Output_ ? Output_->Interface().Underruns() : 0; }
+
+void TDSMixer::SetTap(MasterTap* tap) {
+  tap_ = tap;
+  if (Output_) Output_->Interface().SetTap(tap);
+}
 
 bool TDSMixer::RestartOutput() { return Output_ && Output_->Interface().RestartStream() == DS_OK; }
 

@@ -17,6 +17,7 @@
 
 namespace turnova {
 
+class MasterTap;
 class TDSMixerChannel;
 
 // Raised for an index outside a list.
@@ -79,6 +80,9 @@ class TDSMixer {
   bool RestartOutput();
   // How often the open device ran dry (see SoundStream::Underruns); 0 while none is open.
   std::uint64_t OutputUnderruns();
+  // What the mixer's device plays from now on, on whichever device it opens, feeds `tap` (none:
+  // nothing). The tap must outlive the mixer or be taken back first.
+  void SetTap(MasterTap* tap);
 
   void ChannelNotify(TDSMixerChannel* Channel, int Kind);
   virtual void DoStop(TDSMixerChannel* Channel);
@@ -122,6 +126,7 @@ class TDSMixer {
   std::unique_ptr<TThreadedTimer> FadeTimer_;
   std::unique_ptr<TThreadedTimer> StopTimer_;
   ErrorHandler onError_;
+  MasterTap* tap_ = nullptr;
 };
 
 // Maps byte positions of a channel's output buffer back to media time: a ring of the last 100

@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "engine/master_tap.h"
 #include "engine/pcm_samples.h"
 #include "engine/secondary_buffer.h"
 
@@ -23,6 +24,15 @@ void SoftwareMixer::Remove(SecondaryBuffer* buffer) {
     if (slot.compare_exchange_strong(expected, nullptr)) break;
   }
   // A render that began before the removal may still be reading the buffer.
+  WaitForRender();
+}
+
+void SoftwareMixer::SetTap(TapSource* tap) {
+  tap_.store(tap);
+  WaitForRender();
+}
+
+void SoftwareMixer::WaitForRender() const {
   const std::uint64_t count = renderCount_.load();
   if (count % 2 == 0) return;
   while (renderCount_.load() == count) std::this_thread::yield();
@@ -30,6 +40,7 @@ void SoftwareMixer::Remove(SecondaryBuffer* buffer) {
 
 void SoftwareMixer::Render(void* output, std::uint32_t frames) {
   renderCount_.fetch_add(1);
+  const std::uint32_t rendered = frames;
   auto* out = static_cast<std::uint8_t*>(output);
   const unsigned channels = format_.nChannels;
   const unsigned bits = format_.wBitsPerSample;
@@ -55,6 +66,7 @@ void SoftwareMixer::Render(void* output, std::uint32_t frames) {
     }
     frames -= block;
   }
+  if (TapSource* tap = tap_.load(); tap != nullptr) tap->Feed(output, rendered);
   renderCount_.fetch_add(1);
 }
 
@@ -64,6 +76,7 @@ void SoftwareMixer::Skip(std::uint32_t frames) {
     SecondaryBuffer* buffer = slot.load();
     if (buffer != nullptr) buffer->Skip(frames, format_.nSamplesPerSec);
   }
+  if (TapSource* tap = tap_.load(); tap != nullptr) tap->Skip(frames);
   renderCount_.fetch_add(1);
 }
 

@@ -9,6 +9,7 @@
 namespace turnova {
 
 class SecondaryBuffer;
+class TapSource;
 
 // Mixes the playing secondary buffers of one device into its output format. The same code
 // serves every backend, so what a test hears is what the sound card plays.
@@ -34,6 +35,10 @@ class SoftwareMixer {
   bool Add(SecondaryBuffer* buffer);
   void Remove(SecondaryBuffer* buffer);
 
+  // Main thread: from now on what Render writes is also handed to `tap` (none: to nothing). A
+  // render under way with the former tap is finished when this returns.
+  void SetTap(TapSource* tap);
+
   // Audio thread: writes `frames` frames of the output format to `output`.
   void Render(void* output, std::uint32_t frames);
   // Audio thread: plays `frames` frames without working out the sound (the buffers' cursors
@@ -41,11 +46,14 @@ class SoftwareMixer {
   void Skip(std::uint32_t frames);
 
  private:
+  void WaitForRender() const;
+
   WAVEFORMATEX format_;
   std::array<std::atomic<SecondaryBuffer*>, kMaxBuffers> buffers_{};
   // Odd while a render is under way.
   std::atomic<std::uint64_t> renderCount_{0};
   std::array<float, 2 * kBlockFrames> mix_{};
+  std::atomic<TapSource*> tap_{nullptr};
 };
 
 }  // namespace turnova

@@ -1,5 +1,7 @@
 #include "engine/sound_device.h"
 
+#include <utility>
+
 #include "engine/pcm_samples.h"
 #include "engine/secondary_buffer.h"
 
@@ -58,17 +60,7 @@ HRESULT SoundDevice::Create(SoundBackend& backend, const std::optional<std::stri
 SoundDevice::SoundDevice(SoundBackend& backend, const std::optional<std::string>& id)
     : backend_(backend), id_(id), mixer_(kDefaultFormat) {}
 
-SoundDevice::~SoundDevice() { EndStream(); }
-
-void SoundDevice::EndStream() {
-  if (stream_ == nullptr) return;
-  endedStreamsUnderruns_ += stream_->Underruns();
-  stream_.reset();
-}
-
-std::uint64_t SoundDevice::Underruns() const {
-  return endedStreamsUnderruns_ + (stream_ != nullptr ? stream_->Underruns() : 0);
-}
+SoundDevice::~SoundDevice() { StopStream(); }
 
 HRESULT SoundDevice::SetCooperativeLevel(void*, std::uint32_t) { return DS_OK; }
 
@@ -100,7 +92,7 @@ HRESULT SoundDevice::SetPrimaryFormat(const WAVEFORMATEX& format) {
     return DSERR_BADFORMAT;
   }
   const bool running = stream_ != nullptr;
-  EndStream();
+  StopStream();
   mixer_.SetFormat(format);
   return running ? StartStream() : DS_OK;
 }
@@ -110,13 +102,40 @@ std::optional<std::string> SoundDevice::StreamFailure() {
 }
 
 HRESULT SoundDevice::RestartStream() {
-  EndStream();
+  StopStream();
   return StartStream();
 }
 
 HRESULT SoundDevice::StartStream() {
   if (stream_ != nullptr) return DS_OK;
-  return backend_.StartStream(id_, mixer_.Format(), mixer_, stream_);
+  OpenTapSource();
+  const HRESULT result = backend_.StartStream(id_, mixer_.Format(), mixer_, stream_);
+  if (result != DS_OK) StopStream();
+  return result;
+}
+
+void SoundDevice::StopStream() {
+  if (stream_ != nullptr) endedStreamsUnderruns_ += stream_->Underruns();
+  stream_.reset();
+  CloseTapSource();
+}
+
+void SoundDevice::CloseTapSource() {
+  mixer_.SetTap(nullptr);
+  // Nothing renders into the source any more: its reader takes what is left and lets it go.
+  if (tapSource_ != nullptr) std::exchange(tapSource_, nullptr)->Close();
+}
+
+void SoundDevice::OpenTapSource() {
+  if (tap_ == nullptr) return;
+  tapSource_ = tap_->Open(mixer_.Format());
+  mixer_.SetTap(tapSource_.get());
+}
+
+void SoundDevice::SetTap(MasterTap* tap) {
+  tap_ = tap;
+  CloseTapSource();
+  if (stream_ != nullptr) OpenTapSource();
 }
 
 }  // namespace turnova

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/dsound.h"
+#include "engine/master_tap.h"
 #include "engine/software_mixer.h"
 #include "engine/sound_backend.h"
 #include "engine/sound_buffer.h"
@@ -36,6 +37,8 @@ class SoundDevice {
   HRESULT RestartStream();
   // The device's underruns over every stream it has run.
   std::uint64_t Underruns() const;
+  // Every stream of the device from now on (the running one too) feeds `tap`; none: stops.
+  void SetTap(MasterTap* tap);
 
  private:
   class PrimaryBuffer;
@@ -44,13 +47,17 @@ class SoundDevice {
   HRESULT SetPrimaryFormat(const WAVEFORMATEX& format);
   HRESULT StartStream();
   // Ends the running stream, keeping its count of underruns.
-  void EndStream();
+  void StopStream();
+  void OpenTapSource();
+  void CloseTapSource();
 
   SoundBackend& backend_;
   const std::optional<std::string> id_;
   SoftwareMixer mixer_;
   std::unique_ptr<SoundStream> stream_;
   std::uint64_t endedStreamsUnderruns_ = 0;
+  MasterTap* tap_ = nullptr;
+  std::shared_ptr<TapSource> tapSource_;
 };
 
 }  // namespace turnova

@@ -161,7 +161,7 @@ int RunAutomix(const std::vector<std::string>& args) {
   options.listA = arguments.positional()[0];
   options.listB = arguments.positional()[1];
   const std::optional<std::string> out = arguments.text("--out");
-  if (!out) throw std::invalid_argument("--out MIX.wav is needed");
+  if (!out) throw std::invalid_argument("--out MIX.wav (or .flac, .ogg, .mp3) is needed");
   options.out = *out;
   if (arguments.has("--mix-time")) {
     options.mixTime = arguments.integer("--mix-time", 0);

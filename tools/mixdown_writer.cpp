@@ -1,14 +1,9 @@
 #include "tools/mixdown_writer.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
-#include <utility>
-
-#include "engine/wave_file.h"
 
 namespace turnova::tool {
 
@@ -20,23 +15,21 @@ constexpr std::uint16_t kBits = 16;
 }  // namespace
 
 MixdownWriter::MixdownWriter(const std::string& path, std::uint32_t rate)
-    : path_(path), rate_(rate), file_(std::fopen(path.c_str(), "wb")) {
-  if (file_ == nullptr) Fail();
-  unfinished_ = true;
-  // The sizes are written once the length is known.
-  const std::string header = WaveFileHeader(PcmFormat(rate_, kChannels, kBits), 0);
-  if (std::fwrite(header.data(), 1, header.size(), file_) != header.size()) Fail();
+    : path_(path), rate_(rate) {
+  std::string error;
+  file_ = CreateSoundFile(path, rate, error);
+  if (file_ == nullptr) throw std::runtime_error(error);
 }
 
 MixdownWriter::~MixdownWriter() { Discard(); }
 
 void MixdownWriter::Discard() {
-  if (file_ != nullptr) std::fclose(std::exchange(file_, nullptr));
-  if (std::exchange(unfinished_, false)) std::remove(path_.c_str());
+  if (file_ == nullptr) return;
+  file_.reset();
+  std::remove(path_.c_str());
 }
 
-void MixdownWriter::Fail() {
-  const std::string reason = std::strerror(errno);
+void MixdownWriter::Fail(const std::string& reason) {
   Discard();
   throw std::runtime_error("Cannot write " + path_ + ": " + reason);
 }
@@ -47,60 +40,27 @@ void MixdownWriter::Add(const VirtualSoundBackend::Recording& recording) {
       format.nSamplesPerSec != rate_) {
     throw std::runtime_error("A stream played in a format the mixdown does not take.");
   }
-  const std::uint64_t first = FrameAt(recording.startMs) + recording.drainedFrames;
-  const std::size_t frames = recording.bytes.size() / format.nBlockAlign;
+  stereo_.resize(recording.bytes.size() / 2);
+  std::memcpy(stereo_.data(), recording.bytes.data(), stereo_.size() * 2);
   // A stream never plays before what was written, but a rounding of its start may put its first
-  // frame one behind.
-  const std::uint64_t skip =
-      first < written_ ? std::min<std::uint64_t>(written_ - first, frames) : 0;
-  const std::uint64_t offset = first + skip - written_;
-  const std::size_t needed = static_cast<std::size_t>(offset + frames - skip) * kChannels;
-  if (pending_.size() < needed) pending_.resize(needed, 0);
-  for (std::size_t frame = skip; frame < frames; ++frame) {
-    for (int side = 0; side < kChannels; ++side) {
-      std::int16_t sample;
-      std::memcpy(&sample, recording.bytes.data() + frame * format.nBlockAlign + 2 * side, 2);
-      pending_[static_cast<std::size_t>(offset + frame - skip) * kChannels + side] += sample;
-    }
-  }
+  // frame one behind: that frame is left out.
+  sum_.Add(FrameAt(recording.startMs) + recording.drainedFrames, stereo_.data(),
+           stereo_.size() / kChannels);
 }
 
 void MixdownWriter::WriteUntil(std::uint64_t ms) {
-  const std::uint64_t until = FrameAt(ms);
-  if (until <= written_) return;
-  const auto frames = static_cast<std::size_t>(until - written_);
-  if (pending_.size() < frames * kChannels) pending_.resize(frames * kChannels, 0);
-  std::vector<std::int16_t> out(frames * kChannels);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    // The sum saturates, as a sound server's does.
-    out[i] = static_cast<std::int16_t>(
-        std::clamp<std::int32_t>(pending_[i], std::numeric_limits<std::int16_t>::min(),
-                                 std::numeric_limits<std::int16_t>::max()));
-  }
+  sum_.TakeUntil(FrameAt(ms), stereo_);
+  if (stereo_.empty()) return;
   if (!holdsSound_) {
-    holdsSound_ =
-        std::any_of(out.begin(), out.end(), [](std::int16_t sample) { return sample != 0; });
+    holdsSound_ = std::any_of(stereo_.begin(), stereo_.end(),
+                              [](std::int16_t sample) { return sample != 0; });
   }
-  if (std::fwrite(out.data(), sizeof out[0], out.size(), file_) != out.size()) Fail();
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(out.size()));
-  written_ = until;
+  if (!file_->Write(stereo_.data(), stereo_.size() / kChannels)) Fail(file_->Error());
 }
 
 void MixdownWriter::Finish() {
-  const std::uint64_t bytes = written_ * kChannels * (kBits / 8);
-  if (bytes > std::numeric_limits<std::uint32_t>::max() - 36) {
-    throw std::runtime_error("Too much audio for a WAV file: " + path_);
-  }
-  const std::string header =
-      WaveFileHeader(PcmFormat(rate_, kChannels, kBits), static_cast<std::uint32_t>(bytes));
-  if (std::fseek(file_, 0, SEEK_SET) != 0 ||
-      std::fwrite(header.data(), 1, header.size(), file_) != header.size() ||
-      std::fflush(file_) != 0) {
-    Fail();
-  }
-  // Closing hands the last bytes to the file system, which may still refuse them.
-  if (std::fclose(std::exchange(file_, nullptr)) != 0) Fail();
-  unfinished_ = false;
+  if (!file_->Close()) Fail(file_->Error());
+  file_.reset();
 }
 
 }  // namespace turnova::tool

@@ -1,18 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/virtual_sound_backend.h"
+#include "recording/sound_file.h"
+#include "recording/stream_sum.h"
 
 namespace turnova::tool {
 
-// What a sound server makes of several streams on one device: their sum, in time, written as one
-// 16-bit stereo WAV file as it comes, so an hour of sound takes no more memory than a step of it.
-// A file that is never finished, or fails to be, is removed: no half-written mix is left behind.
+// What a sound server makes of several streams on one device: their sum, in time, written as
+// one 16-bit stereo file in the format its extension names (WAV, FLAC, Ogg Vorbis or MP3) as it
+// comes, so an hour of sound takes no more memory than a step of it. A file that is never
+// finished, or fails to be, is removed: no half-written mix is left behind.
 class MixdownWriter {
  public:
   // Creates the file; raises std::runtime_error when it cannot.
@@ -28,24 +30,21 @@ class MixdownWriter {
   void WriteUntil(std::uint64_t ms);
   // Whether anything but silence has been written.
   bool HoldsSound() const { return holdsSound_; }
-  // Writes the header's sizes and closes the file; raises when the file could not be written.
+  // Finishes and closes the file; raises when the file could not be written.
   void Finish();
 
  private:
   std::uint64_t FrameAt(std::uint64_t ms) const { return ms * rate_ / 1000; }
-  // Raises the system's reason; an unfinished file is closed and removed first.
-  [[noreturn]] void Fail();
+  // Raises `reason`; an unfinished file is closed and removed first.
+  [[noreturn]] void Fail(const std::string& reason);
   void Discard();
 
   std::string path_;
   std::uint32_t rate_;
-  std::FILE* file_ = nullptr;
-  // Frames written so far; `pending_` holds the sums of the frames after them, left and right.
-  std::uint64_t written_ = 0;
-  std::vector<std::int32_t> pending_;
+  std::unique_ptr<SoundFileSink> file_;
+  StreamSum sum_;
+  std::vector<std::int16_t> stereo_;
   bool holdsSound_ = false;
-  // The file was created here and is not complete yet.
-  bool unfinished_ = false;
 };
 
 }  // namespace turnova::tool

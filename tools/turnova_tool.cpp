@@ -25,7 +25,7 @@ constexpr const char* kUsage =
     "                         [--out OUT.wav] [--stats]\n"
     "       turnova-tool preview FILE [--device N] [--out OUT.wav]\n"
     "       turnova-tool mixer\n"
-    "       turnova-tool automix LIST_A LIST_B --out MIX.wav [--mix-time MS] [--crossfader P]\n"
+    "       turnova-tool automix LIST_A LIST_B --out MIX.EXT [--mix-time MS] [--crossfader P]\n"
     "                            [--minutes M]\n"
     "       turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"
     "       turnova-tool playlist FILE\n"

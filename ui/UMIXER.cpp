@@ -42,6 +42,7 @@ Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
   buildMaster();
   setUpTimers();
   connectHandlers();
+  attachMasterTap();
   center_on_screen(*this);
 
   // An error in the creation handler is shown; the window is created all the same.
@@ -53,6 +54,7 @@ Tform_mixer::~Tform_mixer() {
   // then, and the decks' records are gone before the deck mixers.
   services_.scheduler.cancel(afterEventsCall_);
   services_.scheduler.cancel(outputBoxCall_);
+  detachMasterTap();
   for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
     mixer->OnStop = nullptr;
     mixer->OnEndFade = nullptr;
@@ -138,6 +140,8 @@ void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
   }
   // Tracks the players held before, already stopped.
   releaseReplacedChannels();
+  // What was played up to here is in the file, which is finished properly.
+  StopRecording();
 }
 
 void Tform_mixer::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,7 @@
 #include "library/directory_list.h"
 #include "library/file_list.h"
 #include "platform/timer.h"
+#include "recording/recorder.h"
 #include "soundcard/AMixer.h"
 #include "ui/close_action.h"
 #include "ui/console_services.h"
@@ -324,6 +325,15 @@ class Tform_mixer : public QWidget {
   void SaveDialog2CanClose(QObject* Sender, bool& CanClose);
   // Opens the playlist files named when the program started into deck A, then deck B.
   void OpenStartPlaylists(const std::vector<std::string>& files);
+  // Recording the set (UMIXER_recording.cpp): what the decks play goes to `path` from now on, in
+  // the format its extension names. A file that cannot be recorded is refused with a message;
+  // false then.
+  bool StartRecording(const std::string& path);
+  // Finishes the file; what is recorded stays.
+  void StopRecording();
+  bool Recording() const { return recorder_ != nullptr; }
+  void GravarMixagemClick(QObject* Sender);
+  void PararGravacaoClick(QObject* Sender);
   FileDialog OpenDialog1;
   FileDialog OpenDialog2;
   FileDialog SaveDialog1;
@@ -531,6 +541,16 @@ class Tform_mixer : public QWidget {
   // change notification is compared with, to tell another program's changes from the panel's.
   std::array<std::optional<std::uint32_t>, 7> knownVolumes_;
   std::array<std::optional<std::uint32_t>, 4> knownTones_;
+
+  // Recording (UMIXER_recording.cpp): the decks' devices feed the tap from the start.
+  void attachMasterTap();
+  void detachMasterTap();
+  void buildRecordingMenu();
+  // The clock panel: the time of day, or the recorded time in red while a recording runs.
+  void showClock();
+  std::unique_ptr<MasterTap> masterTap_;
+  std::unique_ptr<Recorder> recorder_;
+  MenuItem* stopRecordingItem_ = nullptr;
 };
 
 }  // namespace turnova

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QPalette>
 #include <algorithm>
-#include <cstdio>
 
 #include "platform/platform_services.h"
 #include "ui/UMIXER.h"
@@ -19,13 +18,6 @@ namespace {
 
 constexpr int kMixTimeStep = 100;
 constexpr int kMixTimeMax = 10000;
-
-// The clock's "hh:mm:ss".
-QString longTimeText(const TimeOfDay& time) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", time.hours, time.minutes, time.seconds);
-  return QString::fromLatin1(text);
-}
 
 // The mix time field after one click of its spin buttons: an empty field counts as 100, and the
 // value stays within 0 .. 10000.
@@ -126,7 +118,7 @@ void Tform_mixer::Timer3Timer(QObject*) {
     if (deck->channel != nullptr) deck->channel->ClearFileName();
   }
   for (DeckRecord* deck : {deckA_.get(), deckB_.get()}) keepDeckInStep(*deck);
-  Panel10->SetCaption(longTimeText(services_.platform.timeOfDay()));
+  showClock();
 }
 
 void Tform_mixer::keepDeckInStep(DeckRecord& deck) {

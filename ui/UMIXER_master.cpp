@@ -39,6 +39,7 @@ void Tform_mixer::startMasterPanel() {
     item->OnClick = handler(&Tform_mixer::device_atual);
   }
   if (PopupMenu1->Count() > 0) PopupMenu1->Item(0)->setChecked(true);
+  buildRecordingMenu();
 }
 
 void Tform_mixer::readCard() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # command_line_answers.sh BINARY: --help and --version are answered on standard output with
 # status 0 and no window: with no display to connect to, the program still answers. An option
-# it does not know ends it with status 2 and the usage on standard error.
+# it does not know ends it with status 2 and the usage on standard error; so does a recording
+# that cannot be made, before anything plays.
 set -euo pipefail
 binary=$1
 work=$(mktemp -d)
@@ -19,7 +20,7 @@ for option in --help -h; do
   status=0
   "$binary" "$option" >"$work/out" 2>"$work/err" || status=$?
   [ "$status" -eq 0 ] || fail "$option ended with status $status: $(cat "$work/err")"
-  head -n 1 "$work/out" | grep -qx 'usage: sorvelo-turnova \[LIST_A \[LIST_B\]\]' ||
+  head -n 1 "$work/out" | grep -qx 'usage: sorvelo-turnova \[--record FILE\] \[LIST_A \[LIST_B\]\]' ||
     fail "$option printed: $(cat "$work/out")"
   [ ! -s "$work/err" ] || fail "$option printed on stderr: $(cat "$work/err")"
 done
@@ -39,4 +40,12 @@ QT_QPA_PLATFORM=offscreen "$binary" --loud >"$work/out" 2>"$work/err" || status=
 grep -q "^sorvelo-turnova: unknown option '--loud'$" "$work/err" || fail "--loud: $(cat "$work/err")"
 grep -q '^usage: sorvelo-turnova' "$work/err" || fail "--loud: no usage on stderr"
 [ ! -s "$work/out" ] || fail "--loud printed on stdout: $(cat "$work/out")"
+for record in "$work/set.xyz" "$work/missing/set.wav"; do
+  status=0
+  QT_QPA_PLATFORM=offscreen "$binary" --record "$record" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 2 ] || fail "--record $record ended with status $status"
+  grep -Eq '^sorvelo-turnova: (Formato de gravação desconhecido|Não é possível gravar na pasta)' \
+    "$work/err" || fail "--record $record: $(cat "$work/err")"
+  [ ! -e "$record" ] || fail "--record $record created the file"
+done
 echo "--help and --version answered without a window; an unknown option ends with status 2"

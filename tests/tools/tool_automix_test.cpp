@@ -2,6 +2,7 @@
 // console's Auto Mix in virtual time; the WAV it writes is taken apart again pitch by pitch.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <cmath>
 #include <cstring>
@@ -283,6 +284,8 @@ TEST_F(ToolAutomix, AMissingTrackOrWrongOptionFailsAndLeavesNoFile) {
       {{"automix", a, a, "--out", out_, "--mix-time", "150"}, 2, "--mix-time"},
       {{"automix", a, a, "--out", out_, "--crossfader", "20001"}, 2, "--crossfader"},
       {{"automix", a, a}, 2, "--out"},
+      {{"automix", a, a, "--out", dir_.File("mix.xyz")}, 1, "Formato de gravação desconhecido"},
+      {{"automix", a, a, "--out", dir_.File("no/mix.wav")}, 1, "Não é possível gravar na pasta"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
@@ -290,6 +293,32 @@ TEST_F(ToolAutomix, AMissingTrackOrWrongOptionFailsAndLeavesNoFile) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_THAT(run.err, testing::HasSubstr(c.error));
     EXPECT_FALSE(std::filesystem::exists(out_));
+    // A file the mix cannot go to is refused before anything plays.
+    EXPECT_THAT(run.out, testing::Not(testing::HasSubstr("at_ms=")));
+  }
+}
+
+// The extension of --out names the format; each holds the mix at its pitch.
+TEST_F(ToolAutomix, WritesTheFormatTheExtensionNames) {
+  const std::string a = list("a.IPK", {{441, 2000}});
+  const std::string b = list("b.IPK", {});
+  for (const char* name : {"mix.flac", "mix.ogg", "mix.mp3"}) {
+    SCOPED_TRACE(name);
+    const test::ToolRun run = test::RunTool({"automix", a, b, "--out", dir_.File(name)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(dir_.File(name).c_str(), SFM_READ, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) * 2);
+    samples.resize(static_cast<std::size_t>(sf_readf_short(file, samples.data(), info.frames)) * 2);
+    sf_close(file);
+    EXPECT_NEAR(static_cast<double>(samples.size()) / 2 / kRate, 2.0, 0.1);
+    // Rising zero crossings of the left side in the middle second: 441 of them.
+    int crossings = 0;
+    for (std::size_t i = kRate / 2 * 2; i < kRate * 3 / 2 * 2; i += 2) {
+      if (samples[i] < 0 && samples[i + 2] >= 0) ++crossings;
+    }
+    EXPECT_NEAR(crossings, 441, 2);
   }
 }
 

@@ -187,7 +187,7 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
       {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out"}},
       {"PopupMenu4", {"Fade Padrão "}},
       {"PopupMenu3", {"Frequencia Padrão"}},
-      {"PopupMenu1", {"Virtual output"}},
+      {"PopupMenu1", {"Virtual output", "", "Gravar mixagem...", "Parar gravação"}},
   };
   for (const auto& expected : menus) {
     SCOPED_TRACE(expected.menu);

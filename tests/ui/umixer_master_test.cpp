@@ -112,7 +112,8 @@ TEST_F(MasterPanel, WithoutMixerDeviceTheToneSlidersAreDisabled) {
 TEST_F(MasterPanel, TheOutputDeviceMenuListsTheDevicesInOrderWithTheFirstChecked) {
   startWith(TypicalSoundCard(),
             {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
-  ASSERT_EQ(form->PopupMenu1->Count(), 2);
+  // The devices, then the recording's items after a separator.
+  ASSERT_EQ(form->PopupMenu1->Count(), 5);
   EXPECT_EQ(form->PopupMenu1->Item(0)->text(), QStringLiteral("Padrão"));
   EXPECT_EQ(form->PopupMenu1->Item(1)->text(), QStringLiteral("USB Audio"));
   EXPECT_EQ(form->PopupMenu1->Item(1)->Tag, 1);

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "engine/tap_ring.h"
+#include "engine/wave_format.h"
+
+namespace turnova {
+
+// What one output stream hands its device, as the audio callback renders it.
+class TapSource {
+ public:
+  TapSource(const WAVEFORMATEX& format, std::uint64_t startMs, std::size_t ringBytes,
+            const std::atomic<bool>& active);
+
+  const WAVEFORMATEX& Format() const { return format_; }
+  // When the stream started, on the tap's clock.
+  std::uint64_t StartMs() const { return startMs_; }
+
+  // Audio thread: the stream played these frames. They go to the ring while the tap listens.
+  void Feed(const void* bytes, std::uint32_t frames);
+  // Audio thread: the stream played frames that were not worked out.
+  void Skip(std::uint32_t frames) { played_ += frames; }
+
+  // Main thread: the stream is gone; what it left in the ring is still read.
+  void Close() { closed_.store(true, std::memory_order_release); }
+  bool Closed() const { return closed_.load(std::memory_order_acquire); }
+  TapRing& Ring() { return ring_; }
+
+ private:
+  const WAVEFORMATEX format_;
+  const std::uint64_t startMs_;
+  const std::atomic<bool>& active_;
+  TapRing ring_;
+  // Frames played since the stream started; only the audio thread touches it.
+  std::uint64_t played_ = 0;
+  std::atomic<bool> closed_{false};
+};
+
+// The master output as the mixer plays it: every stream of the devices the decks play on feeds
+// a source of its own, and one reader (the recorder's thread) takes what they played. The tap
+// only listens while a reader asks it to, so no ring fills up unread.
+class MasterTap {
+ public:
+  // `clockMs` reads the time that places the streams' starts against each other.
+  explicit MasterTap(std::function<std::uint64_t()> clockMs,
+                     std::size_t ringBytes = kDefaultRingBytes);
+
+  // Four seconds of 16-bit stereo at 48 kHz for each stream.
+  static constexpr std::size_t kDefaultRingBytes = 4 * 48000 * 4;
+
+  // Main thread: a stream of `format` starts now.
+  std::shared_ptr<TapSource> Open(const WAVEFORMATEX& format);
+
+  void Listen(bool on) { active_.store(on, std::memory_order_release); }
+  bool Listening() const { return active_.load(std::memory_order_acquire); }
+
+  // Reader: every source that is open or still holds sound, in the order they opened; closed
+  // sources that were read out are forgotten.
+  std::vector<std::shared_ptr<TapSource>> Sources();
+  // Blocks dropped because the reader was behind, over every source so far.
+  std::uint64_t DroppedBlocks();
+
+ private:
+  std::function<std::uint64_t()> clockMs_;
+  const std::size_t ringBytes_;
+  std::atomic<bool> active_{false};
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<TapSource>> sources_;
+  std::uint64_t droppedByForgotten_ = 0;
+};
+
+}  // namespace turnova

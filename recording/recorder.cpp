@@ -1,0 +1,91 @@
+#include "recording/recorder.h"
+
+#include <chrono>
+#include <utility>
+
+namespace turnova {
+
+namespace {
+
+// How often the thread takes what the tap holds: well inside what its rings keep.
+constexpr std::chrono::milliseconds kPumpInterval{100};
+
+}  // namespace
+
+Recorder::Recorder(MasterTap& tap, std::unique_ptr<SoundFileSink> file, std::uint32_t rate)
+    : tap_(tap), file_(std::move(file)), reader_(tap, rate) {}
+
+Recorder::~Recorder() { Stop(); }
+
+void Recorder::Start() {
+  tap_.Listen(true);
+  thread_ = std::thread([this] { Run(); });
+}
+
+void Recorder::Run() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    wake_.wait_for(lock, kPumpInterval, [this] { return quit_; });
+    lock.unlock();
+    Pump();
+    lock.lock();
+  }
+}
+
+void Recorder::Pump() {
+  if (failed_) return;
+  WriteUntil(reader_.Read());
+}
+
+void Recorder::WriteUntil(std::uint64_t frame) {
+  if (failed_) return;
+  reader_.Sum().TakeUntil(frame, out_);
+  const std::uint64_t frames = out_.size() / 2;
+  if (frames == 0) return;
+  if (!file_->Write(out_.data(), frames)) {
+    Fail(file_->Error());
+    return;
+  }
+  written_ += frames;
+  // Every half second: a program killed just before a commit still leaves all but the last
+  // half second or so, well within the second promised.
+  if (written_ - committedAt_ >= reader_.Rate() / 2) {
+    file_->Commit();
+    committedAt_ = written_;
+  }
+}
+
+void Recorder::Fail(const std::string& reason) {
+  failed_ = true;
+  // Nothing more is taken, so the tap stops listening; the music plays on.
+  tap_.Listen(false);
+  std::lock_guard lock(mutex_);
+  failure_ = "A gravação parou: " + reason + ". O que foi gravado até aqui foi mantido.";
+}
+
+std::optional<std::string> Recorder::Stop() {
+  if (!std::exchange(stopped_, true)) {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    tap_.Listen(false);
+    WriteUntil(reader_.ReadAll());
+    if (!file_->Close() && !failed_) Fail(file_->Error());
+  }
+  return Failure();
+}
+
+double Recorder::RecordedSeconds() const {
+  return static_cast<double>(written_.load()) / reader_.Rate();
+}
+
+std::optional<std::string> Recorder::Failure() const {
+  std::lock_guard lock(mutex_);
+  if (failure_.empty()) return std::nullopt;
+  return failure_;
+}
+
+}  // namespace turnova

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace turnova {
+
+// Where a recording's 16-bit stereo frames go.
+class SoundFileSink {
+ public:
+  virtual ~SoundFileSink() = default;
+  // False when the frames could not all be written (a full disk); Error() then says why.
+  virtual bool Write(const std::int16_t* stereo, std::uint64_t frames) = 0;
+  // Makes what was written so far readable even if the program dies before Close.
+  virtual void Commit() = 0;
+  // Finishes the file; false (and Error()) when its end could not be written.
+  virtual bool Close() = 0;
+  virtual std::string Error() const = 0;
+};
+
+// Why a recording cannot go to `path` (an extension other than .wav, .flac, .ogg or .mp3, or a
+// folder that cannot be written), or nothing when it can.
+std::optional<std::string> RecordingPathProblem(const std::string& path);
+
+// Creates the file at `path` in the format its extension names, through libsndfile: 16-bit WAV
+// or FLAC, Ogg Vorbis (quality 0.6) or MP3 (192 kbit/s). Nothing, and `error` set, when it
+// cannot be created.
+std::unique_ptr<SoundFileSink> CreateSoundFile(const std::string& path, std::uint32_t rate,
+                                               std::string& error);
+
+}  // namespace turnova

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# record_set.sh BINARY: the real program started with --record and a playlist of one 440 Hz
+# track plays it on the private PulseAudio null sink of `./dev test`. "Sair" leaves a WAV at the
+# track's pitch and at the level the sink heard; a second run killed with SIGKILL 5 s after
+# Play leaves a WAV that opens and holds at least 3.5 s. Without that daemon there is no output
+# device, and the test is skipped (status 77).
+set -euo pipefail
+binary=$1
+. "$(dirname "$0")/lib.sh"
+needs_test_pulse
+work=$(mktemp -d)
+PAREC_PID=""
+
+sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 20 sine 440 gain -6
+printf '%s\r\n' "$work/tone.wav" >"$work/a.IPK"
+# Deck A's Play button in the window's client area.
+PLAY_X=179
+PLAY_Y=486
+
+# play_recording FILE: starts the program recording into FILE, presses deck A's Play.
+play_recording() {
+  "$binary" --record "$1" "$work/a.IPK" &
+  PROGRAM_PID=$!
+  wait_for_window
+  xdotool mousemove --window "$WINDOW" "$PLAY_X" "$PLAY_Y" click 1
+}
+
+# stat_of FILE: sox's statistics of the left channel.
+stat_of() { sox "$1" -n remix 1 stat 2>&1; }
+field() { sed -n "s/^$1 *: *//p"; }
+
+start_xvfb
+trap end_sink_run EXIT
+failures=0
+
+play_recording "$work/set.wav"
+sleep 1
+parec -d turnova_test.monitor --format=s16le --rate=44100 --channels=2 --raw \
+  >"$work/heard.raw" &
+PAREC_PID=$!
+sleep 2
+kill -INT "$PAREC_PID" 2>/dev/null || true
+wait "$PAREC_PID" || true
+PAREC_PID=""
+click_sair
+wait_for_exit
+[ "$EXIT_STATUS" -eq 0 ] || { echo "the program ended with status $EXIT_STATUS"; failures=$((failures + 1)); }
+sink_rms=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard.raw" -n remix 1 stat 2>&1 |
+  field "RMS *amplitude")
+stat=$(stat_of "$work/set.wav")
+length=$(field "Length (seconds)" <<<"$stat")
+rms=$(field "RMS *amplitude" <<<"$stat")
+hz=$(field "Rough *frequency" <<<"$stat")
+echo "after Sair: set.wav holds $length s, RMS $rms (the sink heard $sink_rms), rough $hz Hz"
+awk -v l="$length" -v r="$rms" -v s="$sink_rms" -v hz="$hz" \
+  'BEGIN { exit !(l >= 2 && s > 0.05 && r > s * 0.9 && r < s * 1.1 && hz > 420 && hz < 460) }' ||
+  { echo "set.wav is not the track as the sink heard it"; failures=$((failures + 1)); }
+
+play_recording "$work/killed.wav"
+sleep 5
+kill -KILL "$PROGRAM_PID"
+wait "$PROGRAM_PID" 2>/dev/null || true
+PROGRAM_PID=""
+length=$(stat_of "$work/killed.wav" | field "Length (seconds)")
+echo "killed 5 s after Play: killed.wav opens and holds ${length:-nothing} s"
+awk -v l="${length:-0}" 'BEGIN { exit !(l >= 3.5) }' ||
+  { echo "killed.wav is not readable or too short"; failures=$((failures + 1)); }
+
+[ "$failures" -eq 0 ] || exit 1
+echo "the set was recorded: finished by Sair, and readable after SIGKILL"
