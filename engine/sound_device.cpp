@@ -62,6 +62,10 @@ SoundDevice::SoundDevice(SoundBackend& backend, const std::optional<std::string>
 
 SoundDevice::~SoundDevice() { StopStream(); }
 
+std::uint64_t SoundDevice::Underruns() const {
+  return endedStreamsUnderruns_ + (stream_ != nullptr ? stream_->Underruns() : 0);
+}
+
 HRESULT SoundDevice::SetCooperativeLevel(void*, std::uint32_t) { return DS_OK; }
 
 HRESULT SoundDevice::CreateSoundBuffer(const DSBUFFERDESC& description,
