@@ -25,9 +25,7 @@ trap end_sink_run EXIT
 PROGRAM_PID=$!
 wait_for_window
 
-parec -d turnova_test.monitor --format=s16le --rate=44100 --channels=2 --raw \
-  >"$work/heard.raw" &
-PAREC_PID=$!
+start_sink_recording "$work/heard.raw"
 # Deck A's Play button.
 xdotool mousemove --window "$WINDOW" 179 486 click 1
 started=$(date +%s.%N)
@@ -42,9 +40,7 @@ sleep 0.5
 [ -z "$(other_window)" ] || { echo "the box is still open"; exit 1; }
 
 while awk -v e="$(elapsed)" 'BEGIN { exit !(e < 32) }'; do sleep 0.2; done
-kill -INT "$PAREC_PID" 2>/dev/null || true
-wait "$PAREC_PID" || true
-PAREC_PID=""
+stop_sink_recording
 
 failures=0
 for song in "300 1 6 deck A's first song" "800 20 31 deck B's 800 Hz after the box" \

@@ -31,13 +31,9 @@ capture_clips "$shot"
 # stops it; sets RMS and HZ to sox's RMS amplitude and rough frequency of what was heard.
 heard_while_playing() {
   play_clip_row 1 "$shot"
-  parec -d turnova_test.monitor --format=s16le --rate=44100 --channels=2 --raw \
-    >"$work/$1.raw" &
-  PAREC_PID=$!
+  start_sink_recording "$work/$1.raw"
   sleep 2
-  kill -INT "$PAREC_PID" 2>/dev/null || true
-  wait "$PAREC_PID" || true
-  PAREC_PID=""
+  stop_sink_recording
   stop_clip
   wait_for_grid "$shot"
   local stat

@@ -74,16 +74,12 @@ first=$shots/deck_plays_1.png
 second=$shots/deck_plays_2.png
 shoot_until "$first" at_least 1 between "$loaded" "$first" time
 
-parec -d turnova_test.monitor --format=s16le --rate=44100 --channels=2 --raw \
-  >"$work/heard.raw" &
-PAREC_PID=$!
+start_sink_recording "$work/heard.raw"
 sleep 1
 shoot "$first"
 sleep 1
 shoot "$second"
-kill -INT "$PAREC_PID" 2>/dev/null || true
-wait "$PAREC_PID" || true
-PAREC_PID=""
+stop_sink_recording
 
 failures=0
 for control in time level-meter graph-left graph-right; do

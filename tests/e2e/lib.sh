@@ -205,6 +205,18 @@ wait_for_grid() {
   wait_for_pixels "$1" $VIDEO_X $VIDEO_Y $VIDEO_W $VIDEO_H "#FFFFFF" $((LISTED * 3 / 4))
 }
 
+# start_sink_recording RAW: records the private sink's monitor into RAW (16-bit stereo at
+# 44100 Hz) until stop_sink_recording; sets PAREC_PID for end_sink_run.
+start_sink_recording() {
+  parec -d turnova_test.monitor --format=s16le --rate=44100 --channels=2 --raw >"$1" &
+  PAREC_PID=$!
+}
+stop_sink_recording() {
+  kill -INT "$PAREC_PID" 2>/dev/null || true
+  wait "$PAREC_PID" 2>/dev/null || true
+  PAREC_PID=""
+}
+
 # heard RAW FROM TO HZ: whether a tone of HZ is heard in one of the whole seconds from FROM to TO
 # of RAW (16-bit stereo at 44100 Hz, as parec records the sink): its left channel, through a
 # narrow band filter round HZ, holds a tenth of full scale (another tone leaves under a hundredth).

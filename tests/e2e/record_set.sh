@@ -34,14 +34,11 @@ trap end_sink_run EXIT
 failures=0
 
 play_recording "$work/set.wav"
-sleep 1
-parec -d turnova_test.monitor --format=s16le --rate=44100 --channels=2 --raw \
-  >"$work/heard.raw" &
-PAREC_PID=$!
+# A loaded machine takes a moment before the first sound; the file holds sound from then on.
 sleep 2
-kill -INT "$PAREC_PID" 2>/dev/null || true
-wait "$PAREC_PID" || true
-PAREC_PID=""
+start_sink_recording "$work/heard.raw"
+sleep 2
+stop_sink_recording
 click_sair
 wait_for_exit
 [ "$EXIT_STATUS" -eq 0 ] || { echo "the program ended with status $EXIT_STATUS"; failures=$((failures + 1)); }

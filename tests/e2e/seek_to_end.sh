@@ -33,15 +33,11 @@ wait_for_window
 xdotool mousemove --window "$WINDOW" 179 486 click 1
 sleep 1.5
 
-parec -d turnova_test.monitor --format=s16le --rate=44100 --channels=2 --raw \
-  >"$work/heard.raw" &
-PAREC_PID=$!
+start_sink_recording "$work/heard.raw"
 sleep 1
 xdotool mousemove --window "$WINDOW" 229 338 click 2
 sleep 3
-kill -INT "$PAREC_PID" 2>/dev/null || true
-wait "$PAREC_PID" || true
-PAREC_PID=""
+stop_sink_recording
 
 read -r first second <<<"$(level 0.2 0.6 440) $(level 0.2 0.6 660)"
 echo "before the seek: 440 Hz at $first, 660 Hz at $second"
