@@ -48,6 +48,9 @@ struct DeckOptions {
   std::optional<long long> from;
   // Whether the device's underruns are printed at the end.
   bool stats = false;
+
+  // The deck's number in the window: 1 for deck A, 2 for deck B.
+  int number() const { return deckA ? 1 : 2; }
 };
 
 // One player of the console as the commands run it: how the file is put on it and started, the
@@ -66,7 +69,7 @@ struct PlayerRun {
 
 // The deck's channel now: a track that ended makes way for the list's next entry.
 TDSMixerChannel* DeckChannel(const Tform_mixer& form, const DeckOptions& options) {
-  return form.deck(options.deckA ? 1 : 2).channel;
+  return form.deck(options.number()).channel;
 }
 
 // Puts the file into the deck's list, loads it and plays it through the deck's handlers, as
@@ -76,7 +79,7 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
   form.CheckBox2->setChecked(false);
   form.CheckBox2Click(&form);
   if (options.device) form.OutputDeviceIndex = static_cast<std::uint16_t>(*options.device);
-  const DeckRecord& deck = form.deck(options.deckA ? 1 : 2);
+  const DeckRecord& deck = form.deck(options.number());
   deck.list->Add(name_text(options.file.substr(options.file.rfind('/') + 1)));
   deck.paths->AddPath(options.file);
   options.deckA ? form.ListBox1Click(&form) : form.ListBox2Click(&form);
@@ -93,12 +96,11 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
 }
 
 void PrintDeck(Tform_mixer& form, const DeckOptions& options, const TDSMixerChannel& channel) {
-  const Label* total = form.deck(options.deckA ? 1 : 2).total;
+  const DeckRecord& deck = form.deck(options.number());
   std::printf("duration_ms=%u\ntotal=%s\n", channel.Duration(),
-              total->text().toStdString().c_str());
+              deck.total->text().toStdString().c_str());
   if (options.stats) {
-    std::printf("underruns=%llu\n", static_cast<unsigned long long>(
-                                        form.deck(options.deckA ? 1 : 2).mixer->OutputUnderruns()));
+    std::printf("underruns=%llu\n", static_cast<unsigned long long>(deck.mixer->OutputUnderruns()));
   }
 }
 

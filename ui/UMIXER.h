@@ -436,7 +436,7 @@ class Tform_mixer : public QWidget {
   void connectHandlers();
   void connectMasterHandlers();
   void startMasterPanel();
-  // Reads the card's volumes and tone into the panel, the tone mixer opened afresh.
+  // Reads the card's volumes, and its tone through the tone mixer, into the panel.
   void readCard();
   // The card went out of reach: the panel waits, disabled, and the housekeeping tick tries the
   // card again until it opens.

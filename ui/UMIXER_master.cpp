@@ -29,6 +29,7 @@ void Tform_mixer::startMasterPanel() {
   for (std::uint32_t i = 0; i < std::min<std::uint32_t>(count, kMasterLines.size()); ++i) {
     (this->*kMasterLines[i].slider)->setEnabled(true);
   }
+  cria_equalizador();
   readCard();
   // With no output device at all this raises the engine's error, and the menu stays empty.
   const int devices = mixer_01->DeviceCount();
@@ -46,7 +47,6 @@ void Tform_mixer::readCard() {
   for (const MasterLine* row : kMasterLinesReadOrder) {
     atualiza_volmaster(row->device, this->*row->slider, true);
   }
-  cria_equalizador();
   atualiza_equalizador(3, TrackBar19);
   atualiza_equalizador(2, TrackBar20);
 }
