@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # record_set.sh BINARY: the real program started with --record and a playlist of one 440 Hz
 # track plays it on the private PulseAudio null sink of `./dev test`. "Sair" leaves a WAV at the
-# track's pitch and at the level the sink heard; a second run killed with SIGKILL 5 s after
-# Play leaves a WAV that opens and holds at least 3.5 s. Without that daemon there is no output
+# track's pitch and at the level the sink heard; a second run killed with SIGKILL 5 s into
+# its sound leaves a WAV that opens and holds at least 3.5 s. Without that daemon there is no output
 # device, and the test is skipped (status 77).
 set -euo pipefail
 binary=$1
@@ -54,12 +54,18 @@ awk -v l="$length" -v r="$rms" -v s="$sink_rms" -v hz="$hz" \
   { echo "set.wav is not the track as the sink heard it"; failures=$((failures + 1)); }
 
 play_recording "$work/killed.wav"
+# The five seconds count from the first sound written, not from the click: a busy machine takes
+# a second or more to start the deck.
+for _ in $(seq 100); do
+  [ "$(stat -c %s "$work/killed.wav" 2>/dev/null || echo 0)" -gt 44 ] && break
+  sleep 0.1
+done
 sleep 5
 kill -KILL "$PROGRAM_PID"
 wait "$PROGRAM_PID" 2>/dev/null || true
 PROGRAM_PID=""
 length=$(stat_of "$work/killed.wav" | field "Length (seconds)")
-echo "killed 5 s after Play: killed.wav opens and holds ${length:-nothing} s"
+echo "killed 5 s into its sound: killed.wav opens and holds ${length:-nothing} s"
 awk -v l="${length:-0}" 'BEGIN { exit !(l >= 3.5) }' ||
   { echo "killed.wav is not readable or too short"; failures=$((failures + 1)); }
 
