@@ -4,6 +4,7 @@
 
 #include "engine/audio_decoder.h"
 #include "engine/dshow_check.h"
+#include "engine/key_lock.h"
 #include "engine/media_time.h"
 
 namespace turnova {
@@ -37,7 +38,7 @@ std::uint32_t TAudioFileReader::Read(void* buffer, std::uint32_t size) {
   if (left <= 0) return 0;
   const auto wanted =
       static_cast<std::uint32_t>(std::min<std::int64_t>(size / Format_.nBlockAlign, left));
-  const std::uint32_t frames = decoder_->Read(buffer, wanted);
+  const std::uint32_t frames = ReadFrames(buffer, wanted);
   if (frames == 0) return 0;  // the end of the stream: nothing changes
   std::int64_t end = FramesToMediaTime(first + frames, rate);
   std::uint32_t count = frames * Format_.nBlockAlign;
@@ -62,9 +63,47 @@ void TAudioFileReader::Seek(std::int64_t time) {
   // itself rather than the frame starting there.
   const std::int64_t frame =
       time == MediaDuration_ ? decoder_->Frames() : MediaTimeToFrame(time, Format_.nSamplesPerSec);
-  decoder_->Seek(frame);
+  if (keyLock_ && KeyLock_) {
+    keyLock_->Seek(frame);
+  } else {
+    keyLock_.reset();
+    decoder_->Seek(frame);
+  }
   NextFrame_ = frame;
   CurrentTime_ = time;
+}
+
+void TAudioFileReader::SetKeyLock(bool on) {
+  if (on == KeyLock_) return;
+  KeyLock_ = on;
+  if (!on) {
+    if (keyLock_) keyLock_->Release();
+    return;
+  }
+  // Still handing back from the last time: the decoder picks up where the reads are first.
+  if (keyLock_) {
+    keyLock_.reset();
+    decoder_->Seek(NextFrame_);
+  }
+  keyLock_ = std::make_unique<KeyLockDecoder>(*decoder_, Speed_);
+}
+
+void TAudioFileReader::SetSpeed(double speed) {
+  Speed_ = speed;
+  if (keyLock_) keyLock_->SetSpeed(speed);
+}
+
+std::uint32_t TAudioFileReader::ReadFrames(void* buffer, std::uint32_t frames) {
+  if (!keyLock_) return decoder_->Read(buffer, frames);
+  const std::uint32_t shifted = keyLock_->Read(buffer, std::min(frames, keyLock_->FramesLeft()));
+  if (keyLock_->FramesLeft() > 0) return shifted;
+  // The crossfade back to the file's own sound is over; the decoder, which the key lock had read
+  // ahead, goes back to the first frame not yet handed out.
+  keyLock_.reset();
+  decoder_->Seek(NextFrame_ + shifted);
+  return shifted +
+         decoder_->Read(static_cast<std::uint8_t*>(buffer) + shifted * Format_.nBlockAlign,
+                        frames - shifted);
 }
 
 }  // namespace turnova

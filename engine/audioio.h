@@ -15,6 +15,7 @@ void ReleaseDecoders();
 bool DecodersAvailable();
 
 class AudioDecoder;
+class KeyLockDecoder;
 
 // Decodes one audio file to PCM in the file's own format, block by block. Media times are in
 // units of 100 ns. Failures raise std::runtime_error with "DirectShow call failed: %X\r<text>".
@@ -28,6 +29,12 @@ class TAudioFileReader {
   // Decodes up to `size` bytes (whole frames only) into `buffer`; 0 at the end of the stream.
   std::uint32_t Read(void* buffer, std::uint32_t size);
   void Seek(std::int64_t time);
+
+  // With key lock on, what is read from here on keeps the file's key at the playback speed set
+  // (the channel's frequency over the file's rate); switching it either way crossfades.
+  void SetKeyLock(bool on);
+  bool KeyLock() const { return KeyLock_; }
+  void SetSpeed(double speed);
 
   const std::string& FileName() const { return FileName_; }
   const WAVEFORMATEX& Format() const { return Format_; }
@@ -50,6 +57,13 @@ class TAudioFileReader {
   // The frame the next Read decodes.
   std::int64_t NextFrame_ = 0;
   std::unique_ptr<AudioDecoder> decoder_;
+  bool KeyLock_ = false;
+  double Speed_ = 1.0;
+  // Between the decoder and the reads while key lock is on, or while it hands back to the
+  // decoder after being switched off.
+  std::unique_ptr<KeyLockDecoder> keyLock_;
+
+  std::uint32_t ReadFrames(void* buffer, std::uint32_t frames);
 };
 
 }  // namespace turnova

@@ -173,6 +173,10 @@ class TDSMixerChannel {
   void SetFrequency(std::uint32_t value);
   bool Loop() const { return Loop_; }
   void SetLoop(bool value);
+  // Key lock: the frequency changes the tempo only, the key stays the file's own. It applies to
+  // what the next refills write; position, seek and the end stay those of the file's frames.
+  bool KeyLock() const { return Reader_->KeyLock(); }
+  void SetKeyLock(bool value);
   std::int32_t Position();
   void SetPosition(std::int32_t value);
   std::uint32_t PlayCursor();
@@ -230,9 +234,16 @@ class TDSMixerChannel {
   // the time ring no longer reaches back to the cursor.
   std::int32_t PlayedMediaTime();
   // Reads the rest of a segment from the file's start, as often as the file is shorter.
-  // `streamOffset` is the segment's place in what was written since the last prefill.
-  std::uint32_t WrapToStart(std::uint32_t segmentStart, std::uint64_t streamOffset,
+  // `streamOffset` is the segment's place in what was written since the last prefill; without
+  // it the segment is read again and nothing is noted.
+  std::uint32_t WrapToStart(std::uint32_t segmentStart, std::optional<std::uint64_t> streamOffset,
                             std::uint32_t got);
+  // Copies a segment from the staging into the output buffer.
+  void WriteSegment(std::uint32_t start);
+  // Writes again, from the file, the segments the device has not reached yet, so a change of
+  // key lock or of a key-locked frequency is heard within a segment instead of a whole buffer.
+  // The first one crossfades from what it held.
+  void RewriteAhead();
 
   TDSMixer& Mixer_;
   std::string FileName_;
@@ -267,6 +278,8 @@ class TDSMixerChannel {
   // The media time (ms) the last prefill started from.
   std::int32_t PrefillStartMs_ = 0;
   bool ShortFile_ = false;
+  // The file's media time each segment of the buffer was read from.
+  std::vector<std::int64_t> SegmentStarts_;
   // Counts the stops, so a refill can tell that an event it raised stopped the channel.
   std::uint32_t Stops_ = 0;
 };

@@ -140,6 +140,8 @@ std::uint32_t TDSMixerChannel::Frequency() {
 void TDSMixerChannel::SetFrequency(std::uint32_t value) {
   if (!OutputBuffer_ || value == OutputBuffer_->GetFrequency()) return;
   OutputBuffer_->SetFrequency(value);
+  Reader_->SetSpeed(static_cast<double>(OutputBuffer_->GetFrequency()) / Format_.nSamplesPerSec);
+  if (KeyLock()) RewriteAhead();
   ScheduleStop();
 }
 
@@ -179,11 +181,14 @@ void TDSMixerChannel::PrepareBuffer() {
   Mixer_.OpenDevice();
   // Allocated once for the channel's life and reused by every refill.
   if (!Staging_) Staging_ = std::make_unique_for_overwrite<std::uint8_t[]>(BufferSize_);
+  SegmentStarts_.resize(Mixer_.SegmentCount());
   DSBUFFERDESC description;
   description.dwFlags = kStreamingBufferFlags;
   description.dwBufferBytes = BufferSize_;
   description.lpwfxFormat = &Format_;
   OutputBuffer_ = std::make_unique<TDirectSoundBuffer>(*Mixer_.Output(), description);
+  // A new buffer plays at the file's own rate.
+  Reader_->SetSpeed(1.0);
   OutputBuffer_->SetVolume(Volume_);
   Mixer_.Output()->Primary().Play(DSBPLAY_LOOPING);
 }
@@ -205,6 +210,7 @@ void TDSMixerChannel::FillBuffer() {
 
     const std::uint32_t start = writeSegment * SegmentSize_;
     const std::uint64_t streamOffset = std::uint64_t{SegmentsWritten_} * SegmentSize_;
+    SegmentStarts_[writeSegment] = Reader_->CurrentTime();
     std::uint32_t got = Reader_->Read(Staging_.get() + start, SegmentSize_);
     if (writeSegment == 0) TimeRing_->AddPosTime(0, Ms(Reader_->SampleStart()));
     TimeRing_->AddPosTime(static_cast<std::int32_t>(start + got), Ms(Reader_->SampleEnd()));
@@ -224,18 +230,23 @@ void TDSMixerChannel::FillBuffer() {
       }
     }
 
-    void* first = nullptr;
-    std::uint32_t firstLength = 0;
-    void* second = nullptr;
-    std::uint32_t secondLength = 0;
-    OutputBuffer_->Lock(start, SegmentSize_, first, firstLength, second, secondLength, 0);
-    std::memcpy(first, Staging_.get() + start, firstLength);
-    OutputBuffer_->Unlock(first, firstLength, nullptr, 0);
+    WriteSegment(start);
     ++SegmentsWritten_;
   }
 }
 
-std::uint32_t TDSMixerChannel::WrapToStart(std::uint32_t segmentStart, std::uint64_t streamOffset,
+void TDSMixerChannel::WriteSegment(std::uint32_t start) {
+  void* first = nullptr;
+  std::uint32_t firstLength = 0;
+  void* second = nullptr;
+  std::uint32_t secondLength = 0;
+  OutputBuffer_->Lock(start, SegmentSize_, first, firstLength, second, secondLength, 0);
+  std::memcpy(first, Staging_.get() + start, firstLength);
+  OutputBuffer_->Unlock(first, firstLength, nullptr, 0);
+}
+
+std::uint32_t TDSMixerChannel::WrapToStart(std::uint32_t segmentStart,
+                                           std::optional<std::uint64_t> streamOffset,
                                            std::uint32_t got) {
   // The buffer always goes on with the file's start after its end; Loop only decides whether
   // the mixer stops the channel when the end is heard.
@@ -248,12 +259,14 @@ std::uint32_t TDSMixerChannel::WrapToStart(std::uint32_t segmentStart, std::uint
       std::memset(Staging_.get() + segmentStart + got, silence, SegmentSize_ - got);
       return SegmentSize_;
     }
-    TimeRing_->AddPosTime(static_cast<std::int32_t>(segmentStart + got),
-                          Ms(Reader_->SampleStart()));
-    TimeRing_->AddPosTime(static_cast<std::int32_t>(segmentStart + got + n),
-                          Ms(Reader_->SampleEnd()));
+    if (streamOffset) {
+      TimeRing_->AddPosTime(static_cast<std::int32_t>(segmentStart + got),
+                            Ms(Reader_->SampleStart()));
+      TimeRing_->AddPosTime(static_cast<std::int32_t>(segmentStart + got + n),
+                            Ms(Reader_->SampleEnd()));
+    }
     got += n;
-    if (got < SegmentSize_) NoteEnd(streamOffset + got);
+    if (got < SegmentSize_ && streamOffset) NoteEnd(*streamOffset + got);
   }
   return got;
 }

@@ -1,0 +1,175 @@
+#include "engine/key_lock.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/pcm_samples.h"
+
+namespace turnova {
+
+namespace {
+
+using RubberBand::RubberBandStretcher;
+
+// R3's finer engine, in real time, with a pitch that may change while it plays. Measured in
+// bench/key_lock_bench.cpp against the faster engine: see there for the figures.
+constexpr RubberBandStretcher::Options kOptions =
+    RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
+    RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionChannelsTogether;
+
+constexpr std::size_t kBlockFrames = 1024;
+// The most frames one call hands the stretcher.
+constexpr std::size_t kMaxProcessFrames = 16384;
+
+// Beyond these the shift would be more artefact than music; the speed is still the channel's.
+constexpr double kLowestPitchScale = 0.25;
+constexpr double kHighestPitchScale = 4.0;
+
+double PitchScaleFor(double speed) {
+  if (!(speed > 0)) return 1.0;
+  return std::clamp(1.0 / speed, kLowestPitchScale, kHighestPitchScale);
+}
+
+void DropFront(std::vector<std::vector<float>>& planes, std::size_t frames) {
+  for (auto& plane : planes) plane.erase(plane.begin(), plane.begin() + frames);
+}
+
+}  // namespace
+
+KeyLockDecoder::KeyLockDecoder(AudioDecoder& source, double speed)
+    : source_(source),
+      channels_(source.Format().nChannels),
+      bits_(source.Format().wBitsPerSample),
+      crossfadeFrames_(static_cast<std::uint32_t>(
+          std::max(1.0, std::round(source.Format().nSamplesPerSec * kCrossfadeSeconds)))),
+      dry_(channels_),
+      wet_(channels_),
+      scratch_(channels_) {
+  format_ = source.Format();
+  frames_ = source.Frames();
+  stretcher_ = std::make_unique<RubberBandStretcher>(format_.nSamplesPerSec, channels_, kOptions,
+                                                     1.0, PitchScaleFor(speed));
+  stretcher_->setMaxProcessSize(kMaxProcessFrames);
+  Restart();
+}
+
+KeyLockDecoder::~KeyLockDecoder() = default;
+
+void KeyLockDecoder::SetSpeed(double speed) { stretcher_->setPitchScale(PitchScaleFor(speed)); }
+
+void KeyLockDecoder::Release() {
+  if (releasing_) return;
+  // A crossfade in that has not finished turns round from where it got to.
+  faded_ = crossfadeFrames_ - std::min<std::uint64_t>(faded_, crossfadeFrames_);
+  releasing_ = true;
+}
+
+std::uint32_t KeyLockDecoder::FramesLeft() const {
+  if (!releasing_) return std::numeric_limits<std::uint32_t>::max();
+  return crossfadeFrames_ -
+         static_cast<std::uint32_t>(std::min<std::uint64_t>(faded_, crossfadeFrames_));
+}
+
+void KeyLockDecoder::Seek(std::int64_t frame) {
+  source_.Seek(frame);
+  Restart();
+  // A seek breaks the sound anyway: the shifted sound starts at once.
+  if (!releasing_) faded_ = crossfadeFrames_;
+}
+
+void KeyLockDecoder::Restart() {
+  stretcher_->reset();
+  for (auto& plane : dry_) plane.clear();
+  for (auto& plane : wet_) plane.clear();
+  sourceEnded_ = false;
+  // Silence before the first frame, so the stretcher's first output frames line up with it.
+  std::size_t pad = stretcher_->getPreferredStartPad();
+  const std::size_t limit = kMaxProcessFrames;
+  for (auto& plane : scratch_) plane.assign(std::min(pad, limit), 0.0f);
+  std::vector<const float*> planes(channels_);
+  for (unsigned c = 0; c < channels_; ++c) planes[c] = scratch_[c].data();
+  while (pad > 0) {
+    const std::size_t n = std::min(pad, limit);
+    stretcher_->process(planes.data(), n, false);
+    pad -= n;
+  }
+  delay_ = stretcher_->getStartDelay();
+  Collect();
+}
+
+bool KeyLockDecoder::Feed() {
+  if (sourceEnded_) return false;
+  const std::size_t wanted =
+      std::clamp(stretcher_->getSamplesRequired(), kBlockFrames, kMaxProcessFrames);
+  block_.resize(wanted * format_.nBlockAlign);
+  const std::uint32_t got = source_.Read(block_.data(), static_cast<std::uint32_t>(wanted));
+  const unsigned bytes = bits_ / 8;
+  std::vector<const float*> planes(channels_);
+  for (unsigned c = 0; c < channels_; ++c) {
+    scratch_[c].resize(got);
+    const std::uint8_t* sample = block_.data() + c * bytes;
+    for (std::uint32_t i = 0; i < got; ++i, sample += format_.nBlockAlign) {
+      scratch_[c][i] = ReadSample(sample, bits_);
+    }
+    dry_[c].insert(dry_[c].end(), scratch_[c].begin(), scratch_[c].end());
+    planes[c] = scratch_[c].data();
+  }
+  sourceEnded_ = got < wanted;
+  stretcher_->process(planes.data(), got, sourceEnded_);
+  Collect();
+  return true;
+}
+
+void KeyLockDecoder::Collect() {
+  std::vector<float*> planes(channels_);
+  for (int available = stretcher_->available(); available > 0;
+       available = stretcher_->available()) {
+    const auto n = static_cast<std::size_t>(available);
+    for (unsigned c = 0; c < channels_; ++c) {
+      scratch_[c].resize(n);
+      planes[c] = scratch_[c].data();
+    }
+    stretcher_->retrieve(planes.data(), n);
+    const std::size_t dropped = std::min(delay_, n);
+    delay_ -= dropped;
+    for (unsigned c = 0; c < channels_; ++c) {
+      wet_[c].insert(wet_[c].end(), scratch_[c].begin() + static_cast<std::ptrdiff_t>(dropped),
+                     scratch_[c].end());
+    }
+  }
+}
+
+std::uint32_t KeyLockDecoder::Read(void* buffer, std::uint32_t frames) {
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  const unsigned bytes = bits_ / 8;
+  std::uint32_t done = 0;
+  while (done < frames) {
+    const std::size_t ready = std::min(dry_[0].size(), wet_[0].size());
+    if (ready == 0) {
+      if (Feed()) continue;
+      if (dry_[0].empty()) break;
+      // The stretcher has given all it will: whatever of the file's end it kept back is silence.
+      for (unsigned c = 0; c < channels_; ++c) wet_[c].resize(dry_[c].size(), 0.0f);
+      continue;
+    }
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(frames - done, ready));
+    for (std::uint32_t i = 0; i < n; ++i, ++faded_) {
+      const double t = std::min(1.0, static_cast<double>(faded_) / crossfadeFrames_);
+      const auto wetGain = static_cast<float>(releasing_ ? 1.0 - t : t);
+      for (unsigned c = 0; c < channels_; ++c) {
+        const float value = dry_[c][i] + (wet_[c][i] - dry_[c][i]) * wetGain;
+        WriteSample(out + c * bytes, bits_, value);
+      }
+      out += format_.nBlockAlign;
+    }
+    DropFront(dry_, n);
+    DropFront(wet_, n);
+    done += n;
+  }
+  return done;
+}
+
+}  // namespace turnova

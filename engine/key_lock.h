@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/audio_decoder.h"
+
+namespace RubberBand {
+class RubberBandStretcher;
+}
+
+namespace turnova {
+
+// Keeps a file's key while its channel plays faster or slower. The frames it reads from the
+// decoder underneath are pitch-shifted by the inverse of the playback speed, so the device's own
+// change of rate brings them back to the file's key; how many frames there are, and which frame
+// of the file each one stands for, do not change. The stretcher's delay is read ahead and
+// dropped, so frame n out is frame n in, shifted, and position, seek and end stay exact.
+class KeyLockDecoder final : public AudioDecoder {
+ public:
+  // How long the shifted sound takes to replace the file's own sound (or to give way to it).
+  static constexpr double kCrossfadeSeconds = 0.010;
+
+  // Starts at the frame the source reads next, crossfading in from the source's own sound.
+  KeyLockDecoder(AudioDecoder& source, double speed);
+  ~KeyLockDecoder() override;
+
+  // The playback speed the shift undoes: the channel's frequency over the file's rate.
+  void SetSpeed(double speed);
+  // From now on the shifted sound gives way to the file's own within the crossfade; FramesLeft()
+  // then says how many frames remain before the source can be read directly again.
+  void Release();
+  std::uint32_t FramesLeft() const;
+
+  std::uint32_t Read(void* buffer, std::uint32_t frames) override;
+  void Seek(std::int64_t frame) override;
+
+ private:
+  void Restart();
+  // Feeds one block of the source to the stretcher; false once the source and the stretcher
+  // have nothing more.
+  bool Feed();
+  void Collect();
+
+  AudioDecoder& source_;
+  std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
+  unsigned channels_;
+  unsigned bits_;
+  std::uint32_t crossfadeFrames_;
+  // Frames still to drop from the stretcher's output before it lines up with its input.
+  std::size_t delay_ = 0;
+  bool sourceEnded_ = false;
+  // The source's frames not yet handed out (dry) and the stretcher's matching output (wet),
+  // per channel, both starting at the next frame to hand out.
+  std::vector<std::vector<float>> dry_;
+  std::vector<std::vector<float>> wet_;
+  std::vector<std::uint8_t> block_;
+  std::vector<std::vector<float>> scratch_;
+  // Crossfade state: frames handed out since the crossfade began and which way it goes.
+  std::uint64_t faded_ = 0;
+  bool releasing_ = false;
+};
+
+}  // namespace turnova
