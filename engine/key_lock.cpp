@@ -14,11 +14,16 @@ namespace {
 
 using RubberBand::RubberBandStretcher;
 
-// R3's finer engine, in real time, with a pitch that may change while it plays. Measured in
-// bench/key_lock_bench.cpp against the faster engine: see there for the figures.
+// In real time, with a pitch that may change while it plays, the channels shifted together so
+// the stereo image stays where it was, all of it on the refilling thread.
 constexpr RubberBandStretcher::Options kOptions =
-    RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionEngineFiner |
-    RubberBandStretcher::OptionPitchHighConsistency | RubberBandStretcher::OptionChannelsTogether;
+    RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionPitchHighConsistency |
+    RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionThreadingNever;
+
+RubberBandStretcher::Options EngineOption(KeyLockEngine engine) {
+  return engine == KeyLockEngine::kFiner ? RubberBandStretcher::OptionEngineFiner
+                                         : RubberBandStretcher::OptionEngineFaster;
+}
 
 constexpr std::size_t kBlockFrames = 1024;
 // The most frames one call hands the stretcher.
@@ -39,7 +44,7 @@ void DropFront(std::vector<std::vector<float>>& planes, std::size_t frames) {
 
 }  // namespace
 
-KeyLockDecoder::KeyLockDecoder(AudioDecoder& source, double speed)
+KeyLockDecoder::KeyLockDecoder(AudioDecoder& source, double speed, KeyLockEngine engine)
     : source_(source),
       channels_(source.Format().nChannels),
       bits_(source.Format().wBitsPerSample),
@@ -50,8 +55,9 @@ KeyLockDecoder::KeyLockDecoder(AudioDecoder& source, double speed)
       scratch_(channels_) {
   format_ = source.Format();
   frames_ = source.Frames();
-  stretcher_ = std::make_unique<RubberBandStretcher>(format_.nSamplesPerSec, channels_, kOptions,
-                                                     1.0, PitchScaleFor(speed));
+  stretcher_ = std::make_unique<RubberBandStretcher>(format_.nSamplesPerSec, channels_,
+                                                     kOptions | EngineOption(engine), 1.0,
+                                                     PitchScaleFor(speed));
   stretcher_->setMaxProcessSize(kMaxProcessFrames);
   Restart();
 }

@@ -12,6 +12,12 @@ class RubberBandStretcher;
 
 namespace turnova {
 
+// Rubber Band's engines: R3 ("finer") sounds better, R2 ("faster") costs less. bench/key_lock_bench
+// measured R3 at 8-10 times real time for one deck on one core, short of the 20 that keeps two
+// locked decks under a tenth of a core, and R2 at 21-37 times with its pitch within 2 cents:
+// the decks use R2.
+enum class KeyLockEngine { kFiner, kFaster };
+
 // Keeps a file's key while its channel plays faster or slower. The frames it reads from the
 // decoder underneath are pitch-shifted by the inverse of the playback speed, so the device's own
 // change of rate brings them back to the file's key; how many frames there are, and which frame
@@ -23,7 +29,7 @@ class KeyLockDecoder final : public AudioDecoder {
   static constexpr double kCrossfadeSeconds = 0.010;
 
   // Starts at the frame the source reads next, crossfading in from the source's own sound.
-  KeyLockDecoder(AudioDecoder& source, double speed);
+  KeyLockDecoder(AudioDecoder& source, double speed, KeyLockEngine engine = KeyLockEngine::kFaster);
   ~KeyLockDecoder() override;
 
   // The playback speed the shift undoes: the channel's frequency over the file's rate.

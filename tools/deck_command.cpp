@@ -48,6 +48,8 @@ struct DeckOptions {
   std::optional<long long> from;
   // Whether the device's underruns are printed at the end.
   bool stats = false;
+  // Whether the deck's "Manter tom" is ticked before the track is loaded.
+  bool keyLock = false;
 
   // The deck's number in the window: 1 for deck A, 2 for deck B.
   int number() const { return deckA ? 1 : 2; }
@@ -80,6 +82,7 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
   form.CheckBox2Click(&form);
   if (options.device) form.OutputDeviceIndex = static_cast<std::uint16_t>(*options.device);
   const DeckRecord& deck = form.deck(options.number());
+  if (options.keyLock) deck.keyLock->trigger();
   deck.list->Add(name_text(options.file.substr(options.file.rfind('/') + 1)));
   deck.paths->AddPath(options.file);
   options.deckA ? form.ListBox1Click(&form) : form.ListBox2Click(&form);
@@ -194,7 +197,7 @@ int RunPlayer(const PlayerRun& player, const std::optional<std::string>& out) {
 
 int RunDeck(const std::vector<std::string>& args) {
   const Arguments arguments(args, {"--deck", "--device", "--frequency", "--from", "--out"},
-                            {"--stats"});
+                            {"--stats", "--key-lock"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   DeckOptions options;
   options.file = arguments.positional().front();
@@ -202,6 +205,7 @@ int RunDeck(const std::vector<std::string>& args) {
   if (deck != "A" && deck != "B") throw std::invalid_argument("--deck is A or B");
   options.deckA = deck == "A";
   options.stats = arguments.has("--stats");
+  options.keyLock = arguments.has("--key-lock");
   for (const auto& [name, value] :
        {std::pair{"--device", &options.device}, std::pair{"--frequency", &options.frequency},
         std::pair{"--from", &options.from}}) {

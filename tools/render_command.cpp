@@ -23,7 +23,8 @@ constexpr std::uint64_t kStopGraceMs = 5000;
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args) {
-  const Arguments arguments(args, {"--out", "--volume", "--pan", "--frequency", "--loop-ms"}, {});
+  const Arguments arguments(args, {"--out", "--volume", "--pan", "--frequency", "--loop-ms"},
+                            {"--key-lock"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   const std::optional<std::string> out = arguments.text("--out");
   if (!out) throw std::invalid_argument("--out OUT.wav is needed");
@@ -47,12 +48,20 @@ int RunRender(const std::vector<std::string>& args) {
   // The mixer frees the channel when it goes.
   TDSMixerChannel* channel = new TDSMixerChannel(mixer, arguments.positional().front());
   channel->SetVolume(static_cast<std::int32_t>(volume));
+  channel->SetKeyLock(arguments.has("--key-lock"));
   const std::uint64_t start = scheduler.elapsedMs();
   channel->Play();
   // Pan and frequency need the channel's buffer, which its first Play makes; nothing has been
   // heard yet at this same virtual moment.
   if (arguments.has("--pan")) channel->SetPan(static_cast<std::int32_t>(pan));
   if (arguments.has("--frequency")) channel->SetFrequency(static_cast<std::uint32_t>(frequency));
+  if (channel->KeyLock() && arguments.has("--frequency")) {
+    // The first segment was shifted for the file's own rate and is already under the cursor:
+    // start again from the file's start at the new frequency, before anything is heard.
+    channel->Stop();
+    stoppedAt.reset();
+    channel->Play();
+  }
 
   if (loopMs >= 0) {
     channel->SetLoop(true);

@@ -83,6 +83,8 @@ class Tform_mixer : public QWidget {
   void CheckBox1Click(QObject* Sender);
   void FrequenciaPadro2Click(QObject* Sender);
   void FrequenciaPadro1Click(QObject* Sender);
+  void ManterTomAClick(QObject* Sender);
+  void ManterTomBClick(QObject* Sender);
   void Label1Click(QObject* Sender);
   void Label23Click(QObject* Sender);
   void ListBox1DblClick(QObject* Sender);
@@ -142,6 +144,7 @@ class Tform_mixer : public QWidget {
   TrackBar* trackFrequencia = nullptr;
   PopupMenu* PopupMenu3 = nullptr;
   MenuItem* FrequenciaPadro2 = nullptr;
+  MenuItem* ManterTomA = nullptr;
   TrackBar* TrackBar1 = nullptr;
   Label* Label1 = nullptr;
   Label* Label3 = nullptr;
@@ -163,6 +166,7 @@ class Tform_mixer : public QWidget {
   TrackBar* TrackBar4 = nullptr;
   PopupMenu* PopupMenu2 = nullptr;
   MenuItem* FrequenciaPadro1 = nullptr;
+  MenuItem* ManterTomB = nullptr;
   TrackBar* TrackBar5 = nullptr;
   Label* Label23 = nullptr;
   Label* Label24 = nullptr;

@@ -40,6 +40,8 @@ struct DeckRecord {
   TrackBar* volume;
   TrackBar* pan;
   TrackBar* frequency;
+  // "Manter tom" in the frequency menu: the deck's tracks keep their key at any frequency.
+  MenuItem* keyLock;
   TrackBar* position;
   Label* time;
   Label* total;

@@ -37,6 +37,10 @@ void setFrequency(DeckRecord& deck) {
   }
 }
 
+void setKeyLock(const DeckRecord& deck) {
+  if (deck.channel != nullptr) deck.channel->SetKeyLock(deck.keyLock->isChecked());
+}
+
 void setLoop(DeckRecord& deck) {
   if (deck.channel != nullptr) {
     deck.channel->SetLoop(deck.loop->Checked());
@@ -96,6 +100,7 @@ void Tform_mixer::connectDeckHandlers() {
                               trackVolume,
                               trackPan,
                               trackFrequencia,
+                              ManterTomA,
                               TrackBar1,
                               Label1,
                               Label3,
@@ -132,6 +137,7 @@ void Tform_mixer::connectDeckHandlers() {
                      TrackBar3,
                      TrackBar2,
                      TrackBar4,
+                     ManterTomB,
                      TrackBar5,
                      Label23,
                      Label24,
@@ -178,6 +184,8 @@ void Tform_mixer::connectDeckHandlers() {
   CheckBox1->OnClick = handler(&Tform_mixer::CheckBox1Click);
   FrequenciaPadro2->OnClick = handler(&Tform_mixer::FrequenciaPadro2Click);
   FrequenciaPadro1->OnClick = handler(&Tform_mixer::FrequenciaPadro1Click);
+  ManterTomA->OnClick = handler(&Tform_mixer::ManterTomAClick);
+  ManterTomB->OnClick = handler(&Tform_mixer::ManterTomBClick);
   Label1->OnClick = handler(&Tform_mixer::Label1Click);
   Label23->OnClick = handler(&Tform_mixer::Label23Click);
 
@@ -263,6 +271,7 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
   }
   selectOutputDevice(*deck.mixer);
   replaceChannel(deck.channel, new TDSMixerChannel(*deck.mixer, path));
+  setKeyLock(deck);
   limpa_grafico(deck.number);
   limpa_mixer(deck.number);
   const TDSMixerChannel& channel = *deck.channel;
@@ -345,6 +354,8 @@ void Tform_mixer::checkLoopClick(QObject*) { setLoop(*deckA_); }
 void Tform_mixer::CheckBox1Click(QObject*) { setLoop(*deckB_); }
 void Tform_mixer::FrequenciaPadro2Click(QObject*) { restoreDefaultFrequency(*deckA_); }
 void Tform_mixer::FrequenciaPadro1Click(QObject*) { restoreDefaultFrequency(*deckB_); }
+void Tform_mixer::ManterTomAClick(QObject*) { setKeyLock(*deckA_); }
+void Tform_mixer::ManterTomBClick(QObject*) { setKeyLock(*deckB_); }
 void Tform_mixer::Label1Click(QObject*) { switchTimeMode(*deckA_); }
 void Tform_mixer::Label23Click(QObject*) { switchTimeMode(*deckB_); }
 void Tform_mixer::ListBox1DblClick(QObject*) { playOnDoubleClick(*deckA_); }

@@ -15,6 +15,7 @@ struct DeckPlayer {
   Named<TrackBar> volume, pan, frequency, position;
   Named<PopupMenu> frequencyMenu;
   Named<MenuItem> defaultFrequency;
+  Named<MenuItem> keyLock;
   Named<Label> time, total, frequencyLabel, trackName;
   Named<ProgressBar> positionBar, levelMeter;
   Named<PaintBox> graphLeft, graphRight;
@@ -115,6 +116,7 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
   hint(pitch, QStringLiteral("Frequencia da música"));
   PopupMenu* menu = make_menu(deck.frequencyMenu, panel);
   add_item(deck.defaultFrequency, menu, QStringLiteral("Frequencia Padrão"));
+  add_item(deck.keyLock, menu, QStringLiteral("Manter tom"))->setCheckable(true);
   menu->AttachTo(*pitch);
 
   struct Transport {
@@ -156,6 +158,7 @@ void Tform_mixer::buildDecks() {
                                 NAMED(TrackBar1),
                                 NAMED(PopupMenu3),
                                 NAMED(FrequenciaPadro2),
+                                NAMED(ManterTomA),
                                 NAMED(Label1),
                                 NAMED(Label3),
                                 NAMED(Label11),
@@ -179,6 +182,7 @@ void Tform_mixer::buildDecks() {
                                 NAMED(TrackBar5),
                                 NAMED(PopupMenu2),
                                 NAMED(FrequenciaPadro1),
+                                NAMED(ManterTomB),
                                 NAMED(Label23),
                                 NAMED(Label24),
                                 NAMED(Label26),

@@ -58,6 +58,21 @@ std::vector<std::uint8_t> ReadToEnd(TAudioFileReader& reader, std::uint32_t bloc
 
 std::int64_t MediaTime(std::int64_t frame, std::uint32_t rate) { return frame * 10'000'000 / rate; }
 
+double ToneFrequency(const std::vector<std::int16_t>& samples, std::uint32_t rate) {
+  std::size_t first = 0;
+  std::size_t last = 0;
+  int crossings = 0;
+  for (std::size_t i = 1; i < samples.size(); ++i) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) {
+      if (crossings == 0) first = i;
+      last = i;
+      ++crossings;
+    }
+  }
+  if (crossings < 2) return 0.0;
+  return (crossings - 1) * static_cast<double>(rate) / static_cast<double>(last - first);
+}
+
 std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
                                      std::uint16_t channels, double amplitude) {
   std::vector<std::int16_t> samples;

@@ -31,6 +31,9 @@ class TempDir {
 std::vector<std::int16_t> SineFrames(double hz, std::uint32_t rate, std::uint32_t frames,
                                      std::uint16_t channels, double amplitude);
 
+// The frequency of a tone from its rising zero crossings, in Hz.
+double ToneFrequency(const std::vector<std::int16_t>& samples, std::uint32_t rate);
+
 // Reproducible bytes that look like noise (every sample value is possible).
 std::vector<std::uint8_t> NoiseBytes(std::size_t count, std::uint32_t seed);
 

@@ -30,21 +30,6 @@ std::vector<std::int16_t> ChannelOf(const std::vector<std::int16_t>& samples,
   return out;
 }
 
-double ToneFrequency(const std::vector<std::int16_t>& samples, std::uint32_t rate) {
-  std::size_t first = 0;
-  std::size_t last = 0;
-  int crossings = 0;
-  for (std::size_t i = 1; i < samples.size(); ++i) {
-    if (samples[i - 1] < 0 && samples[i] >= 0) {
-      if (crossings == 0) first = i;
-      last = i;
-      ++crossings;
-    }
-  }
-  if (crossings < 2) return 0.0;
-  return (crossings - 1) * static_cast<double>(rate) / static_cast<double>(last - first);
-}
-
 int Peak(const std::vector<std::int16_t>& samples) {
   int peak = 0;
   for (const std::int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));

@@ -20,8 +20,7 @@ using test::SineFrames;
 std::vector<std::int16_t> ChannelOf(const std::vector<std::int16_t>& samples,
                                     std::uint16_t channels, std::uint16_t channel);
 
-// The frequency of a tone from its rising zero crossings, in Hz.
-double ToneFrequency(const std::vector<std::int16_t>& samples, std::uint32_t rate);
+using test::ToneFrequency;
 // The largest absolute sample.
 int Peak(const std::vector<std::int16_t>& samples);
 

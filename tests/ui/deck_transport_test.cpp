@@ -293,6 +293,28 @@ TEST_P(DeckTransport, DefaultFrequencyRestoresThePlayFrequencyAndBeforeAnyPlayOn
   EXPECT_EQ(d.frequency->Position(), 44100);
 }
 
+TEST_P(DeckTransport, KeyLockStaysWithTheDeckForEveryTrackItLoads) {
+  const DeckRecord& d = deck(GetParam());
+  PopupMenu* menu = GetParam() == 'A' ? form->PopupMenu3 : form->PopupMenu2;
+  ASSERT_EQ(menu->Count(), 2);
+  MenuItem* item = menu->Item(1);
+  EXPECT_EQ(item->text(), "Manter tom");
+  ASSERT_EQ(item, d.keyLock);
+  EXPECT_TRUE(item->isCheckable());
+
+  item->trigger();
+  addAndLoad(GetParam(), tone("first.wav", 4000));
+  EXPECT_TRUE(d.channel->KeyLock());
+  play(GetParam());
+  scheduler.advance(500);
+  item->trigger();
+  EXPECT_FALSE(d.channel->KeyLock());
+  item->trigger();
+  addAndLoad(GetParam(), tone("second.wav", 4000));
+  EXPECT_TRUE(d.channel->KeyLock());
+  EXPECT_TRUE(platform.errors.empty());
+}
+
 TEST_P(DeckTransport, TheLoopBoxWithoutATrackUnchecksItselfAndIsNotGivenToANewTrack) {
   const DeckRecord& d = deck(GetParam());
   d.loop->setEnabled(true);

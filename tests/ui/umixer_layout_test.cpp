@@ -186,7 +186,7 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
       {"PopupMenu6", {"Play", "Pause", "Stop", "", "Exclur"}},
       {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out"}},
       {"PopupMenu4", {"Fade Padrão "}},
-      {"PopupMenu3", {"Frequencia Padrão"}},
+      {"PopupMenu3", {"Frequencia Padrão", "Manter tom"}},
       {"PopupMenu1", {"Virtual output", "", "Gravar mixagem...", "Parar gravação"}},
   };
   for (const auto& expected : menus) {
