@@ -71,7 +71,7 @@ void KeyLockedDeck(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     ToneSource tone;
-    KeyLockDecoder keyLock(tone, speed, engine);
+    KeyLockDecoder keyLock(tone, 0, speed, engine);
     left.clear();
     for (std::uint32_t got = 0; (got = keyLock.Read(block.data(), kBlockFrames)) > 0;) {
       for (std::uint32_t i = 0; i < got; ++i) left.push_back(block[2 * i]);

@@ -85,7 +85,7 @@ void TAudioFileReader::SetKeyLock(bool on) {
     keyLock_.reset();
     decoder_->Seek(NextFrame_);
   }
-  keyLock_ = std::make_unique<KeyLockDecoder>(*decoder_, Speed_);
+  keyLock_ = std::make_unique<KeyLockDecoder>(*decoder_, NextFrame_, Speed_);
 }
 
 void TAudioFileReader::SetSpeed(double speed) {

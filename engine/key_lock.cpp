@@ -26,6 +26,8 @@ RubberBandStretcher::Options EngineOption(KeyLockEngine engine) {
 }
 
 constexpr std::size_t kBlockFrames = 1024;
+// How much of the file before a seek's frame the stretcher hears first.
+constexpr std::int64_t kSettlingFrames = 8192;
 // The most frames one call hands the stretcher.
 constexpr std::size_t kMaxProcessFrames = 16384;
 
@@ -44,7 +46,8 @@ void DropFront(std::vector<std::vector<float>>& planes, std::size_t frames) {
 
 }  // namespace
 
-KeyLockDecoder::KeyLockDecoder(AudioDecoder& source, double speed, KeyLockEngine engine)
+KeyLockDecoder::KeyLockDecoder(AudioDecoder& source, std::int64_t frame, double speed,
+                               KeyLockEngine engine)
     : source_(source),
       channels_(source.Format().nChannels),
       bits_(source.Format().wBitsPerSample),
@@ -59,7 +62,7 @@ KeyLockDecoder::KeyLockDecoder(AudioDecoder& source, double speed, KeyLockEngine
                                                      kOptions | EngineOption(engine), 1.0,
                                                      PitchScaleFor(speed));
   stretcher_->setMaxProcessSize(kMaxProcessFrames);
-  Restart();
+  Restart(frame);
 }
 
 KeyLockDecoder::~KeyLockDecoder() = default;
@@ -80,13 +83,22 @@ std::uint32_t KeyLockDecoder::FramesLeft() const {
 }
 
 void KeyLockDecoder::Seek(std::int64_t frame) {
-  source_.Seek(frame);
-  Restart();
+  // Back to the start right after the end: the read-ahead has gone on with it already.
+  if (frame == 0 && next_ == frames_ && !sourceEnded_) {
+    next_ = 0;
+    return;
+  }
+  Restart(frame);
   // A seek breaks the sound anyway: the shifted sound starts at once.
   if (!releasing_) faded_ = crossfadeFrames_;
 }
 
-void KeyLockDecoder::Restart() {
+void KeyLockDecoder::Restart(std::int64_t frame) {
+  const std::int64_t from = std::max<std::int64_t>(0, frame - kSettlingFrames);
+  source_.Seek(from);
+  next_ = frame;
+  fed_ = from;
+  settling_ = static_cast<std::size_t>(frame - from);
   stretcher_->reset();
   for (auto& plane : dry_) plane.clear();
   for (auto& plane : wet_) plane.clear();
@@ -111,7 +123,10 @@ bool KeyLockDecoder::Feed() {
   const std::size_t wanted =
       std::clamp(stretcher_->getSamplesRequired(), kBlockFrames, kMaxProcessFrames);
   block_.resize(wanted * format_.nBlockAlign);
-  const std::uint32_t got = source_.Read(block_.data(), static_cast<std::uint32_t>(wanted));
+  // Up to the file's end: the block after it starts again from the file's start.
+  const auto asked = static_cast<std::uint32_t>(std::min<std::int64_t>(
+      static_cast<std::int64_t>(wanted), std::max<std::int64_t>(frames_ - fed_, 0)));
+  const std::uint32_t got = source_.Read(block_.data(), asked);
   const unsigned bytes = bits_ / 8;
   std::vector<const float*> planes(channels_);
   for (unsigned c = 0; c < channels_; ++c) {
@@ -123,7 +138,14 @@ bool KeyLockDecoder::Feed() {
     dry_[c].insert(dry_[c].end(), scratch_[c].begin(), scratch_[c].end());
     planes[c] = scratch_[c].data();
   }
-  sourceEnded_ = got < wanted;
+  fed_ += got;
+  if (fed_ >= frames_ && frames_ > 0) {
+    source_.Seek(0);
+    fed_ = 0;
+  } else if (got < asked || got == 0) {
+    // A stream that yields less than it said it holds: what it gave is all there is.
+    sourceEnded_ = true;
+  }
   stretcher_->process(planes.data(), got, sourceEnded_);
   Collect();
   return true;
@@ -152,8 +174,17 @@ std::uint32_t KeyLockDecoder::Read(void* buffer, std::uint32_t frames) {
   auto* out = static_cast<std::uint8_t*>(buffer);
   const unsigned bytes = bits_ / 8;
   std::uint32_t done = 0;
-  while (done < frames) {
-    const std::size_t ready = std::min(dry_[0].size(), wet_[0].size());
+  while (done < frames && next_ < frames_) {
+    std::size_t ready = std::min(dry_[0].size(), wet_[0].size());
+    if (settling_ > 0 && ready > 0) {
+      const std::size_t dropped = std::min(settling_, ready);
+      DropFront(dry_, dropped);
+      DropFront(wet_, dropped);
+      settling_ -= dropped;
+      continue;
+    }
+    ready = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(ready), frames_ - next_));
     if (ready == 0) {
       if (Feed()) continue;
       if (dry_[0].empty()) break;
@@ -174,6 +205,7 @@ std::uint32_t KeyLockDecoder::Read(void* buffer, std::uint32_t frames) {
     DropFront(dry_, n);
     DropFront(wet_, n);
     done += n;
+    next_ += n;
   }
   return done;
 }

@@ -114,5 +114,22 @@ TEST_F(KeyLockChannel, ASeekWithKeyLockOnPlaysOnFromTheFrameAskedFor) {
               440.0, 2.0);
 }
 
+TEST_F(KeyLockChannel, ALoopedTrackComesRoundInItsOwnFramesAtTheKeyOfTheFile) {
+  TDSMixerChannel* channel = Open(ToneWav(*this, 1000));
+  channel->SetKeyLock(true);
+  channel->SetLoop(true);
+  channel->Play();
+  channel->SetFrequency(52920);
+  // 2.5 s at 1.2 times: three passes of the 1 s file, then 0 ms into the fourth.
+  scheduler.advance(2500);
+  EXPECT_NEAR(channel->Position(), 0, 2);
+  scheduler.advance(250);
+  EXPECT_NEAR(channel->Position(), 300, 2);
+  EXPECT_TRUE(stops.empty());
+  EXPECT_NEAR(ToneFrequency(HeardLeft(*this, 500, 2700), kRate), 440.0, 2.0);
+  // The stretcher goes on through the file's end into its start without starting afresh.
+  EXPECT_LT(LargestStep(HeardLeft(*this, 500, 2700)), kSmoothStep);
+}
+
 }  // namespace
 }  // namespace turnova
