@@ -11,11 +11,13 @@ namespace turnova {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: sorvelo-turnova [--record FILE] [LIST_A [LIST_B]]\n"
+    "usage: sorvelo-turnova [--record FILE] [--cue-device NAME] [LIST_A [LIST_B]]\n"
     "       sorvelo-turnova --help | --version\n"
     "Opens the playlist files LIST_A and LIST_B (.ipk, .m3u or .m3u8) into deck A and deck B.\n"
     "--record FILE records what the decks play from the start, as WAV, FLAC, Ogg Vorbis or MP3\n"
-    "by the extension of FILE (.wav, .flac, .ogg, .mp3).\n";
+    "by the extension of FILE (.wav, .flac, .ogg, .mp3).\n"
+    "--cue-device NAME plays the preview on the headphones' device NAME, as turnova-tool\n"
+    "devices lists it, instead of in the room.\n";
 
 // The exit status of a command line the program does not understand.
 constexpr int kUsageError = 2;
@@ -46,6 +48,8 @@ StartOptions start_options(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
       start.record = argv[++i];
+    } else if (std::strcmp(argv[i], "--cue-device") == 0 && i + 1 < argc) {
+      start.cueDevice = argv[++i];
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::fprintf(stderr, "sorvelo-turnova: unknown option '%s'\n%s", argv[i], kUsage);
       start.exitStatus = kUsageError;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -61,6 +62,11 @@ int main(int argc, char* argv[]) {
 
   // The console frees itself when it closes; that ends the program.
   QObject::connect(mixer, &QObject::destroyed, &application, &QApplication::quit);
+  if (start.cueDevice && !mixer->ChooseCueDevice(*start.cueDevice)) {
+    std::fprintf(stderr, "sorvelo-turnova: no output device is named '%s'\n",
+                 start.cueDevice->c_str());
+    return EXIT_FAILURE;
+  }
   mixer->show();
   if (start.record && !mixer->StartRecording(*start.record)) return EXIT_FAILURE;
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons

@@ -338,6 +338,12 @@ class Tform_mixer : public QWidget {
   bool Recording() const { return recorder_ != nullptr; }
   void GravarMixagemClick(QObject* Sender);
   void PararGravacaoClick(QObject* Sender);
+  // The headphone cue (UMIXER_cue.cpp): the device the preview plays on instead of the room's,
+  // by its name in the device list. False for a name the list does not have.
+  bool ChooseCueDevice(const std::string& name);
+  void cueDeviceChosen(QObject* Sender);
+  // "Fone (pré-escuta)" in the output device menu: "Nenhum", then the devices.
+  PopupMenu* CueMenu = nullptr;
   FileDialog OpenDialog1;
   FileDialog OpenDialog2;
   FileDialog SaveDialog1;
@@ -361,6 +367,8 @@ class Tform_mixer : public QWidget {
   DeckGraph GraphB{};
   // The output device chosen in the master panel's menu.
   std::uint16_t OutputDeviceIndex = 0;
+  // The headphones' device chosen in the same menu; none: the preview plays in the room.
+  std::optional<std::uint16_t> CueDeviceIndex;
 
   // One mixer per player: the preview player, deck A and deck B. Declared after the timers so
   // that they go first; channels still registered with them stop and go with them.
@@ -550,6 +558,7 @@ class Tform_mixer : public QWidget {
   void attachMasterTap();
   void detachMasterTap();
   void buildRecordingMenu();
+  void buildCueMenu();
   // The clock panel: the time of day, or the recorded time in red while a recording runs.
   void showClock();
   std::unique_ptr<MasterTap> masterTap_;

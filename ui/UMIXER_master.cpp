@@ -40,6 +40,7 @@ void Tform_mixer::startMasterPanel() {
     item->OnClick = handler(&Tform_mixer::device_atual);
   }
   if (PopupMenu1->Count() > 0) PopupMenu1->Item(0)->setChecked(true);
+  buildCueMenu();
   buildRecordingMenu();
 }
 
@@ -130,7 +131,9 @@ void Tform_mixer::device_atual(QObject* Sender) {
 }
 
 void Tform_mixer::selectOutputDevice(TDSMixer& mixer) {
-  mixer.SelectDevice(OutputDeviceIndex);
+  // With headphones chosen, the preview is never heard in the room.
+  const bool cue = &mixer == mixer_00.get() && CueDeviceIndex.has_value();
+  mixer.SelectDevice(cue ? *CueDeviceIndex : OutputDeviceIndex);
   mixer.MoveToSelectedDevice();
 }
 

@@ -20,7 +20,8 @@ for option in --help -h; do
   status=0
   "$binary" "$option" >"$work/out" 2>"$work/err" || status=$?
   [ "$status" -eq 0 ] || fail "$option ended with status $status: $(cat "$work/err")"
-  head -n 1 "$work/out" | grep -qx 'usage: sorvelo-turnova \[--record FILE\] \[LIST_A \[LIST_B\]\]' ||
+  head -n 1 "$work/out" |
+    grep -qx 'usage: sorvelo-turnova \[--record FILE\] \[--cue-device NAME\] \[LIST_A \[LIST_B\]\]' ||
     fail "$option printed: $(cat "$work/out")"
   [ ! -s "$work/err" ] || fail "$option printed on stderr: $(cat "$work/err")"
 done
@@ -48,4 +49,11 @@ for record in "$work/set.xyz" "$work/missing/set.wav"; do
     "$work/err" || fail "--record $record: $(cat "$work/err")"
   [ ! -e "$record" ] || fail "--record $record created the file"
 done
+# Headphones on a device nobody has: said before the window shows, and the program ends.
+status=0
+QT_QPA_PLATFORM=offscreen "$binary" --cue-device "No Such Headphones" >"$work/out" 2>"$work/err" ||
+  status=$?
+[ "$status" -eq 1 ] || fail "--cue-device ended with status $status"
+grep -q "^sorvelo-turnova: no output device is named 'No Such Headphones'$" "$work/err" ||
+  fail "--cue-device: $(cat "$work/err")"
 echo "--help and --version answered without a window; an unknown option ends with status 2"

@@ -30,9 +30,6 @@ class Clips : public PreviewTest {
     EXPECT_EQ(buttons(), "P---");
     EXPECT_TRUE(form->BitBtn13->isEnabled());
   }
-
-  // Output devices of a console started again on them; they outlive it.
-  std::unique_ptr<VirtualSoundBackend> outputs;
 };
 
 TEST_F(Clips, TheWatcherRestsFromItsFirstTickWhileNoClipIsOpen) {
@@ -118,12 +115,8 @@ TEST_F(Clips, AnAudioPreviewStillPlayingStopsWhenAClipStarts) {
 // The clip's sound plays on the output device chosen in the master panel's menu, as the decks'
 // and the preview's do: the system's default, then the second device by its system name.
 TEST_F(Clips, TheClipSoundsOnTheOutputDeviceChosenInTheMasterPanel) {
-  outputs = std::make_unique<VirtualSoundBackend>(
-      scheduler,
-      std::vector<SoundDeviceInfo>{{std::nullopt, "Padrão", "ALSA"},
-                                   {"USB Audio: Device (hw:1,0)", "USB Audio", "ALSA", "hw:1,0"}});
-  delete form.data();
-  form = new Tform_mixer(ConsoleServices{scheduler, platform, *outputs, card, media});
+  startWith(TypicalSoundCard(), {{std::nullopt, "Padrão", "ALSA"},
+                                 {"USB Audio: Device (hw:1,0)", "USB Audio", "ALSA", "hw:1,0"}});
   capture(true);
   const auto soundedOn = [&] {
     media.calls.clear();

@@ -51,6 +51,15 @@ class ConsoleTest : public ::testing::Test {
   }
   void TearDown() override { delete form.data(); }
 
+  // Starts the console again on another card and output devices.
+  void startWith(VirtualSoundCard withCard,
+                 std::vector<SoundDeviceInfo> devices = {{std::nullopt, "Virtual output", ""}}) {
+    delete form.data();
+    card = std::move(withCard);
+    outputs = std::make_unique<VirtualSoundBackend>(scheduler, std::move(devices));
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, *outputs, card, media});
+  }
+
   // Runs the destruction that windows asked for when they closed.
   static void runDeferredDeletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -66,6 +75,8 @@ class ConsoleTest : public ::testing::Test {
   VirtualSoundBackend sound{scheduler};
   VirtualSoundCard card = TypicalSoundCard();
   FakeMediaControl media;
+  // The output devices of a console started again by startWith.
+  std::unique_ptr<VirtualSoundBackend> outputs;
   QPointer<Tform_mixer> form;
 };
 

@@ -243,19 +243,15 @@ TEST_F(PreviewPlayer, APreviewNeverDisturbsTheDecks) {
 }
 
 TEST_F(PreviewPlayer, PlaysOnTheOutputDeviceChosenInTheMasterPanel) {
-  VirtualSoundBackend outputs(
-      scheduler, {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
-  delete form.data();
-  form = new Tform_mixer(ConsoleServices{scheduler, platform, outputs, card, media});
+  startWith(TypicalSoundCard(),
+            {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
   tone("song.wav", 2000);
   capture();
   form->OutputDeviceIndex = 1;
   play();
   scheduler.advance(100);
-  ASSERT_FALSE(outputs.Recordings().empty());
-  EXPECT_EQ(outputs.Recordings().back().device, std::optional<std::string>("usb"));
-  // The console goes before the devices it plays on.
-  delete form.data();
+  ASSERT_FALSE(outputs->Recordings().empty());
+  EXPECT_EQ(outputs->Recordings().back().device, std::optional<std::string>("usb"));
 }
 
 }  // namespace

@@ -187,7 +187,8 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
       {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out"}},
       {"PopupMenu4", {"Fade Padrão "}},
       {"PopupMenu3", {"Frequencia Padrão", "Manter tom"}},
-      {"PopupMenu1", {"Virtual output", "", "Gravar mixagem...", "Parar gravação"}},
+      {"PopupMenu1",
+       {"Virtual output", "Fone (pré-escuta)", "", "Gravar mixagem...", "Parar gravação"}},
   };
   for (const auto& expected : menus) {
     SCOPED_TRACE(expected.menu);

@@ -24,15 +24,6 @@ Write auxWrite(std::uint32_t device, std::uint32_t value) {
 
 class MasterPanel : public DeckTest {
  protected:
-  // Starts the console again on another card and output devices.
-  void startWith(VirtualSoundCard withCard,
-                 std::vector<SoundDeviceInfo> devices = {{std::nullopt, "Virtual output", ""}}) {
-    delete form.data();
-    card = std::move(withCard);
-    outputs = std::make_unique<VirtualSoundBackend>(scheduler, std::move(devices));
-    form = new Tform_mixer(ConsoleServices{scheduler, platform, *outputs, card, media});
-  }
-
   // A user's move of a slider: its position, then its change handler.
   static void move(TrackBar* slider, int position) {
     slider->SetPosition(position);
@@ -44,8 +35,6 @@ class MasterPanel : public DeckTest {
     action();
     return card.writes;
   }
-
-  std::unique_ptr<VirtualSoundBackend> outputs;
 };
 
 TEST_F(MasterPanel, StartUpReadsEveryLineThenTheToneAndListsTheOutputDevices) {
@@ -112,8 +101,8 @@ TEST_F(MasterPanel, WithoutMixerDeviceTheToneSlidersAreDisabled) {
 TEST_F(MasterPanel, TheOutputDeviceMenuListsTheDevicesInOrderWithTheFirstChecked) {
   startWith(TypicalSoundCard(),
             {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
-  // The devices, then the recording's items after a separator.
-  ASSERT_EQ(form->PopupMenu1->Count(), 5);
+  // The devices, the headphones' group, then the recording's items after a separator.
+  ASSERT_EQ(form->PopupMenu1->Count(), 6);
   EXPECT_EQ(form->PopupMenu1->Item(0)->text(), QStringLiteral("Padrão"));
   EXPECT_EQ(form->PopupMenu1->Item(1)->text(), QStringLiteral("USB Audio"));
   EXPECT_EQ(form->PopupMenu1->Item(1)->Tag, 1);

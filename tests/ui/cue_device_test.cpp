@@ -1,0 +1,84 @@
+// The headphone cue's device: chosen in the output device menu's "Fone (pré-escuta)", it takes
+// the preview out of the room.
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/preview_fixture.h"
+
+namespace turnova {
+namespace {
+
+class CueDevice : public PreviewTest {
+ protected:
+  void SetUp() override {
+    PreviewTest::SetUp();
+    startWith(TypicalSoundCard(),
+              {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
+  }
+
+  // The device of each stream started so far, in start order.
+  std::vector<std::optional<std::string>> streamDevices() const {
+    std::vector<std::optional<std::string>> devices;
+    for (const auto& recording : outputs->Recordings()) devices.push_back(recording.device);
+    return devices;
+  }
+
+  // Plays the catalog's song on the preview, then a track on deck A, for half a second.
+  void previewAndDeck() {
+    play();
+    addAndLoad('A', tone("deck.wav", 2000));
+    play('A');
+    scheduler.advance(500);
+  }
+};
+
+TEST_F(CueDevice, TheMenuOffersNoneThenEveryDeviceWithNoneChecked) {
+  MenuItem* group = form->PopupMenu1->Item(2);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->text(), QStringLiteral("Fone (pré-escuta)"));
+  ASSERT_EQ(group->menu(), form->CueMenu);
+  ASSERT_EQ(form->CueMenu->Count(), 3);
+  EXPECT_EQ(form->CueMenu->Item(0)->text(), QStringLiteral("Nenhum"));
+  EXPECT_EQ(form->CueMenu->Item(1)->text(), QStringLiteral("Padrão"));
+  EXPECT_EQ(form->CueMenu->Item(2)->text(), QStringLiteral("USB Audio"));
+  EXPECT_TRUE(form->CueMenu->Item(0)->isChecked());
+  EXPECT_FALSE(form->CueDeviceIndex.has_value());
+  // Choosing headphones leaves the room's device as it was.
+  form->CueMenu->Item(2)->trigger();
+  EXPECT_EQ(form->CueDeviceIndex, std::optional<std::uint16_t>(1));
+  EXPECT_TRUE(form->PopupMenu1->Item(0)->isChecked());
+  EXPECT_EQ(form->OutputDeviceIndex, 0);
+}
+
+TEST_F(CueDevice, WithHeadphonesChosenThePreviewPlaysOnThemAndTheDecksInTheRoom) {
+  tone("song.wav", 2000);
+  capture();
+  ASSERT_TRUE(form->ChooseCueDevice("USB Audio"));
+  EXPECT_TRUE(form->CueMenu->Item(2)->isChecked());
+  previewAndDeck();
+  EXPECT_EQ(streamDevices(),
+            (std::vector<std::optional<std::string>>{std::string("usb"), std::nullopt}));
+  for (const auto& recording : outputs->Recordings()) {
+    EXPECT_GT(peak(heardSince(recording, 0), 0), 0.4 * 32767);
+  }
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+TEST_F(CueDevice, WithNoneThePreviewPlaysInTheRoomAsBefore) {
+  tone("song.wav", 2000);
+  capture();
+  form->CueMenu->Item(2)->trigger();
+  form->CueMenu->Item(0)->trigger();
+  EXPECT_FALSE(form->CueDeviceIndex.has_value());
+  previewAndDeck();
+  EXPECT_EQ(streamDevices(), (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
+}
+
+TEST_F(CueDevice, ANameTheDeviceListDoesNotHaveIsRefused) {
+  EXPECT_FALSE(form->ChooseCueDevice("Nenhum"));
+  EXPECT_FALSE(form->ChooseCueDevice("HDMI"));
+  EXPECT_FALSE(form->CueDeviceIndex.has_value());
+}
+
+}  // namespace
+}  // namespace turnova

@@ -1,0 +1,55 @@
+// The headphone cue: a second device, chosen in the output device menu's "Fone (pré-escuta)",
+// on which the preview plays instead of the room's device.
+
+#include "ui/UMIXER.h"
+
+namespace turnova {
+
+namespace {
+
+// The "Nenhum" item's tag: no headphones, the preview plays in the room.
+constexpr int kNoCueDevice = -1;
+
+}  // namespace
+
+void Tform_mixer::buildCueMenu() {
+  CueMenu = new PopupMenu(PopupMenu1);
+  CueMenu->setObjectName(QStringLiteral("FonePreEscutaMenu"));
+  // An item of the menu like the others, which opens the group of its own.
+  PopupMenu1->Add(QStringLiteral("Fone (pré-escuta)"), QStringLiteral("FonePreEscuta"))
+      ->setMenu(CueMenu);
+  MenuItem* none = CueMenu->AddRadio(QStringLiteral("Nenhum"), QStringLiteral("CueNenhum"));
+  none->Tag = kNoCueDevice;
+  none->OnClick = handler(&Tform_mixer::cueDeviceChosen);
+  none->setChecked(true);
+  const int devices = mixer_01->DeviceCount();
+  for (int i = 0; i < devices; ++i) {
+    MenuItem* item = CueMenu->AddRadio(QString::fromStdString(mixer_01->GetDeviceName(i)),
+                                       QStringLiteral("CueDevice%1").arg(i));
+    item->Tag = i;
+    item->OnClick = handler(&Tform_mixer::cueDeviceChosen);
+  }
+}
+
+void Tform_mixer::cueDeviceChosen(QObject* Sender) {
+  const auto* item = dynamic_cast<MenuItem*>(Sender);
+  if (item == nullptr) return;
+  CueDeviceIndex.reset();
+  if (item->Tag != kNoCueDevice) CueDeviceIndex = static_cast<std::uint16_t>(item->Tag);
+  // A preview loaded now plays on the new choice; one that plays keeps its device until its
+  // next song, as the decks do.
+  selectOutputDevice(*mixer_00);
+}
+
+bool Tform_mixer::ChooseCueDevice(const std::string& name) {
+  if (CueMenu == nullptr) return false;
+  for (int i = 1; i < CueMenu->Count(); ++i) {
+    MenuItem* item = CueMenu->Item(i);
+    if (item->text().toStdString() != name) continue;
+    item->trigger();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace turnova
