@@ -17,6 +17,7 @@
 
 namespace turnova {
 
+class CueSend;
 class MasterTap;
 class TDSMixerChannel;
 
@@ -177,6 +178,10 @@ class TDSMixerChannel {
   // what the next refills write; position, seek and the end stay those of the file's frames.
   bool KeyLock() const { return Reader_->KeyLock(); }
   void SetKeyLock(bool value);
+  // Heard on the device of `cue` as well (the headphones), at full volume whatever the
+  // channel's, and in step with its own device; none: on its own device only.
+  void SetCue(TDSMixer* cue);
+  TDSMixer* Cue() const { return CueMixer_; }
   std::int32_t Position();
   void SetPosition(std::int32_t value);
   std::uint32_t PlayCursor();
@@ -238,6 +243,9 @@ class TDSMixerChannel {
   // it the segment is read again and nothing is noted.
   std::uint32_t WrapToStart(std::uint32_t segmentStart, std::optional<std::uint64_t> streamOffset,
                             std::uint32_t got);
+  // The headphones' copy of the output buffer follows it while it plays.
+  void StartCue();
+  void StopCue();
   // Copies a segment from the staging into the output buffer.
   void WriteSegment(std::uint32_t start);
   // Writes again, from the file, the segments the device has not reached yet, so a change of
@@ -278,6 +286,9 @@ class TDSMixerChannel {
   // The media time (ms) the last prefill started from.
   std::int32_t PrefillStartMs_ = 0;
   bool ShortFile_ = false;
+  TDSMixer* CueMixer_ = nullptr;
+  std::unique_ptr<TDirectSoundBuffer> CueBuffer_;
+  std::unique_ptr<CueSend> CueSend_;
   // The file's media time each segment of the buffer was read from.
   std::vector<std::int64_t> SegmentStarts_;
   // Counts the stops, so a refill can tell that an event it raised stopped the channel.

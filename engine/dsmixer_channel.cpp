@@ -2,6 +2,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "engine/cue_send.h"
 #include "engine/dsmixer.h"
 #include "engine/media_time.h"
 #include "engine/pcm_samples.h"
@@ -55,6 +56,7 @@ void TDSMixerChannel::Destroy() {
   } catch (...) {
     failure = std::current_exception();
   }
+  StopCue();
   OutputBuffer_.reset();
   Reader_.reset();
   Staging_.reset();
@@ -73,6 +75,8 @@ void TDSMixerChannel::Play() {
   Playing_ = true;
   Paused_ = false;
   OutputBuffer_->Play(DSBPLAY_LOOPING);
+  // A Play while playing goes on as it was, in the headphones too.
+  if (!CueBuffer_) StartCue();
   Mixer_.ChannelNotify(this, cnPlay);
   ScheduleStop();
 }
@@ -82,10 +86,12 @@ void TDSMixerChannel::Pause() {
   Fading_ = false;
   Paused_ = true;
   OutputBuffer_->Stop();
+  StopCue();
 }
 
 void TDSMixerChannel::Stop() {
   if (OutputBuffer_) OutputBuffer_->Stop();
+  StopCue();
   const bool wasPlaying = Playing_;
   Playing_ = false;
   Fading_ = false;
@@ -141,6 +147,7 @@ void TDSMixerChannel::SetFrequency(std::uint32_t value) {
   if (!OutputBuffer_ || value == OutputBuffer_->GetFrequency()) return;
   OutputBuffer_->SetFrequency(value);
   Reader_->SetSpeed(static_cast<double>(OutputBuffer_->GetFrequency()) / Format_.nSamplesPerSec);
+  if (CueSend_) CueSend_->KeepInStep(OutputBuffer_->GetFrequency());
   if (KeyLock()) RewriteAhead();
   ScheduleStop();
 }
@@ -202,6 +209,7 @@ void TDSMixerChannel::Prefill() {
 }
 
 void TDSMixerChannel::FillBuffer() {
+  if (CueSend_) CueSend_->KeepInStep(OutputBuffer_->GetFrequency());
   const std::uint32_t segmentCount = Mixer_.SegmentCount();
   for (;;) {
     const std::uint32_t cursorSegment = PlayCursor() / SegmentSize_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/cue_send.h"
 #include "engine/pcm_samples.h"
 #include "engine/software_mixer.h"
 
@@ -185,6 +186,18 @@ bool SecondaryBuffer::MoveCursor(std::uint64_t frames, bool looping) {
   return true;
 }
 
+void SecondaryBuffer::SetCueSend(CueSend* send) {
+  cueSend_.store(send, std::memory_order_release);
+  mixer_.WaitForRender();
+}
+
+void SecondaryBuffer::SendToCue(std::uint64_t frames) {
+  CueSend* send = cueSend_.load(std::memory_order_acquire);
+  if (send != nullptr && frames > 0) {
+    send->Feed(ring_.data(), frameCount_, format_.nBlockAlign, cursorFrame_, frames);
+  }
+}
+
 void SecondaryBuffer::PublishCursor() {
   played_.store(playedFrames_, std::memory_order_release);
   cursor_.store(cursorFrame_ * format_.nBlockAlign, std::memory_order_release);
@@ -200,6 +213,7 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
   const std::uint64_t limit = looping ? UINT64_MAX : frameCount_ - cursorFrame_;
   const StreamResampler::Progress progress = resampler_.Mix(
       ring, mix, frames, frequency_.load(std::memory_order_relaxed), outputRate, gains, limit);
+  SendToCue(progress.passed);
   MoveCursor(progress.passed, looping);
   PublishCursor();
 }
@@ -208,6 +222,7 @@ void SecondaryBuffer::Skip(std::uint32_t frames, std::uint32_t outputRate) {
   if (!StartPass()) return;
   const std::uint64_t passed =
       resampler_.Skip(frames, frequency_.load(std::memory_order_relaxed), outputRate);
+  SendToCue(passed);
   MoveCursor(passed, looping_.load(std::memory_order_relaxed));
   PublishCursor();
 }

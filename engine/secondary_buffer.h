@@ -9,6 +9,7 @@
 
 namespace turnova {
 
+class CueSend;
 class SoftwareMixer;
 
 // A looping ring of bytes in its own PCM format, played into the mixer at its own volume, pan
@@ -39,6 +40,12 @@ class SecondaryBuffer : public SoundBuffer {
   HRESULT GetFormat(WAVEFORMATEX* format, std::uint32_t size, std::uint32_t* written) override;
   HRESULT SetFormat(const WAVEFORMATEX* format) override;
 
+  std::uint32_t FrameCount() const { return frameCount_; }
+  std::uint32_t BlockAlign() const { return format_.nBlockAlign; }
+  // Main thread: from now on the frames the cursor passes also go to `send` (none: nowhere). A
+  // render under way with the former send is finished when this returns.
+  void SetCueSend(CueSend* send);
+
   // Audio thread: adds `frames` stereo frames at `outputRate` into `mix` and moves the cursor.
   void MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate);
   // Audio thread: moves the cursor as MixInto would, without working out the sound.
@@ -53,6 +60,8 @@ class SecondaryBuffer : public SoundBuffer {
   // when it stopped.
   bool MoveCursor(std::uint64_t frames, bool looping);
   void PublishCursor();
+  // Hands the frames the cursor is about to pass to the cue send, if there is one.
+  void SendToCue(std::uint64_t frames);
   void UpdateGains();
 
   SoftwareMixer& mixer_;
@@ -71,6 +80,7 @@ class SecondaryBuffer : public SoundBuffer {
   std::atomic<std::uint32_t> frequency_;
   std::atomic<float> leftGain_{1.0f};
   std::atomic<float> rightGain_{1.0f};
+  std::atomic<CueSend*> cueSend_{nullptr};
 
   // Main thread only.
   std::int32_t volume_ = 0;

@@ -39,6 +39,9 @@ class SoftwareMixer {
   // render under way with the former tap is finished when this returns.
   void SetTap(TapSource* tap);
 
+  // Main thread: returns once a render under way when it was called has finished.
+  void WaitForRender() const;
+
   // Audio thread: writes `frames` frames of the output format to `output`.
   void Render(void* output, std::uint32_t frames);
   // Audio thread: plays `frames` frames without working out the sound (the buffers' cursors
@@ -46,8 +49,6 @@ class SoftwareMixer {
   void Skip(std::uint32_t frames);
 
  private:
-  void WaitForRender() const;
-
   WAVEFORMATEX format_;
   std::array<std::atomic<SecondaryBuffer*>, kMaxBuffers> buffers_{};
   // Odd while a render is under way.

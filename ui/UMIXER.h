@@ -198,12 +198,14 @@ class Tform_mixer : public QWidget {
   MenuItem* Stop1 = nullptr;
   MenuItem* N1 = nullptr;
   MenuItem* Exclur1 = nullptr;
+  MenuItem* PreEscutaA = nullptr;
   PopupMenu* PopupMenu6 = nullptr;
   MenuItem* MenuItem1 = nullptr;
   MenuItem* MenuItem2 = nullptr;
   MenuItem* MenuItem3 = nullptr;
   MenuItem* MenuItem4 = nullptr;
   MenuItem* MenuItem5 = nullptr;
+  MenuItem* PreEscutaB = nullptr;
 
   // Crossfade and Auto Mix.
   Label* Label31 = nullptr;
@@ -342,6 +344,9 @@ class Tform_mixer : public QWidget {
   // by its name in the device list. False for a name the list does not have.
   bool ChooseCueDevice(const std::string& name);
   void cueDeviceChosen(QObject* Sender);
+  // "Pré-escuta" in a deck's list menu: the deck in the headphones as well.
+  void PreEscutaAClick(QObject* Sender);
+  void PreEscutaBClick(QObject* Sender);
   // "Fone (pré-escuta)" in the output device menu: "Nenhum", then the devices.
   PopupMenu* CueMenu = nullptr;
   FileDialog OpenDialog1;
@@ -559,6 +564,11 @@ class Tform_mixer : public QWidget {
   void detachMasterTap();
   void buildRecordingMenu();
   void buildCueMenu();
+  // Puts the deck's track in the headphones, or takes it out, as its "Pré-escuta" and the
+  // headphones' device say.
+  void applyCue(DeckRecord& deck);
+  // Without headphones chosen there is nowhere else to hear a deck: its "Pré-escuta" is off.
+  void refreshCueItem(const DeckRecord& deck);
   // The clock panel: the time of day, or the recorded time in red while a recording runs.
   void showClock();
   std::unique_ptr<MasterTap> masterTap_;

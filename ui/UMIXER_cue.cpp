@@ -1,7 +1,9 @@
 // The headphone cue: a second device, chosen in the output device menu's "Fone (pré-escuta)",
-// on which the preview plays instead of the room's device.
+// on which the preview plays instead of the room's device, and on which a deck whose list menu
+// has "Pré-escuta" ticked is heard as well, at full volume, in step with the room.
 
 #include "ui/UMIXER.h"
+#include "ui/UMIXER_deck.h"
 
 namespace turnova {
 
@@ -36,10 +38,28 @@ void Tform_mixer::cueDeviceChosen(QObject* Sender) {
   if (item == nullptr) return;
   CueDeviceIndex.reset();
   if (item->Tag != kNoCueDevice) CueDeviceIndex = static_cast<std::uint16_t>(item->Tag);
-  // A preview loaded now plays on the new choice; one that plays keeps its device until its
-  // next song, as the decks do.
+  // The cued decks let go of the headphones' device while it changes. A preview loaded now
+  // plays on the new choice; one that plays keeps its device until its next song, as the decks
+  // do, and so the decks' copies stay with it.
+  for (DeckRecord* deck : {deckA_.get(), deckB_.get()}) {
+    if (deck->channel != nullptr) deck->channel->SetCue(nullptr);
+  }
   selectOutputDevice(*mixer_00);
+  for (DeckRecord* deck : {deckA_.get(), deckB_.get()}) applyCue(*deck);
 }
+
+void Tform_mixer::applyCue(DeckRecord& deck) {
+  if (deck.channel == nullptr) return;
+  const bool cued = deck.cue->isChecked() && CueDeviceIndex.has_value();
+  deck.channel->SetCue(cued ? mixer_00.get() : nullptr);
+}
+
+void Tform_mixer::refreshCueItem(const DeckRecord& deck) {
+  deck.cue->setEnabled(CueDeviceIndex.has_value());
+}
+
+void Tform_mixer::PreEscutaAClick(QObject*) { applyCue(*deckA_); }
+void Tform_mixer::PreEscutaBClick(QObject*) { applyCue(*deckB_); }
 
 bool Tform_mixer::ChooseCueDevice(const std::string& name) {
   if (CueMenu == nullptr) return false;

@@ -94,10 +94,12 @@ void Tform_mixer::BitBtn20Click(QObject*) { removeCurrent(*deckB_); }
 
 void Tform_mixer::PopupMenu5Popup(QObject*) {
   refreshMenu(*PopupMenu5, BitBtn2, BitBtn3, BitBtn4, BitBtn18);
+  refreshCueItem(*deckA_);
 }
 
 void Tform_mixer::PopupMenu6Popup(QObject*) {
   refreshMenu(*PopupMenu6, BitBtn6, BitBtn7, BitBtn8, BitBtn20);
+  refreshCueItem(*deckB_);
 }
 
 // The menu items run the buttons' own click handlers, enabled or not.

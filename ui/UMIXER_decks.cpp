@@ -101,6 +101,7 @@ void Tform_mixer::connectDeckHandlers() {
                               trackPan,
                               trackFrequencia,
                               ManterTomA,
+                              PreEscutaA,
                               TrackBar1,
                               Label1,
                               Label3,
@@ -138,6 +139,7 @@ void Tform_mixer::connectDeckHandlers() {
                      TrackBar2,
                      TrackBar4,
                      ManterTomB,
+                     PreEscutaB,
                      TrackBar5,
                      Label23,
                      Label24,
@@ -186,6 +188,8 @@ void Tform_mixer::connectDeckHandlers() {
   FrequenciaPadro1->OnClick = handler(&Tform_mixer::FrequenciaPadro1Click);
   ManterTomA->OnClick = handler(&Tform_mixer::ManterTomAClick);
   ManterTomB->OnClick = handler(&Tform_mixer::ManterTomBClick);
+  PreEscutaA->OnClick = handler(&Tform_mixer::PreEscutaAClick);
+  PreEscutaB->OnClick = handler(&Tform_mixer::PreEscutaBClick);
   Label1->OnClick = handler(&Tform_mixer::Label1Click);
   Label23->OnClick = handler(&Tform_mixer::Label23Click);
 
@@ -272,6 +276,7 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
   selectOutputDevice(*deck.mixer);
   replaceChannel(deck.channel, new TDSMixerChannel(*deck.mixer, path));
   setKeyLock(deck);
+  applyCue(deck);
   limpa_grafico(deck.number);
   limpa_mixer(deck.number);
   const TDSMixerChannel& channel = *deck.channel;

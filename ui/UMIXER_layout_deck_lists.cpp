@@ -17,7 +17,7 @@ struct DeckList {
   const char* addCaption;
   Named<BitBtn> removeCurrent, removeAll, open, save;
   Named<PopupMenu> menu;
-  Named<MenuItem> play, pause, stop, separator, remove;
+  Named<MenuItem> play, pause, stop, separator, remove, cue;
 };
 
 void buildList(Tform_mixer& form, const DeckList& deck) {
@@ -58,6 +58,7 @@ void buildList(Tform_mixer& form, const DeckList& deck) {
   add_item(deck.remove, menu, QStringLiteral("Exclur"))->setShortcut(QKeySequence::Delete);
   deck.remove.field->setShortcutContext(Qt::WidgetShortcut);
   names->addAction(deck.remove.field);
+  add_item(deck.cue, menu, QStringLiteral("Pré-escuta"))->setCheckable(true);
   menu->AttachTo(*names);
 
   Panel* counter = place(deck.counter, new Panel, &form, deck.counterPlace);
@@ -89,7 +90,8 @@ void Tform_mixer::buildDeckLists() {
                             NAMED(Pause1),
                             NAMED(Stop1),
                             NAMED(N1),
-                            NAMED(Exclur1)});
+                            NAMED(Exclur1),
+                            NAMED(PreEscutaA)});
   buildList(*this, DeckList{NAMED(Panel16),
                             {552, 2, 234, 215},
                             NAMED(Panel14),
@@ -107,7 +109,8 @@ void Tform_mixer::buildDeckLists() {
                             NAMED(MenuItem2),
                             NAMED(MenuItem3),
                             NAMED(MenuItem4),
-                            NAMED(MenuItem5)});
+                            NAMED(MenuItem5),
+                            NAMED(PreEscutaB)});
 }
 
 }  // namespace turnova

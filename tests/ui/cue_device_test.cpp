@@ -74,6 +74,44 @@ TEST_F(CueDevice, WithNoneThePreviewPlaysInTheRoomAsBefore) {
   EXPECT_EQ(streamDevices(), (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}));
 }
 
+TEST_F(CueDevice, ACuedDeckIsInTheHeadphonesAtFullVolumeAndAnUncuedOneOnlyInTheRoom) {
+  fire(form->PopupMenu5->OnPopup, form->PopupMenu5);
+  EXPECT_FALSE(form->PreEscutaA->isEnabled());
+  form->CueMenu->Item(2)->trigger();
+  fire(form->PopupMenu5->OnPopup, form->PopupMenu5);
+  ASSERT_TRUE(form->PreEscutaA->isEnabled());
+  EXPECT_EQ(form->PreEscutaA->text(), QStringLiteral("Pré-escuta"));
+  form->PreEscutaA->trigger();
+  addAndLoad('A', tone("a.wav", 3000, 440));
+  addAndLoad('B', tone("b.wav", 3000, 660));
+  play('A');
+  play('B');
+  // The room hears deck A 20 dB down; the headphones hear it before its volume.
+  deckA().volume->setValue(-8000);
+  scheduler.advance(1000);
+
+  const VirtualSoundBackend::Recording* phones = nullptr;
+  int roomStreams = 0;
+  for (const auto& recording : outputs->Recordings()) {
+    if (recording.device == std::optional<std::string>("usb")) phones = &recording;
+    if (!recording.device) ++roomStreams;
+  }
+  ASSERT_NE(phones, nullptr);
+  EXPECT_EQ(roomStreams, 2);
+  const std::vector<std::int16_t> heard = heardSince(*phones, 0);
+  std::vector<std::int16_t> left;
+  for (std::size_t i = 2 * 22050; i < heard.size(); i += 2) left.push_back(heard[i]);
+  EXPECT_NEAR(test::ToneFrequency(left, 44100), 440.0, 2.0);
+  EXPECT_GT(peak(heard, 0), 0.45 * 32767);
+
+  // Taken out of the headphones, deck A leaves them silent.
+  form->PreEscutaA->trigger();
+  const std::size_t uncuedAt = phones->bytes.size() / 2;
+  scheduler.advance(500);
+  EXPECT_EQ(peak(heardSince(*phones, uncuedAt + 2 * 441), 0), 0);
+  EXPECT_TRUE(platform.errors.empty());
+}
+
 TEST_F(CueDevice, ANameTheDeviceListDoesNotHaveIsRefused) {
   EXPECT_FALSE(form->ChooseCueDevice("Nenhum"));
   EXPECT_FALSE(form->ChooseCueDevice("HDMI"));

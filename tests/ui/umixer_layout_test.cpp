@@ -182,8 +182,8 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
     const char* menu;
     QStringList captions;
   } menus[] = {
-      {"PopupMenu5", {"Play", "Pause", "Stop", "", "Exclur"}},
-      {"PopupMenu6", {"Play", "Pause", "Stop", "", "Exclur"}},
+      {"PopupMenu5", {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta"}},
+      {"PopupMenu6", {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta"}},
       {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out"}},
       {"PopupMenu4", {"Fade Padrão "}},
       {"PopupMenu3", {"Frequencia Padrão", "Manter tom"}},

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace turnova {
+
+class SecondaryBuffer;
+
+// Sends what one buffer plays to a buffer of the same format on another device (the DJ's
+// headphones), frame for frame and in step. The feeding buffer's audio thread copies the frames
+// its cursor passes, taken `lead` frames ahead of the cursor, into the other buffer's ring
+// `lead` frames ahead of where that one plays: the same frame is under both cursors at once. The
+// main thread keeps the distance steady by nudging the other buffer's frequency, so two devices,
+// each with a clock of its own, do not drift apart.
+class CueSend {
+ public:
+  // `target` must be stopped, hold silence and have its cursor at its start; it plays once the
+  // send is set on the feeding buffer.
+  CueSend(SecondaryBuffer& target, std::uint32_t leadFrames);
+
+  // Audio thread of the feeding buffer: its cursor moves from `cursor` by `frames` frames of its
+  // looping ring `ring` (`ringFrames` frames of `blockAlign` bytes).
+  void Feed(const std::uint8_t* ring, std::uint32_t ringFrames, std::uint32_t blockAlign,
+            std::uint32_t cursor, std::uint64_t frames);
+
+  // Main thread: the target plays at the feeding buffer's `frequency`, a little faster or slower
+  // while the frames fed are more or fewer than `lead` ahead of it.
+  void KeepInStep(std::uint32_t frequency);
+  std::uint32_t LeadFrames() const { return lead_; }
+
+ private:
+  SecondaryBuffer& target_;
+  const std::uint32_t lead_;
+  // Audio thread only: where the next frame fed goes in the target's ring.
+  std::uint32_t writeFrame_;
+  std::atomic<std::uint64_t> fed_{0};
+};
+
+}  // namespace turnova

@@ -1,0 +1,138 @@
+// A channel cued to the headphones: heard on their device as well, at full volume, in step with
+// its own device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/dsmixer.h"
+#include "engine/virtual_sound_backend.h"
+#include "engine/wave_file.h"
+#include "tests/engine/sound_test_support.h"
+
+namespace turnova {
+namespace {
+
+constexpr std::uint32_t kRate = 44100;
+
+// A room's device and the headphones', with a mixer on each.
+struct CueRig {
+  CueRig() {
+    room.SelectDevice(0);
+    phones.SelectDevice(1);
+  }
+  ~CueRig() {
+    room.FreeChannels();
+    phones.FreeChannels();
+  }
+
+  // A file of `silentMs` of silence and then a 440 Hz tone at half full scale up to `ms`.
+  std::string ToneAfterSilence(const std::string& name, std::uint32_t silentMs, std::uint32_t ms) {
+    std::vector<std::int16_t> samples(std::size_t{silentMs} * 441 / 10 * 2, 0);
+    const auto tone = SineFrames(440, kRate, (ms - silentMs) * 441 / 10, 2, 0.5);
+    samples.insert(samples.end(), tone.begin(), tone.end());
+    const std::string path = dir.File(name);
+    WriteWaveFile(path, PcmFormat(kRate, 2, 16), samples.data(), samples.size() * 2);
+    return path;
+  }
+
+  // What the device `id` heard: its left channel, and when the tone first sounded there, in
+  // virtual ms since the scheduler started.
+  const VirtualSoundBackend::Recording* Heard(const std::optional<std::string>& id) const {
+    for (const auto& recording : backend.Recordings()) {
+      if (recording.device == id) return &recording;
+    }
+    return nullptr;
+  }
+  static std::vector<std::int16_t> Left(const VirtualSoundBackend::Recording& recording) {
+    std::vector<std::int16_t> samples(recording.bytes.size() / 2);
+    std::memcpy(samples.data(), recording.bytes.data(), samples.size() * 2);
+    return ChannelOf(samples, recording.format.nChannels, 0);
+  }
+  static double OnsetMs(const VirtualSoundBackend::Recording& recording) {
+    const auto left = Left(recording);
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      if (std::abs(left[i]) > 1000) {
+        return static_cast<double>(recording.startMs) +
+               static_cast<double>(i) * 1000 / recording.format.nSamplesPerSec;
+      }
+    }
+    return -1;
+  }
+
+  // The mixers refuse to exist without the decoders.
+  bool decoders = (InitializeDecoders(), true);
+  test::TempDir dir;
+  VirtualScheduler scheduler;
+  VirtualSoundBackend backend{scheduler,
+                              {{std::nullopt, "Room", ""}, {std::string("phones"), "Phones", ""}}};
+  TDSMixer room{scheduler, backend};
+  TDSMixer phones{scheduler, backend};
+};
+
+TEST(Cue, ACuedChannelIsHeardInTheHeadphonesInStepAndAtFullVolume) {
+  struct Case {
+    std::uint32_t phonesRate;  // the headphones' device rate
+    std::uint32_t frequency;   // the channel's
+  };
+  for (const Case c : {Case{44100, 44100}, Case{48000, 44100}, Case{44100, 52920}}) {
+    SCOPED_TRACE(testing::Message() << c.phonesRate << " Hz phones, channel at " << c.frequency);
+    CueRig fresh;
+    fresh.phones.SetFrequency(c.phonesRate);
+    auto* channel = new TDSMixerChannel(fresh.room, fresh.ToneAfterSilence("t.wav", 1000, 6000));
+    channel->SetVolume(-2000);  // the room hears it 20 dB down
+    channel->SetCue(&fresh.phones);
+    channel->Play();
+    channel->SetFrequency(c.frequency);
+    fresh.scheduler.advance(4000);
+    const auto* roomHeard = fresh.Heard(std::nullopt);
+    const auto* phonesHeard = fresh.Heard(std::string("phones"));
+    ASSERT_NE(roomHeard, nullptr);
+    ASSERT_NE(phonesHeard, nullptr);
+    EXPECT_EQ(phonesHeard->format.nSamplesPerSec, c.phonesRate);
+    const double onset = 1000.0 * kRate / c.frequency;
+    EXPECT_NEAR(CueRig::OnsetMs(*roomHeard), onset, 2);
+    EXPECT_NEAR(CueRig::OnsetMs(*phonesHeard), CueRig::OnsetMs(*roomHeard), 10);
+    const auto phonesLeft = CueRig::Left(*phonesHeard);
+    const std::vector<std::int16_t> steady(
+        phonesLeft.begin() + static_cast<std::ptrdiff_t>(c.phonesRate * 2),
+        phonesLeft.begin() + static_cast<std::ptrdiff_t>(c.phonesRate * 3));
+    EXPECT_NEAR(ToneFrequency(steady, c.phonesRate), 440.0 * c.frequency / kRate, 2.0);
+    EXPECT_GT(Peak(steady), 0.45 * 32767);
+    EXPECT_LT(Peak(CueRig::Left(*roomHeard)), 0.06 * 32767);
+  }
+}
+
+TEST(Cue, PausedOrUncuedTheHeadphonesFallSilentAndAResumedCueIsInStepAgain) {
+  CueRig rig;
+  // The phones' samples from half a frame block after `from` bytes of their recording on.
+  const auto phonesAfter = [&](std::size_t from) {
+    const auto left = CueRig::Left(*rig.Heard(std::string("phones")));
+    return std::vector<std::int16_t>(
+        left.begin() + static_cast<std::ptrdiff_t>(std::min(left.size(), from / 4 + 441)),
+        left.end());
+  };
+  auto* channel = new TDSMixerChannel(rig.room, rig.ToneAfterSilence("t.wav", 0, 8000));
+  channel->SetCue(&rig.phones);
+  channel->Play();
+  rig.scheduler.advance(1000);
+  channel->Pause();
+  const std::size_t pausedAt = rig.Heard(std::string("phones"))->bytes.size();
+  rig.scheduler.advance(500);
+  EXPECT_EQ(Peak(phonesAfter(pausedAt)), 0);
+
+  // Auto Mix plays a playing deck again and again: the headphones go on as they were.
+  for (int i = 0; i < 10; ++i) {
+    channel->Play();
+    rig.scheduler.advance(50);
+  }
+  const std::size_t resumedAt = rig.Heard(std::string("phones"))->bytes.size();
+  EXPECT_GT(Peak(phonesAfter(resumedAt - 44100 * 4 / 4)), 0.45 * 32767);
+  channel->SetCue(nullptr);
+  const std::size_t uncuedAt = rig.Heard(std::string("phones"))->bytes.size();
+  rig.scheduler.advance(500);
+  EXPECT_EQ(Peak(phonesAfter(uncuedAt)), 0);
+  EXPECT_GT(Peak(CueRig::Left(*rig.Heard(std::nullopt))), 0.45 * 32767);
+}
+
+}  // namespace
+}  // namespace turnova
