@@ -1,6 +1,7 @@
 #include "engine/cue_send.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/secondary_buffer.h"
@@ -11,9 +12,11 @@ namespace {
 
 // How far the target's frequency may stray from the feeding one's to make up a difference:
 // far beyond two sound cards' drift, too little to be heard as a change of pitch.
-constexpr double kMostNudge = 0.005;
-// How long a difference takes to be made up.
-constexpr double kCatchUpSeconds = 2.0;
+constexpr double kMostNudge = 0.002;
+// How long a small difference takes to be made up.
+constexpr double kCatchUpSeconds = 10.0;
+// A larger one (two devices that started playing at different moments) is jumped over.
+constexpr double kJumpSeconds = 0.010;
 
 }  // namespace
 
@@ -45,10 +48,26 @@ void CueSend::Feed(const std::uint8_t* ring, std::uint32_t ringFrames, std::uint
 void CueSend::KeepInStep(std::uint32_t frequency) {
   std::uint64_t playedBytes = 0;
   target_.GetPlayedBytes(&playedBytes);
-  const double played = static_cast<double>(playedBytes / target_.BlockAlign());
-  const double ahead = static_cast<double>(fed_.load(std::memory_order_acquire)) + lead_ - played;
-  const double nudge =
-      std::clamp((ahead - lead_) / (kCatchUpSeconds * frequency), -kMostNudge, kMostNudge);
+  const std::int64_t played =
+      playedBase_ + static_cast<std::int64_t>(playedBytes / target_.BlockAlign());
+  const std::int64_t ahead =
+      static_cast<std::int64_t>(fed_.load(std::memory_order_acquire)) + lead_ - played;
+  const std::int64_t behind = ahead - lead_;
+  if (static_cast<double>(std::llabs(behind)) > kJumpSeconds * frequency) {
+    // The target's cursor jumps to where the frame fed `lead` ago is; its count of frames played
+    // starts again from there.
+    std::uint32_t cursorBytes = 0;
+    target_.GetCurrentPosition(&cursorBytes, nullptr);
+    const std::int64_t frames = target_.FrameCount();
+    const std::int64_t cursor = cursorBytes / target_.BlockAlign();
+    const std::int64_t moved = ((cursor + behind) % frames + frames) % frames;
+    target_.SetCurrentPosition(static_cast<std::uint32_t>(moved) * target_.BlockAlign());
+    playedBase_ = played + behind;
+    target_.SetFrequency(frequency);
+    return;
+  }
+  const double nudge = std::clamp(static_cast<double>(behind) / (kCatchUpSeconds * frequency),
+                                  -kMostNudge, kMostNudge);
   target_.SetFrequency(static_cast<std::uint32_t>(frequency * (1.0 + nudge)));
 }
 

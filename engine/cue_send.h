@@ -25,7 +25,8 @@ class CueSend {
             std::uint32_t cursor, std::uint64_t frames);
 
   // Main thread: the target plays at the feeding buffer's `frequency`, a little faster or slower
-  // while the frames fed are more or fewer than `lead` ahead of it.
+  // while the frames fed are a little more or fewer than `lead` ahead of it; when they are far
+  // more or fewer, its cursor jumps to the right place.
   void KeepInStep(std::uint32_t frequency);
   std::uint32_t LeadFrames() const { return lead_; }
 
@@ -35,6 +36,8 @@ class CueSend {
   // Audio thread only: where the next frame fed goes in the target's ring.
   std::uint32_t writeFrame_;
   std::atomic<std::uint64_t> fed_{0};
+  // Main thread: frames the target played before its cursor last jumped.
+  std::int64_t playedBase_ = 0;
 };
 
 }  // namespace turnova

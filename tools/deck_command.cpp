@@ -44,6 +44,8 @@ struct DeckOptions {
   bool deckA = true;
   std::string file;
   std::optional<long long> device;
+  // The headphones' device: the deck is heard there as well, its "Pré-escuta" ticked.
+  std::optional<long long> cueDevice;
   std::optional<long long> frequency;
   std::optional<long long> from;
   // Whether the device's underruns are printed at the end.
@@ -83,6 +85,14 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
   if (options.device) form.OutputDeviceIndex = static_cast<std::uint16_t>(*options.device);
   const DeckRecord& deck = form.deck(options.number());
   if (options.keyLock) deck.keyLock->trigger();
+  if (options.cueDevice) {
+    MenuItem* headphones = form.CueMenu != nullptr
+                               ? form.CueMenu->Item(static_cast<int>(*options.cueDevice) + 1)
+                               : nullptr;
+    if (headphones == nullptr) throw std::invalid_argument("no such --cue-device");
+    headphones->trigger();
+    deck.cue->trigger();
+  }
   deck.list->Add(name_text(options.file.substr(options.file.rfind('/') + 1)));
   deck.paths->AddPath(options.file);
   options.deckA ? form.ListBox1Click(&form) : form.ListBox2Click(&form);
@@ -196,8 +206,9 @@ int RunPlayer(const PlayerRun& player, const std::optional<std::string>& out) {
 }  // namespace
 
 int RunDeck(const std::vector<std::string>& args) {
-  const Arguments arguments(args, {"--deck", "--device", "--frequency", "--from", "--out"},
-                            {"--stats", "--key-lock"});
+  const Arguments arguments(
+      args, {"--deck", "--device", "--cue-device", "--frequency", "--from", "--out"},
+      {"--stats", "--key-lock"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   DeckOptions options;
   options.file = arguments.positional().front();
@@ -207,8 +218,8 @@ int RunDeck(const std::vector<std::string>& args) {
   options.stats = arguments.has("--stats");
   options.keyLock = arguments.has("--key-lock");
   for (const auto& [name, value] :
-       {std::pair{"--device", &options.device}, std::pair{"--frequency", &options.frequency},
-        std::pair{"--from", &options.from}}) {
+       {std::pair{"--device", &options.device}, std::pair{"--cue-device", &options.cueDevice},
+        std::pair{"--frequency", &options.frequency}, std::pair{"--from", &options.from}}) {
     if (arguments.has(name)) *value = arguments.integer(name, 0);
   }
   const PlayerRun player{[&](Tform_mixer& form, const TerminalPlatformServices& platform) {

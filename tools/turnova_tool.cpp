@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "       turnova-tool devices\n"
     "       turnova-tool play FILE [--device N] [--stats]\n"
     "       turnova-tool deck FILE [--deck A|B] [--device N] [--frequency F] [--from MS]\n"
-    "                         [--out OUT.wav] [--stats] [--key-lock]\n"
+    "                         [--cue-device N] [--out OUT.wav] [--stats] [--key-lock]\n"
     "       turnova-tool preview FILE [--device N] [--out OUT.wav]\n"
     "       turnova-tool mixer\n"
     "       turnova-tool automix LIST_A LIST_B --out MIX.EXT [--mix-time MS] [--crossfader P]\n"

@@ -18,8 +18,8 @@ extern char** environ;
 
 namespace turnova::test {
 
-MonitorRecording::MonitorRecording(const std::string& path) : path_(path) {
-  std::vector<std::string> args = {"parec",          "--device=turnova_test.monitor",
+MonitorRecording::MonitorRecording(const std::string& path, const std::string& sink) : path_(path) {
+  std::vector<std::string> args = {"parec",          "--device=" + sink + ".monitor",
                                    "--format=s16le", "--rate=44100",
                                    "--channels=2",   "--latency-msec=10",
                                    "--raw"};

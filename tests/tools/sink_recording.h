@@ -10,10 +10,11 @@
 
 namespace turnova::test {
 
-// parec recording the null sink's monitor as raw 16-bit stereo into a file until stopped.
+// parec recording a null sink's monitor (the test daemon's own sink unless another is named) as
+// raw 16-bit stereo into a file until stopped.
 class MonitorRecording {
  public:
-  explicit MonitorRecording(const std::string& path);
+  explicit MonitorRecording(const std::string& path, const std::string& sink = "turnova_test");
   ~MonitorRecording() { Stop(); }
   MonitorRecording(const MonitorRecording&) = delete;
   MonitorRecording& operator=(const MonitorRecording&) = delete;
