@@ -52,7 +52,7 @@ void Callback(benchmark::State& state) {
   if (state.range(0) == 1) {
     source = tap.Open(mix.mixer.Format());
     mix.mixer.SetTap(source.get());
-    tap.Listen(true);
+    tap.Listen(MasterTap::kRecorder, true);
   }
   std::vector<std::uint8_t> out(SoftwareMixer::kBlockFrames * 4);
   TapRing::Block block;
@@ -62,7 +62,7 @@ void Callback(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     if (source != nullptr && ++callbacks % 256 == 0) {
       state.PauseTiming();
-      while (source->Ring().Pop(block)) {
+      while (source->Ring(MasterTap::kRecorder).Pop(block)) {
       }
       state.ResumeTiming();
     }

@@ -17,8 +17,12 @@ namespace turnova {
 // in the sum was taken.
 class TapReader {
  public:
-  // Starts with what the tap hears from now on.
-  TapReader(MasterTap& tap, std::uint32_t rate);
+  // Starts with what the tap hears from now on, through the rings of `reader`
+  // (MasterTap::kRecorder or MasterTap::kBroadcaster).
+  TapReader(MasterTap& tap, std::size_t reader, std::uint32_t rate);
+
+  // Asks the tap to fill this reader's rings, or to stop.
+  void Listen(bool on) { tap_.Listen(reader_, on); }
 
   // Takes every block the tap holds into the sum; returns the frame up to which it is complete.
   std::uint64_t Read();
@@ -31,6 +35,7 @@ class TapReader {
   void ReadSource(TapSource& source);
 
   MasterTap& tap_;
+  const std::size_t reader_;
   const std::uint32_t rate_;
   StreamSum sum_;
   // Where each source's delivered sound ends, in the sum's frames.

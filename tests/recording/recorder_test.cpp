@@ -79,7 +79,7 @@ class Recording : public testing::Test {
     auto file = CreateSoundFile(dir.File(name), 44100, error);
     EXPECT_NE(file, nullptr) << error;
     auto recorder = std::make_unique<Recorder>(tap, std::move(file), 44100);
-    tap.Listen(true);
+    tap.Listen(MasterTap::kRecorder, true);
     return recorder;
   }
 
@@ -158,14 +158,14 @@ TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageAndTheMusicPlaysOn) {
   const auto written = disk->written;
   const auto closed = disk->closed;
   Recorder recorder(tap, std::move(disk), 44100);
-  tap.Listen(true);
+  tap.Listen(MasterTap::kRecorder, true);
   Deck a(backend, &tap, test::NoiseBytes(44100 * 4, 1));
   Play(recorder, 1500);
   ASSERT_TRUE(recorder.Failed());
   const auto failure = recorder.Failure();
   ASSERT_TRUE(failure.has_value());
   EXPECT_NE(failure->find("No space left on device"), std::string::npos) << *failure;
-  EXPECT_FALSE(tap.Listening());
+  EXPECT_FALSE(tap.Listening(MasterTap::kRecorder));
   Play(recorder, 1000);
   EXPECT_EQ(*written, 44100u);
   EXPECT_EQ(recorder.Stop(), failure);
@@ -180,7 +180,7 @@ TEST_F(Recording, ASecondRecordingHoldsOnlyWhatPlayedWhileItRan) {
   first->Stop();
   // The tap goes on taking sound no recorder reads, as a block the callback pushed while the
   // last recording stopped: none of it belongs to the next recording.
-  tap.Listen(true);
+  tap.Listen(MasterTap::kRecorder, true);
   scheduler.advance(2000);
   auto second = RecordTo("second.wav");
   Play(*second, 700);
