@@ -6,19 +6,21 @@
 
 namespace turnova {
 
-// The program's command line: `sorvelo-turnova [--record FILE] [LIST_A [LIST_B]]`, `--help`,
-// `--version`.
+// The program's command line: `sorvelo-turnova [--record FILE] [--broadcast URL]
+// [LIST_A [LIST_B]]`, `--help`, `--version`.
 
 // Answers --help (-h) and --version (-v) on standard output, before any window or connection to
 // a display exists; returns the exit status then, nothing when the program is to start.
 std::optional<int> answer_without_window(int argc, char** argv);
 
 // What argv asks for after Qt has taken its own options: the playlists, at most two, one for
-// each deck, and the file the set is recorded to from the start. An option nobody knows, or a
-// file that cannot be recorded, is reported on standard error; the exit status is returned then.
+// each deck, the file the set is recorded to and the Icecast address it is streamed to from the
+// start. An option nobody knows, a file that cannot be recorded or an address that is not one is
+// reported on standard error (the password masked); the exit status is returned then.
 struct StartOptions {
   std::vector<std::string> files;
   std::optional<std::string> record;
+  std::optional<std::string> broadcast;
   std::optional<int> exitStatus;
 };
 StartOptions start_options(int argc, char** argv);

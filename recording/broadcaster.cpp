@@ -45,7 +45,6 @@ void Broadcaster::Pump() {
   reader_.Sum().TakeUntil(reader_.Read(), frames_);
   // While the server is away, what plays is dropped: a stream is live or nothing.
   if (encoder_ == nullptr && !Connect()) return;
-  SendTitleIfNew();
   const std::uint64_t frames = frames_.size() / 2;
   if (!encoder_->Encode(frames_.data(), frames, bytes_)) {
     Lose("o codificador falhou");
@@ -56,6 +55,10 @@ void Broadcaster::Pump() {
     return;
   }
   sent_ += frames;
+  sentOnConnection_ += frames;
+  // A server takes a title only for a stream whose beginning it has read: Icecast drops one
+  // that comes with the stream's first bytes. A second of sound is well past that.
+  if (sentOnConnection_ >= reader_.Rate()) SendTitleIfNew();
 }
 
 bool Broadcaster::Connect() {
@@ -71,6 +74,7 @@ bool Broadcaster::Connect() {
     return false;
   }
   failures_ = 0;
+  sentOnConnection_ = 0;
   // A new connection is a new stream: its title is told again.
   sentTitle_.clear();
   state_ = State::kOnAir;

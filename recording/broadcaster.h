@@ -69,6 +69,8 @@ class Broadcaster {
   std::vector<std::uint8_t> bytes_;
   std::atomic<State> state_{State::kConnecting};
   std::atomic<std::uint64_t> sent_{0};
+  // Frames sent since the connection was made.
+  std::uint64_t sentOnConnection_ = 0;
   // Failed or lost connections in a row, and when the next try is due.
   std::uint32_t failures_ = 0;
   std::uint32_t retryAt_ = 0;

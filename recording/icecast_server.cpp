@@ -1,5 +1,6 @@
 #include <shout/shout.h>
 
+#include <csignal>
 #include <mutex>
 
 #include "recording/sndfile_encoding.h"
@@ -12,7 +13,12 @@ class IcecastServer : public StreamServer {
  public:
   explicit IcecastServer(const BroadcastAddress& address) : address_(address) {
     static std::once_flag initialized;
-    std::call_once(initialized, [] { shout_init(); });
+    std::call_once(initialized, [] {
+      shout_init();
+      // A server that goes away mid-send must fail the send (and be tried again), not end the
+      // program with SIGPIPE.
+      std::signal(SIGPIPE, SIG_IGN);
+    });
   }
   ~IcecastServer() override { Close(); }
 

@@ -41,6 +41,7 @@ void Tform_mixer::startMasterPanel() {
   }
   if (PopupMenu1->Count() > 0) PopupMenu1->Item(0)->setChecked(true);
   buildRecordingMenu();
+  buildBroadcastMenu();
 }
 
 void Tform_mixer::readCard() {

@@ -161,20 +161,25 @@ TEST_F(Broadcasting, AServerThatIsNotThereAtTheStartIsDownAndTriedUntilItIs) {
 TEST_F(Broadcasting, TellsTheServerEachNewTitleOnceAndAgainOnANewConnection) {
   PlayTone();
   auto broadcaster = BroadcastAs(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 6);
-  Play(*broadcaster, 500);
+  Play(*broadcaster, 2000);
   EXPECT_TRUE(log->titles.empty());
   broadcaster->SetTitle("Primeira faixa");
-  Play(*broadcaster, 500);
+  Play(*broadcaster, 2000);
   broadcaster->SetTitle("Primeira faixa");
-  Play(*broadcaster, 500);
+  Play(*broadcaster, 2000);
+  // Two titles before the stream's next bytes: the server hears of the later one.
   broadcaster->SetTitle("Segunda faixa");
-  Play(*broadcaster, 500);
-  EXPECT_EQ(log->titles, (std::vector<std::string>{"Primeira faixa", "Segunda faixa"}));
+  broadcaster->SetTitle("Terceira faixa");
+  Play(*broadcaster, 2000);
+  EXPECT_EQ(log->titles, (std::vector<std::string>{"Primeira faixa", "Terceira faixa"}));
   LoseTheServer(*broadcaster);
   log->up = true;
-  Play(*broadcaster, 1500);
+  Play(*broadcaster, 3000);
   EXPECT_EQ(log->titles,
-            (std::vector<std::string>{"Primeira faixa", "Segunda faixa", "Segunda faixa"}));
+            (std::vector<std::string>{"Primeira faixa", "Terceira faixa", "Terceira faixa"}));
+  // Icecast drops a title that comes with a stream's first bytes: the new connection's waits
+  // for a second of sound, the first tenth of which went with the connection.
+  EXPECT_EQ(log->titledAt.back() - log->tries.back(), 900u);
 }
 
 }  // namespace

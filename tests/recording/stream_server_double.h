@@ -19,6 +19,8 @@ struct ServerLog {
   // The bytes of each connection's stream.
   std::vector<std::vector<std::uint8_t>> streams;
   std::vector<std::string> titles;
+  // When each title came.
+  std::vector<std::uint32_t> titledAt;
 };
 
 // A server that takes a stream while `log->up` holds, and refuses or drops it while not.
@@ -37,8 +39,11 @@ class ServerDouble : public StreamServer {
     log_->streams.back().insert(log_->streams.back().end(), bytes, bytes + count);
     return true;
   }
+  // A title counts only for a stream the server has begun to receive.
   void SetTitle(const std::string& title) override {
-    if (open_) log_->titles.push_back(title);
+    if (!open_ || log_->streams.back().empty()) return;
+    log_->titles.push_back(title);
+    log_->titledAt.push_back(clock_.tickCount());
   }
   void Close() override { open_ = false; }
   std::string Error() const override { return "Socket error"; }
