@@ -187,7 +187,9 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
       {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out"}},
       {"PopupMenu4", {"Fade Padrão "}},
       {"PopupMenu3", {"Frequencia Padrão"}},
-      {"PopupMenu1", {"Virtual output", "", "Gravar mixagem...", "Parar gravação"}},
+      {"PopupMenu1",
+       {"Virtual output", "", "Gravar mixagem...", "Parar gravação", "Transmitir...",
+        "Parar transmissão"}},
   };
   for (const auto& expected : menus) {
     SCOPED_TRACE(expected.menu);
