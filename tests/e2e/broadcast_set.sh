@@ -88,7 +88,7 @@ wait_for_title() {
 # prints how many of its half seconds from the first second on hold the 440 Hz tone (a fitted
 # sine at the track's level, -6 dB, and little else), of six. Icecast gives an Ogg stream whose
 # title changed a new beginning (a chained stream), and a decoder joins the two with a jump that
-# spoils the half second it falls in.
+# spoils the half second it falls in, or two when it falls between them.
 listen() {
   timeout 30 ffmpeg -v error -y -i "http://127.0.0.1:$port/live.ogg" -t 4 -ac 2 -ar 44100 \
     -c:a pcm_s16le "$work/$1.wav"
@@ -129,7 +129,7 @@ wait_for_mount 15 || { echo "the mount never came: $(cat "$work/tool.err")"; exi
 wait_for_title 5 || fail "the stream's title is not the track's name: $(status_json)"
 toned=$(listen first)
 echo "from the server: the tone in $toned half seconds of six"
-[ "$toned" -ge 5 ] || fail "the stream is not the 440 Hz track"
+[ "$toned" -ge 4 ] || fail "the stream is not the 440 Hz track"
 
 stop_icecast
 sleep 2
@@ -140,7 +140,7 @@ if wait_for_mount 10; then
   wait_for_title 5 || fail "the stream came back without its title"
   toned=$(listen again)
   echo "from the server again: the tone in $toned half seconds of six"
-  [ "$toned" -ge 5 ] || fail "the stream came back without the track"
+  [ "$toned" -ge 4 ] || fail "the stream came back without the track"
 else
   fail "the stream did not come back within 10 s"
 fi
