@@ -9,7 +9,13 @@ namespace turnova {
 TapReader::TapReader(MasterTap& tap, std::size_t reader, std::uint32_t rate)
     : tap_(tap), reader_(reader), rate_(rate) {
   sum_.StartAtFirst();
-  // What an earlier reader left behind belongs to another recording.
+  // What the tap pushed while an earlier reader stopped belongs to that one.
+  Discard();
+}
+
+TapReader::~TapReader() { Discard(); }
+
+void TapReader::Discard() {
   for (const auto& source : tap_.Sources()) {
     while (source->Ring(reader_).Pop(block_)) {
     }

@@ -20,6 +20,10 @@ class TapReader {
   // Starts with what the tap hears from now on, through the rings of `reader`
   // (MasterTap::kRecorder or MasterTap::kBroadcaster).
   TapReader(MasterTap& tap, std::size_t reader, std::uint32_t rate);
+  // Leaves this reader's rings empty, so the sources of streams that ended can be forgotten.
+  ~TapReader();
+  TapReader(const TapReader&) = delete;
+  TapReader& operator=(const TapReader&) = delete;
 
   // Asks the tap to fill this reader's rings, or to stop.
   void Listen(bool on) { tap_.Listen(reader_, on); }
@@ -33,6 +37,7 @@ class TapReader {
 
  private:
   void ReadSource(TapSource& source);
+  void Discard();
 
   MasterTap& tap_;
   const std::size_t reader_;

@@ -191,6 +191,22 @@ TEST_F(Recording, ASecondRecordingHoldsOnlyWhatPlayedWhileItRan) {
   EXPECT_EQ(std::memcmp(recorded.data(), heard.data() + 44100 * 5 / 2 * 4, recorded.size() * 2), 0);
 }
 
+TEST_F(Recording, AFinishedRecordingLeavesNothingInTheTapToKeepEndedStreamsAlive) {
+  Deck a(backend, &tap, test::NoiseBytes(44100 * 4, 1));
+  auto recorder = RecordTo("set.wav");
+  Play(*recorder, 500);
+  recorder->Stop();
+  // Blocks the callback pushed while the recording stopped, then the stream ends for good.
+  tap.Listen(MasterTap::kRecorder, true);
+  scheduler.advance(300);
+  tap.Listen(MasterTap::kRecorder, false);
+  ASSERT_EQ(a.device.Interface().RestartStream(), DS_OK);
+  recorder = nullptr;
+  const auto sources = tap.Sources();
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_FALSE(sources[0]->Closed());
+}
+
 // A real file on a disk that fills up: a child process whose files may not grow past 200 kB.
 TEST_F(Recording, AFileThatCannotGrowKeepsWhatWasWrittenReadable) {
   const auto noise = test::NoiseBytes(44100 * 4, 1);
