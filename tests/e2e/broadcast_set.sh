@@ -46,12 +46,18 @@ write_icecast_config() {
 XML
 }
 
-status_json() { curl -s --max-time 2 "http://127.0.0.1:$port/status-json.xsl" || true; }
+# status_json: the server's status page, or nothing while it is not up.
+status_json() {
+  python3 -c 'import sys, urllib.request
+print(urllib.request.urlopen(sys.argv[1], timeout=2).read().decode())' \
+    "http://127.0.0.1:$port/status-json.xsl" 2>/dev/null || true
+}
 
 start_icecast() {
   icecast2 -c "$work/icecast/icecast.xml" >"$work/icecast/out.log" 2>&1 &
   ICECAST_PID=$!
-  for _ in $(seq 100); do
+  local until=$((SECONDS + 10))
+  while [ "$SECONDS" -lt "$until" ]; do
     [ -n "$(status_json)" ] && return 0
     sleep 0.1
   done
@@ -67,7 +73,8 @@ stop_icecast() {
 
 # wait_for_mount SECONDS: waits until the server lists the mount, or fails after SECONDS.
 wait_for_mount() {
-  for _ in $(seq $(($1 * 10))); do
+  local until=$((SECONDS + $1))
+  while [ "$SECONDS" -lt "$until" ]; do
     status_json | grep -q '"listenurl":"[^"]*/live.ogg"' && return 0
     sleep 0.1
   done
@@ -77,7 +84,8 @@ wait_for_mount() {
 # wait_for_title SECONDS: waits until the server shows the track's name as the stream's title,
 # or fails after SECONDS.
 wait_for_title() {
-  for _ in $(seq $(($1 * 10))); do
+  local until=$((SECONDS + $1))
+  while [ "$SECONDS" -lt "$until" ]; do
     status_json | grep -q '"title":"tone.wav"' && return 0
     sleep 0.1
   done
