@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "app/application.h"
+#include "recording/broadcast_address.h"
 #include "recording/sound_file.h"
 
 namespace turnova {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: sorvelo-turnova [--record FILE] [--cue-device NAME] [LIST_A [LIST_B]]\n"
+    "usage: sorvelo-turnova [--record FILE] [--broadcast URL] [--cue-device NAME]\n"
+    "                       [LIST_A [LIST_B]]\n"
     "       sorvelo-turnova --help | --version\n"
     "Opens the playlist files LIST_A and LIST_B (.ipk, .m3u or .m3u8) into deck A and deck B.\n"
     "--record FILE records what the decks play from the start, as WAV, FLAC, Ogg Vorbis or MP3\n"
     "by the extension of FILE (.wav, .flac, .ogg, .mp3).\n"
+    "--broadcast icecast://USER:PASSWORD@HOST:PORT/MOUNT streams what the decks play to an\n"
+    "Icecast server, as Ogg Vorbis (MOUNT ending .ogg) or MP3 (.mp3). Leave PASSWORD out of the\n"
+    "URL to take it from the environment variable TURNOVA_BROADCAST_PASSWORD.\n"
     "--cue-device NAME plays the preview on the headphones' device NAME, as turnova-tool\n"
     "devices lists it, instead of in the room.\n";
 
@@ -50,6 +56,8 @@ StartOptions start_options(int argc, char** argv) {
       start.record = argv[++i];
     } else if (std::strcmp(argv[i], "--cue-device") == 0 && i + 1 < argc) {
       start.cueDevice = argv[++i];
+    } else if (std::strcmp(argv[i], "--broadcast") == 0 && i + 1 < argc) {
+      start.broadcast = argv[++i];
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::fprintf(stderr, "sorvelo-turnova: unknown option '%s'\n%s", argv[i], kUsage);
       start.exitStatus = kUsageError;
@@ -58,10 +66,18 @@ StartOptions start_options(int argc, char** argv) {
       files.emplace_back(argv[i]);
     }
   }
-  // Nothing plays before the recording is known to be possible.
+  // Nothing plays before the recording and the broadcast are known to be possible.
   if (start.record) {
     if (const std::optional<std::string> problem = RecordingPathProblem(*start.record)) {
       std::fprintf(stderr, "sorvelo-turnova: %s\n", problem->c_str());
+      start.exitStatus = kUsageError;
+      return start;
+    }
+  }
+  if (start.broadcast) {
+    std::string error;
+    if (!ParseBroadcastAddress(*start.broadcast, std::getenv(kBroadcastPasswordVariable), error)) {
+      std::fprintf(stderr, "sorvelo-turnova: %s\n", error.c_str());
       start.exitStatus = kUsageError;
       return start;
     }

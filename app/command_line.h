@@ -6,7 +6,8 @@
 
 namespace turnova {
 
-// The program's command line: `sorvelo-turnova [--record FILE] [--cue-device NAME]
+// The program's command line: `sorvelo-turnova [--record FILE] [--broadcast URL]
+// [--cue-device NAME]
 // [LIST_A [LIST_B]]`, `--help`, `--version`.
 
 // Answers --help (-h) and --version (-v) on standard output, before any window or connection to
@@ -14,12 +15,14 @@ namespace turnova {
 std::optional<int> answer_without_window(int argc, char** argv);
 
 // What argv asks for after Qt has taken its own options: the playlists, at most two, one for
-// each deck, the file the set is recorded to from the start and the headphones' device. An option
-// nobody knows, or a file that cannot be recorded, is reported on standard error; the exit status
+// each deck, the file the set is recorded to and the Icecast address it is streamed to from the
+// start, and the headphones' device. An option nobody knows, a file that cannot be recorded or an
+// address that is not one is reported on standard error (the password masked); the exit status
 // is returned then.
 struct StartOptions {
   std::vector<std::string> files;
   std::optional<std::string> record;
+  std::optional<std::string> broadcast;
   std::optional<std::string> cueDevice;
   std::optional<int> exitStatus;
 };

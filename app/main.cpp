@@ -27,7 +27,8 @@ int main(int argc, char* argv[]) {
   if (const std::optional<int> answered = answer_without_window(argc, argv)) return *answered;
   QApplication application(argc, argv);
   // Qt has taken its own options out of argv by now; what is left names the playlists, taken as
-  // the bytes given so that a name that is not UTF-8 still opens, and the recording.
+  // the bytes given so that a name that is not UTF-8 still opens, the recording and the
+  // broadcast.
   const StartOptions start = start_options(argc, argv);
   if (start.exitStatus) return *start.exitStatus;
   set_up_application();
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
   }
   mixer->show();
   if (start.record && !mixer->StartRecording(*start.record)) return EXIT_FAILURE;
+  if (start.broadcast && !mixer->StartBroadcast(*start.broadcast)) return EXIT_FAILURE;
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons
   // would.
   mixer->OpenStartPlaylists(start.files);

@@ -1,7 +1,8 @@
-// What recording costs: the master tap inside the audio callback, against the mix it copies, and
-// each file format's writer per second of sound.
+// What recording costs: the master tap inside the audio callback, against the mix it copies,
+// each file format's writer per second of sound, and a broadcast's encoders in memory.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "engine/software_mixer.h"
 #include "engine/wave_file.h"
 #include "recording/sound_file.h"
+#include "recording/stream_encoder.h"
 
 namespace turnova::bench {
 
@@ -52,7 +54,7 @@ void Callback(benchmark::State& state) {
   if (state.range(0) == 1) {
     source = tap.Open(mix.mixer.Format());
     mix.mixer.SetTap(source.get());
-    tap.Listen(true);
+    tap.Listen(MasterTap::kRecorder, true);
   }
   std::vector<std::uint8_t> out(SoftwareMixer::kBlockFrames * 4);
   TapRing::Block block;
@@ -62,7 +64,7 @@ void Callback(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
     if (source != nullptr && ++callbacks % 256 == 0) {
       state.PauseTiming();
-      while (source->Ring().Pop(block)) {
+      while (source->Ring(MasterTap::kRecorder).Pop(block)) {
       }
       state.ResumeTiming();
     }
@@ -71,9 +73,8 @@ void Callback(benchmark::State& state) {
 }
 BENCHMARK(Callback)->ArgName("tap")->Arg(0)->Arg(1);
 
-// Writing music-like sound (two tones and some noise) to each format; realtime is seconds of
-// sound written per second of CPU time.
-void Write(benchmark::State& state, const char* extension) {
+// One second of music-like sound: two tones and some noise.
+std::vector<std::int16_t> MusicSecond() {
   std::vector<std::int16_t> second(kRate * 2);
   std::mt19937 random(2);
   std::normal_distribution<double> noise(0, 800);
@@ -83,6 +84,13 @@ void Write(benchmark::State& state, const char* extension) {
     second[2 * i] = static_cast<std::int16_t>(value + noise(random));
     second[2 * i + 1] = static_cast<std::int16_t>(value * 0.8 + noise(random));
   }
+  return second;
+}
+
+// Writing music-like sound to each format; realtime is seconds of sound written per second of
+// CPU time.
+void Write(benchmark::State& state, const char* extension) {
+  const std::vector<std::int16_t> second = MusicSecond();
   const std::string path =
       (std::filesystem::temp_directory_path() / (std::string("turnova-bench") + extension))
           .string();
@@ -102,6 +110,34 @@ BENCHMARK_CAPTURE(Write, wav, ".wav")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Write, flac, ".flac")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Write, ogg_q6, ".ogg")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Write, mp3_192k, ".mp3")->Unit(benchmark::kMillisecond);
+
+// Encoding a broadcast's stream in memory, as its writer thread does, at the default qualities,
+// a tenth of a second at a time; realtime as above.
+void Stream(benchmark::State& state, const char* extension) {
+  const std::vector<std::int16_t> second = MusicSecond();
+  const int format = SndfileFormatFor(extension);
+  std::string error;
+  auto encoder = StreamEncoder::Create(format, kRate, DefaultEncodingQuality(format), error);
+  if (encoder == nullptr) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::size_t sent = 0;
+  for (auto _ : state) {
+    for (std::uint32_t tenth = 0; tenth < 10; ++tenth) {
+      encoder->Encode(second.data() + tenth * kRate / 10 * 2, kRate / 10, bytes);
+      sent += bytes.size();
+    }
+  }
+  state.counters["realtime"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["kbit/s"] =
+      static_cast<double>(sent) * 8 / 1000 /
+      static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+}
+BENCHMARK_CAPTURE(Stream, ogg_q6, ".ogg")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Stream, mp3_192k, ".mp3")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

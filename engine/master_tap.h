@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -15,14 +16,18 @@ namespace turnova {
 // What one output stream hands its device, as the audio callback renders it.
 class TapSource {
  public:
+  // Each of the tap's readers has a ring of its own, so one never takes what another reads.
+  static constexpr std::size_t kReaders = 2;
+  using Listening = std::array<std::atomic<bool>, kReaders>;
+
   TapSource(const WAVEFORMATEX& format, std::uint64_t startMs, std::size_t ringBytes,
-            const std::atomic<bool>& active);
+            const Listening& listening);
 
   const WAVEFORMATEX& Format() const { return format_; }
   // When the stream started, on the tap's clock.
   std::uint64_t StartMs() const { return startMs_; }
 
-  // Audio thread: the stream played these frames. They go to the ring while the tap listens.
+  // Audio thread: the stream played these frames. They go to the ring of each reader listening.
   void Feed(const void* bytes, std::uint32_t frames);
   // Audio thread: the stream played frames that were not worked out.
   void Skip(std::uint32_t frames) { played_ += frames; }
@@ -30,21 +35,24 @@ class TapSource {
   // Main thread: the stream is gone; what it left in the ring is still read.
   void Close() { closed_.store(true, std::memory_order_release); }
   bool Closed() const { return closed_.load(std::memory_order_acquire); }
-  TapRing& Ring() { return ring_; }
+  TapRing& Ring(std::size_t reader) { return *rings_[reader]; }
+  bool Empty() const;
+  std::uint64_t DroppedBlocks() const;
 
  private:
   const WAVEFORMATEX format_;
   const std::uint64_t startMs_;
-  const std::atomic<bool>& active_;
-  TapRing ring_;
+  const Listening& listening_;
+  std::array<std::unique_ptr<TapRing>, kReaders> rings_;
   // Frames played since the stream started; only the audio thread touches it.
   std::uint64_t played_ = 0;
   std::atomic<bool> closed_{false};
 };
 
 // The master output as the mixer plays it: every stream of the devices the decks play on feeds
-// a source of its own, and one reader (the recorder's thread) takes what they played. The tap
-// only listens while a reader asks it to, so no ring fills up unread.
+// a source of its own, and each reader (the recorder's thread, the broadcaster's) takes what
+// they played from rings of its own. The tap only fills a reader's rings while that reader asks
+// it to, so no ring fills up unread.
 class MasterTap {
  public:
   // `clockMs` reads the time that places the streams' starts against each other.
@@ -57,19 +65,27 @@ class MasterTap {
   // Main thread: a stream of `format` starts now.
   std::shared_ptr<TapSource> Open(const WAVEFORMATEX& format);
 
-  void Listen(bool on) { active_.store(on, std::memory_order_release); }
-  bool Listening() const { return active_.load(std::memory_order_acquire); }
+  // The readers, by the index of their rings.
+  static constexpr std::size_t kRecorder = 0;
+  static constexpr std::size_t kBroadcaster = 1;
+
+  void Listen(std::size_t reader, bool on) {
+    listening_[reader].store(on, std::memory_order_release);
+  }
+  bool Listening(std::size_t reader) const {
+    return listening_[reader].load(std::memory_order_acquire);
+  }
 
   // Reader: every source that is open or still holds sound, in the order they opened; closed
   // sources that were read out are forgotten.
   std::vector<std::shared_ptr<TapSource>> Sources();
-  // Blocks dropped because the reader was behind, over every source so far.
+  // Blocks dropped because a reader was behind, over every source and reader so far.
   std::uint64_t DroppedBlocks();
 
  private:
   std::function<std::uint64_t()> clockMs_;
   const std::size_t ringBytes_;
-  std::atomic<bool> active_{false};
+  TapSource::Listening listening_{};
   std::mutex mutex_;
   std::vector<std::shared_ptr<TapSource>> sources_;
   std::uint64_t droppedByForgotten_ = 0;

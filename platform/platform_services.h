@@ -14,6 +14,20 @@ struct FileDialogOptions {
   std::string defaultExtension;
 };
 
+// What the broadcast dialog asks for: where the set is streamed, the encoder's quality, and
+// whether the password is to be remembered.
+struct BroadcastFields {
+  std::string host = "localhost";
+  int port = 8000;
+  // ".ogg" streams Ogg Vorbis, ".mp3" MP3.
+  std::string mount = "/live.ogg";
+  std::string user = "source";
+  std::string password;
+  // A Vorbis quality 0..10 for Ogg, kbit/s for MP3.
+  int quality = 6;
+  bool rememberPassword = false;
+};
+
 struct TimeOfDay {
   int hours = 0;
   int minutes = 0;
@@ -21,7 +35,8 @@ struct TimeOfDay {
 };
 
 // The desktop services the program uses: message boxes, dialogs, the beep, the web browser,
-// the file system's existence test, the clock on the wall and the default error display.
+// the file system's existence test, the clock on the wall, the user's remembered settings and
+// the default error display.
 class PlatformServices {
  public:
   virtual ~PlatformServices() = default;
@@ -37,6 +52,9 @@ class PlatformServices {
   // asking; the caller does both.
   virtual std::optional<std::string> openFileDialog(const FileDialogOptions& options) = 0;
   virtual std::optional<std::string> saveFileDialog(const FileDialogOptions& options) = 0;
+  // The broadcast dialog, filled in with `fields`: what the user accepted, or nothing when they
+  // cancelled.
+  virtual std::optional<BroadcastFields> broadcastDialog(const BroadcastFields& fields) = 0;
   virtual bool fileExists(const std::string& path) = 0;
   virtual TimeOfDay timeOfDay() = 0;
   // The directory of the running executable, without a trailing "/".
@@ -44,6 +62,11 @@ class PlatformServices {
   // The user's music folder (the desktop's standard music location, else the home folder),
   // without a trailing "/".
   virtual std::string musicDirectory() = 0;
+  // The user's settings, kept from one run to the next by key ("broadcast/host"): a key's text,
+  // or nothing when it was never set or was removed.
+  virtual std::optional<std::string> setting(const std::string& key) = 0;
+  virtual void setSetting(const std::string& key, const std::string& value) = 0;
+  virtual void removeSetting(const std::string& key) = 0;
   // Shows an error that escaped an event handler; the program goes on afterwards.
   virtual void showError(const std::string& text) = 0;
 };

@@ -1,16 +1,18 @@
 #include "platform/qt_platform_services.h"
 
-#include "platform/music_directory.h"
-
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTime>
 #include <QUrl>
 #include <filesystem>
+
+#include "platform/broadcast_dialog.h"
+#include "platform/music_directory.h"
 
 namespace turnova {
 namespace {
@@ -36,6 +38,11 @@ std::optional<std::string> runFileDialog(const FileDialogOptions& options,
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
   return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+}
+
+// The user's settings file (~/.config/Sorvelo/Turnova.conf).
+std::unique_ptr<QSettings> userSettings() {
+  return std::make_unique<QSettings>(QStringLiteral("Sorvelo"), QStringLiteral("Turnova"));
 }
 
 }  // namespace
@@ -68,6 +75,30 @@ std::optional<std::string> QtPlatformServices::openFileDialog(const FileDialogOp
 
 std::optional<std::string> QtPlatformServices::saveFileDialog(const FileDialogOptions& options) {
   return runFileDialog(options, QFileDialog::AcceptSave);
+}
+
+std::optional<BroadcastFields> QtPlatformServices::broadcastDialog(const BroadcastFields& fields) {
+  BroadcastDialog dialog(fields, QApplication::activeWindow());
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.Fields();
+}
+
+std::optional<std::string> QtPlatformServices::setting(const std::string& key) {
+  const QVariant value = userSettings()->value(fromUtf8(key));
+  if (!value.isValid()) return std::nullopt;
+  return value.toString().toStdString();
+}
+
+void QtPlatformServices::setSetting(const std::string& key, const std::string& value) {
+  const auto settings = userSettings();
+  settings->setValue(fromUtf8(key), fromUtf8(value));
+  settings->sync();
+  // A remembered password stands in the file: only its owner reads it.
+  QFile::setPermissions(settings->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void QtPlatformServices::removeSetting(const std::string& key) {
+  userSettings()->remove(fromUtf8(key));
 }
 
 bool QtPlatformServices::fileExists(const std::string& path) {

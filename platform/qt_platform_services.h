@@ -20,10 +20,14 @@ class QtPlatformServices : public PlatformServices {
   void openUrl(const std::string& url) override;
   std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
   std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+  std::optional<BroadcastFields> broadcastDialog(const BroadcastFields& fields) override;
   bool fileExists(const std::string& path) override;
   TimeOfDay timeOfDay() override;
   std::string programDirectory() override;
   std::string musicDirectory() override;
+  std::optional<std::string> setting(const std::string& key) override;
+  void setSetting(const std::string& key, const std::string& value) override;
+  void removeSetting(const std::string& key) override;
   void showError(const std::string& text) override;
 
  private:

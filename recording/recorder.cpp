@@ -13,12 +13,12 @@ constexpr std::chrono::milliseconds kPumpInterval{100};
 }  // namespace
 
 Recorder::Recorder(MasterTap& tap, std::unique_ptr<SoundFileSink> file, std::uint32_t rate)
-    : tap_(tap), file_(std::move(file)), reader_(tap, rate) {}
+    : file_(std::move(file)), reader_(tap, MasterTap::kRecorder, rate) {}
 
 Recorder::~Recorder() { Stop(); }
 
 void Recorder::Start() {
-  tap_.Listen(true);
+  reader_.Listen(true);
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -58,7 +58,7 @@ void Recorder::WriteUntil(std::uint64_t frame) {
 void Recorder::Fail(const std::string& reason) {
   failed_ = true;
   // Nothing more is taken, so the tap stops listening; the music plays on.
-  tap_.Listen(false);
+  reader_.Listen(false);
   std::lock_guard lock(mutex_);
   failure_ = "A gravação parou: " + reason + ". O que foi gravado até aqui foi mantido.";
 }
@@ -71,7 +71,7 @@ std::optional<std::string> Recorder::Stop() {
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
-    tap_.Listen(false);
+    reader_.Listen(false);
     WriteUntil(reader_.ReadAll());
     if (!file_->Close() && !failed_) Fail(file_->Error());
   }

@@ -46,7 +46,6 @@ class Recorder {
   void Fail(const std::string& reason);
   void Run();
 
-  MasterTap& tap_;
   std::unique_ptr<SoundFileSink> file_;
   TapReader reader_;
   std::vector<std::int16_t> out_;

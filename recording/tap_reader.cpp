@@ -6,11 +6,18 @@
 
 namespace turnova {
 
-TapReader::TapReader(MasterTap& tap, std::uint32_t rate) : tap_(tap), rate_(rate) {
+TapReader::TapReader(MasterTap& tap, std::size_t reader, std::uint32_t rate)
+    : tap_(tap), reader_(reader), rate_(rate) {
   sum_.StartAtFirst();
-  // What an earlier reader left behind belongs to another recording.
+  // What the tap pushed while an earlier reader stopped belongs to that one.
+  Discard();
+}
+
+TapReader::~TapReader() { Discard(); }
+
+void TapReader::Discard() {
   for (const auto& source : tap_.Sources()) {
-    while (source->Ring().Pop(block_)) {
+    while (source->Ring(reader_).Pop(block_)) {
     }
   }
 }
@@ -18,7 +25,7 @@ TapReader::TapReader(MasterTap& tap, std::uint32_t rate) : tap_(tap), rate_(rate
 void TapReader::ReadSource(TapSource& source) {
   const WAVEFORMATEX& format = source.Format();
   const std::uint64_t start = source.StartMs() * rate_ / 1000;
-  while (source.Ring().Pop(block_)) {
+  while (source.Ring(reader_).Pop(block_)) {
     if (format.nSamplesPerSec != rate_) continue;
     const std::size_t frames = block_.bytes.size() / format.nBlockAlign;
     stereo_.resize(frames * 2);

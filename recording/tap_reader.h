@@ -17,8 +17,16 @@ namespace turnova {
 // in the sum was taken.
 class TapReader {
  public:
-  // Starts with what the tap hears from now on.
-  TapReader(MasterTap& tap, std::uint32_t rate);
+  // Starts with what the tap hears from now on, through the rings of `reader`
+  // (MasterTap::kRecorder or MasterTap::kBroadcaster).
+  TapReader(MasterTap& tap, std::size_t reader, std::uint32_t rate);
+  // Leaves this reader's rings empty, so the sources of streams that ended can be forgotten.
+  ~TapReader();
+  TapReader(const TapReader&) = delete;
+  TapReader& operator=(const TapReader&) = delete;
+
+  // Asks the tap to fill this reader's rings, or to stop.
+  void Listen(bool on) { tap_.Listen(reader_, on); }
 
   // Takes every block the tap holds into the sum; returns the frame up to which it is complete.
   std::uint64_t Read();
@@ -29,8 +37,10 @@ class TapReader {
 
  private:
   void ReadSource(TapSource& source);
+  void Discard();
 
   MasterTap& tap_;
+  const std::size_t reader_;
   const std::uint32_t rate_;
   StreamSum sum_;
   // Where each source's delivered sound ends, in the sum's frames.

@@ -52,6 +52,9 @@ struct DeckOptions {
   bool stats = false;
   // Whether the deck's "Manter tom" is ticked before the track is loaded.
   bool keyLock = false;
+  // The Icecast address the deck's sound is streamed to, and the encoder's quality.
+  std::optional<std::string> broadcast;
+  std::optional<long long> quality;
 
   // The deck's number in the window: 1 for deck A, 2 for deck B.
   int number() const { return deckA ? 1 : 2; }
@@ -83,6 +86,12 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
   form.CheckBox2->setChecked(false);
   form.CheckBox2Click(&form);
   if (options.device) form.OutputDeviceIndex = static_cast<std::uint16_t>(*options.device);
+  if (options.broadcast) {
+    const std::optional<int> quality =
+        options.quality ? std::optional<int>(static_cast<int>(*options.quality)) : std::nullopt;
+    form.StartBroadcast(*options.broadcast, quality);
+    platform.FailOnShown();
+  }
   const DeckRecord& deck = form.deck(options.number());
   if (options.keyLock) deck.keyLock->trigger();
   if (options.cueDevice) {
@@ -170,6 +179,25 @@ int RenderPlayer(const PlayerRun& player, const std::string& out) {
   return 0;
 }
 
+// Tells standard error each time a broadcast goes on air or down, once per change.
+class BroadcastReport {
+ public:
+  void Update(Tform_mixer& form) {
+    const Broadcaster* broadcaster = form.CurrentBroadcast();
+    if (broadcaster == nullptr) return;
+    const Broadcaster::State state = broadcaster->CurrentState();
+    if (state == state_) return;
+    state_ = state;
+    if (state == Broadcaster::State::kOnAir) std::fprintf(stderr, "broadcast: on air\n");
+    if (state == Broadcaster::State::kDown) {
+      std::fprintf(stderr, "broadcast: down (%s)\n", broadcaster->DownReason().c_str());
+    }
+  }
+
+ private:
+  Broadcaster::State state_ = Broadcaster::State::kConnecting;
+};
+
 int PlayPlayer(const PlayerRun& player) {
   QtScheduler scheduler;
   PortAudioBackend sound;
@@ -180,7 +208,9 @@ int PlayPlayer(const PlayerRun& player) {
       new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, clips});
   player.start(*form, platform);
   QTimer watch;
+  BroadcastReport broadcast;
   QObject::connect(&watch, &QTimer::timeout, [&] {
+    broadcast.Update(*form);
     if (!platform.shown.empty()) {
       watch.stop();
       QApplication::exit(1);
@@ -207,7 +237,9 @@ int RunPlayer(const PlayerRun& player, const std::optional<std::string>& out) {
 
 int RunDeck(const std::vector<std::string>& args) {
   const Arguments arguments(
-      args, {"--deck", "--device", "--cue-device", "--frequency", "--from", "--out"},
+      args,
+      {"--deck", "--device", "--cue-device", "--frequency", "--from", "--out", "--broadcast",
+       "--quality"},
       {"--stats", "--key-lock"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   DeckOptions options;
@@ -219,8 +251,13 @@ int RunDeck(const std::vector<std::string>& args) {
   options.keyLock = arguments.has("--key-lock");
   for (const auto& [name, value] :
        {std::pair{"--device", &options.device}, std::pair{"--cue-device", &options.cueDevice},
-        std::pair{"--frequency", &options.frequency}, std::pair{"--from", &options.from}}) {
+        std::pair{"--frequency", &options.frequency}, std::pair{"--from", &options.from},
+        std::pair{"--quality", &options.quality}}) {
     if (arguments.has(name)) *value = arguments.integer(name, 0);
+  }
+  options.broadcast = arguments.text("--broadcast");
+  if (options.broadcast && arguments.has("--out")) {
+    throw std::invalid_argument("--broadcast streams what the sound system plays, not --out");
   }
   const PlayerRun player{[&](Tform_mixer& form, const TerminalPlatformServices& platform) {
                            StartDeck(form, options, platform);

@@ -23,6 +23,12 @@ std::optional<std::string> TerminalPlatformServices::saveFileDialog(const FileDi
   return std::nullopt;
 }
 
+std::optional<std::string> TerminalPlatformServices::setting(const std::string& key) {
+  const auto found = settings_.find(key);
+  if (found == settings_.end()) return std::nullopt;
+  return found->second;
+}
+
 bool TerminalPlatformServices::fileExists(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);

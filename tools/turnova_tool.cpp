@@ -23,6 +23,7 @@ constexpr const char* kUsage =
     "       turnova-tool play FILE [--device N] [--stats]\n"
     "       turnova-tool deck FILE [--deck A|B] [--device N] [--frequency F] [--from MS]\n"
     "                         [--cue-device N] [--out OUT.wav] [--stats] [--key-lock]\n"
+    "                         [--broadcast icecast://USER:PASSWORD@HOST:PORT/MOUNT [--quality Q]]\n"
     "       turnova-tool preview FILE [--device N] [--out OUT.wav]\n"
     "       turnova-tool mixer\n"
     "       turnova-tool automix LIST_A LIST_B --out MIX.EXT [--mix-time MS] [--crossfader P]\n"

@@ -140,8 +140,9 @@ void Tform_mixer::FormClose(QObject*, CloseAction& Action) {
   }
   // Tracks the players held before, already stopped.
   releaseReplacedChannels();
-  // What was played up to here is in the file, which is finished properly.
+  // What was played up to here is in the file, which is finished properly, and the stream ends.
   StopRecording();
+  StopBroadcast();
 }
 
 void Tform_mixer::closeEvent(QCloseEvent* event) {

@@ -14,7 +14,10 @@
 #include "library/catalog.h"
 #include "library/directory_list.h"
 #include "library/file_list.h"
+#include "platform/platform_services.h"
+#include "platform/system_clock.h"
 #include "platform/timer.h"
+#include "recording/broadcaster.h"
 #include "recording/recorder.h"
 #include "soundcard/AMixer.h"
 #include "ui/close_action.h"
@@ -349,6 +352,25 @@ class Tform_mixer : public QWidget {
   void PreEscutaBClick(QObject* Sender);
   // "Fone (pré-escuta)" in the output device menu: "Nenhum", then the devices.
   PopupMenu* CueMenu = nullptr;
+  // Broadcasting the set (UMIXER_broadcast.cpp): what the decks play is streamed from now on to
+  // the Icecast mount at `url` (icecast://USER:PASSWORD@HOST:PORT/MOUNT; the password may come
+  // from TURNOVA_BROADCAST_PASSWORD instead), at `quality` or the mount's format's default. An
+  // address that is not one is refused with a message; false then. A server that cannot be
+  // reached is tried again until it is, the clock panel showing the stream down meanwhile.
+  bool StartBroadcast(const std::string& url, std::optional<int> quality = std::nullopt);
+  void StopBroadcast();
+  Broadcaster* CurrentBroadcast() { return broadcaster_.get(); }
+  void TransmitirClick(QObject* Sender);
+  void PararTransmissaoClick(QObject* Sender);
+  // How a broadcast reaches its server and who pumps it: libshout and a thread of its own on
+  // the system clock in the program; tests put a server double in and pump by hand on the
+  // scheduler's clock.
+  struct BroadcastLink {
+    std::function<std::unique_ptr<StreamServer>(const BroadcastAddress&)> server =
+        CreateIcecastServer;
+    bool ownThread = true;
+  };
+  BroadcastLink broadcastLink;
   FileDialog OpenDialog1;
   FileDialog OpenDialog2;
   FileDialog SaveDialog1;
@@ -574,6 +596,25 @@ class Tform_mixer : public QWidget {
   std::unique_ptr<MasterTap> masterTap_;
   std::unique_ptr<Recorder> recorder_;
   MenuItem* stopRecordingItem_ = nullptr;
+
+  // Broadcasting (UMIXER_broadcast.cpp).
+  void buildBroadcastMenu();
+  BroadcastFields rememberedBroadcast();
+  void rememberBroadcast(const BroadcastFields& fields);
+  // A deck made its track audible: the stream's title becomes the track's name.
+  void announceTrack(const DeckRecord& deck);
+  // What the clock panel shows of the broadcast: whether the stream is down, and the tip that
+  // says where it goes (and why it is down); nothing while no broadcast runs.
+  struct BroadcastMark {
+    bool down;
+    QString tip;
+  };
+  std::optional<BroadcastMark> broadcastMark() const;
+  std::unique_ptr<Broadcaster> broadcaster_;
+  std::string broadcastShown_;
+  std::string lastAudibleTitle_;
+  MenuItem* stopBroadcastItem_ = nullptr;
+  SystemClock broadcastClock_;
 };
 
 }  // namespace turnova

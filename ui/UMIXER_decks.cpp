@@ -297,6 +297,7 @@ void Tform_mixer::playDeck(DeckRecord& deck) {
   aplica_crossfade();
   deck.fadedOut = false;
   if (!startChannel(deck)) return;
+  announceTrack(deck);
   deck.defaultFrequency = static_cast<std::int32_t>(deck.channel->Frequency());
   deck.frequency->SetPosition(deck.defaultFrequency);
   setDeckButtons(deck, false, true, true, true);

@@ -42,6 +42,7 @@ void Tform_mixer::startMasterPanel() {
   if (PopupMenu1->Count() > 0) PopupMenu1->Item(0)->setChecked(true);
   buildCueMenu();
   buildRecordingMenu();
+  buildBroadcastMenu();
 }
 
 void Tform_mixer::readCard() {

@@ -1,6 +1,6 @@
 // Recording the set: what the decks' devices play (the preview is the DJ's own and stays out)
 // goes through the master tap to a file, started from the master panel's menu or the command
-// line; the clock panel shows the recorded time in red meanwhile.
+// line; the clock panel shows the recorded time in red meanwhile, or the broadcast's state.
 
 #include <QPalette>
 #include <cstdio>
@@ -35,6 +35,7 @@ void Tform_mixer::attachMasterTap() {
 
 void Tform_mixer::detachMasterTap() {
   StopRecording();
+  StopBroadcast();
   for (DeckRecord* deck : {deckA_.get(), deckB_.get()}) deck->mixer->SetTap(nullptr);
 }
 
@@ -83,13 +84,23 @@ void Tform_mixer::StopRecording() {
 void Tform_mixer::showClock() {
   // A recording the file stopped taking (a full disk) ends here, with its one message.
   if (recorder_ != nullptr && recorder_->Failed()) StopRecording();
-  if (recorder_ == nullptr) {
+  const std::optional<BroadcastMark> broadcast = broadcastMark();
+  Panel10->setToolTip(broadcast ? broadcast->tip : QString());
+  // A stream that is down is what the DJ must see first; then the recording, in red; then the
+  // broadcast's time on air, in blue.
+  if (broadcast && broadcast->down) {
+    setClockColour(*Panel10, QColor(255, 140, 0));
+    Panel10->SetCaption(QStringLiteral("--:--:--"));
+    return;
+  }
+  if (recorder_ == nullptr && !broadcast) {
     setClockColour(*Panel10, palette().color(QPalette::Active, QPalette::WindowText));
     Panel10->SetCaption(longTimeText(services_.platform.timeOfDay()));
     return;
   }
-  const auto seconds = static_cast<int>(recorder_->RecordedSeconds());
-  setClockColour(*Panel10, Qt::red);
+  const auto seconds = static_cast<int>(recorder_ != nullptr ? recorder_->RecordedSeconds()
+                                                             : broadcaster_->SentSeconds());
+  setClockColour(*Panel10, recorder_ != nullptr ? QColor(Qt::red) : QColor(30, 144, 255));
   Panel10->SetCaption(longTimeText({seconds / 3600, seconds / 60 % 60, seconds % 60}));
 }
 

@@ -2,7 +2,8 @@
 # command_line_answers.sh BINARY: --help and --version are answered on standard output with
 # status 0 and no window: with no display to connect to, the program still answers. An option
 # it does not know ends it with status 2 and the usage on standard error; so does a recording
-# that cannot be made, before anything plays.
+# that cannot be made, or a broadcast address that is not one (its password masked), before
+# anything plays.
 set -euo pipefail
 binary=$1
 work=$(mktemp -d)
@@ -21,7 +22,7 @@ for option in --help -h; do
   "$binary" "$option" >"$work/out" 2>"$work/err" || status=$?
   [ "$status" -eq 0 ] || fail "$option ended with status $status: $(cat "$work/err")"
   head -n 1 "$work/out" |
-    grep -qx 'usage: sorvelo-turnova \[--record FILE\] \[--cue-device NAME\] \[LIST_A \[LIST_B\]\]' ||
+    grep -qx 'usage: sorvelo-turnova \[--record FILE\] \[--broadcast URL\] \[--cue-device NAME\]' ||
     fail "$option printed: $(cat "$work/out")"
   [ ! -s "$work/err" ] || fail "$option printed on stderr: $(cat "$work/err")"
 done
@@ -48,6 +49,14 @@ for record in "$work/set.xyz" "$work/missing/set.wav"; do
   grep -Eq '^sorvelo-turnova: (Formato de gravação desconhecido|Não é possível gravar na pasta)' \
     "$work/err" || fail "--record $record: $(cat "$work/err")"
   [ ! -e "$record" ] || fail "--record $record created the file"
+done
+for url in "icecast://dj:sekret@localhost:8000/live.wav" "http://dj:sekret@localhost/live.ogg"; do
+  status=0
+  QT_QPA_PLATFORM=offscreen "$binary" --broadcast "$url" >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 2 ] || fail "--broadcast $url ended with status $status"
+  grep -q '^sorvelo-turnova: Endereço de transmissão inválido (.*dj:\*\*\*@localhost' "$work/err" ||
+    fail "--broadcast $url: $(cat "$work/err")"
+  ! grep -q sekret "$work/err" || fail "--broadcast $url showed the password"
 done
 # Headphones on a device nobody has: said before the window shows, and the program ends.
 status=0

@@ -12,12 +12,14 @@
 namespace turnova {
 namespace {
 
-// Every block the source holds, end to end, checking that none is missing.
-std::vector<std::uint8_t> ReadOut(TapSource& source) {
+// Every block the source holds for `reader`, end to end from frame `first`, checking that none
+// is missing.
+std::vector<std::uint8_t> ReadOut(TapSource& source, std::size_t reader = MasterTap::kRecorder,
+                                  std::uint64_t first = 0) {
   std::vector<std::uint8_t> all;
   TapRing::Block block;
-  while (source.Ring().Pop(block)) {
-    EXPECT_EQ(block.firstFrame * source.Format().nBlockAlign, all.size());
+  while (source.Ring(reader).Pop(block)) {
+    EXPECT_EQ((block.firstFrame - first) * source.Format().nBlockAlign, all.size());
     all.insert(all.end(), block.bytes.begin(), block.bytes.end());
   }
   return all;
@@ -66,7 +68,7 @@ class Tapped : public testing::Test {
 };
 
 TEST_F(Tapped, HoldsFrameForFrameWhatTheDeviceHeard) {
-  tap.Listen(true);
+  tap.Listen(MasterTap::kRecorder, true);
   scheduler.advance(250);
   device.Primary().Play(DSBPLAY_LOOPING);
   scheduler.advance(1500);
@@ -80,15 +82,32 @@ TEST_F(Tapped, HoldsFrameForFrameWhatTheDeviceHeard) {
   EXPECT_EQ(tap.DroppedBlocks(), 0u);
 }
 
+TEST_F(Tapped, EachReaderTakesAllOfTheSoundFromRingsOfItsOwn) {
+  tap.Listen(MasterTap::kRecorder, true);
+  device.Primary().Play(DSBPLAY_LOOPING);
+  scheduler.advance(400);
+  tap.Listen(MasterTap::kBroadcaster, true);
+  scheduler.advance(600);
+  const auto sources = tap.Sources();
+  ASSERT_EQ(sources.size(), 1u);
+  const auto& heard = backend.Recordings().back().bytes;
+  EXPECT_TRUE(ReadOut(*sources[0], MasterTap::kRecorder) == heard);
+  // The reader that came later starts where it started listening, and misses nothing after.
+  const auto later = ReadOut(*sources[0], MasterTap::kBroadcaster, 44100 * 4 / 10);
+  EXPECT_TRUE(
+      std::equal(later.begin(), later.end(), heard.begin() + 44100 * 4 / 10 * 4, heard.end()));
+  EXPECT_EQ(later.size(), 44100u * 6 / 10 * 4);
+}
+
 TEST_F(Tapped, TakesNothingWhileNoOneListensButKeepsCounting) {
   device.Primary().Play(DSBPLAY_LOOPING);
   scheduler.advance(1000);
-  tap.Listen(true);
+  tap.Listen(MasterTap::kRecorder, true);
   scheduler.advance(500);
   const auto sources = tap.Sources();
   ASSERT_EQ(sources.size(), 1u);
   TapRing::Block block;
-  ASSERT_TRUE(sources[0]->Ring().Pop(block));
+  ASSERT_TRUE(sources[0]->Ring(MasterTap::kRecorder).Pop(block));
   // The first block taken starts one second into the stream.
   EXPECT_EQ(block.firstFrame, 44100u);
   const auto& heard = backend.Recordings().back().bytes;
@@ -96,7 +115,7 @@ TEST_F(Tapped, TakesNothingWhileNoOneListensButKeepsCounting) {
 }
 
 TEST_F(Tapped, ARestartedStreamFeedsANewSourceAndTheOldOneGoesOnceReadOut) {
-  tap.Listen(true);
+  tap.Listen(MasterTap::kRecorder, true);
   device.Primary().Play(DSBPLAY_LOOPING);
   scheduler.advance(300);
   ASSERT_EQ(device.Interface().RestartStream(), DS_OK);
@@ -115,7 +134,7 @@ TEST_F(Tapped, ARestartedStreamFeedsANewSourceAndTheOldOneGoesOnceReadOut) {
 TEST_F(Tapped, ALaggingReaderLosesWholeBlocksAndTheSoundGoesOn) {
   MasterTap small{[this] { return scheduler.elapsedMs(); }, 44100};
   device.Interface().SetTap(&small);
-  small.Listen(true);
+  small.Listen(MasterTap::kRecorder, true);
   device.Primary().Play(DSBPLAY_LOOPING);
   scheduler.advance(1000);
   EXPECT_GT(small.DroppedBlocks(), 0u);
@@ -124,7 +143,7 @@ TEST_F(Tapped, ALaggingReaderLosesWholeBlocksAndTheSoundGoesOn) {
   const auto sources = small.Sources();
   TapRing::Block block;
   const auto& heard = backend.Recordings().back().bytes;
-  while (sources[0]->Ring().Pop(block)) {
+  while (sources[0]->Ring(MasterTap::kRecorder).Pop(block)) {
     EXPECT_TRUE(std::equal(block.bytes.begin(), block.bytes.end(),
                            heard.begin() + static_cast<std::ptrdiff_t>(block.firstFrame * 4)));
   }

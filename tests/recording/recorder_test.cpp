@@ -79,7 +79,7 @@ class Recording : public testing::Test {
     auto file = CreateSoundFile(dir.File(name), 44100, error);
     EXPECT_NE(file, nullptr) << error;
     auto recorder = std::make_unique<Recorder>(tap, std::move(file), 44100);
-    tap.Listen(true);
+    tap.Listen(MasterTap::kRecorder, true);
     return recorder;
   }
 
@@ -158,14 +158,14 @@ TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageAndTheMusicPlaysOn) {
   const auto written = disk->written;
   const auto closed = disk->closed;
   Recorder recorder(tap, std::move(disk), 44100);
-  tap.Listen(true);
+  tap.Listen(MasterTap::kRecorder, true);
   Deck a(backend, &tap, test::NoiseBytes(44100 * 4, 1));
   Play(recorder, 1500);
   ASSERT_TRUE(recorder.Failed());
   const auto failure = recorder.Failure();
   ASSERT_TRUE(failure.has_value());
   EXPECT_NE(failure->find("No space left on device"), std::string::npos) << *failure;
-  EXPECT_FALSE(tap.Listening());
+  EXPECT_FALSE(tap.Listening(MasterTap::kRecorder));
   Play(recorder, 1000);
   EXPECT_EQ(*written, 44100u);
   EXPECT_EQ(recorder.Stop(), failure);
@@ -180,7 +180,7 @@ TEST_F(Recording, ASecondRecordingHoldsOnlyWhatPlayedWhileItRan) {
   first->Stop();
   // The tap goes on taking sound no recorder reads, as a block the callback pushed while the
   // last recording stopped: none of it belongs to the next recording.
-  tap.Listen(true);
+  tap.Listen(MasterTap::kRecorder, true);
   scheduler.advance(2000);
   auto second = RecordTo("second.wav");
   Play(*second, 700);
@@ -189,6 +189,22 @@ TEST_F(Recording, ASecondRecordingHoldsOnlyWhatPlayedWhileItRan) {
   ASSERT_EQ(recorded.size(), 44100u * 7 / 10 * 2);
   const auto& heard = backend.Recordings()[0].bytes;
   EXPECT_EQ(std::memcmp(recorded.data(), heard.data() + 44100 * 5 / 2 * 4, recorded.size() * 2), 0);
+}
+
+TEST_F(Recording, AFinishedRecordingLeavesNothingInTheTapToKeepEndedStreamsAlive) {
+  Deck a(backend, &tap, test::NoiseBytes(44100 * 4, 1));
+  auto recorder = RecordTo("set.wav");
+  Play(*recorder, 500);
+  recorder->Stop();
+  // Blocks the callback pushed while the recording stopped, then the stream ends for good.
+  tap.Listen(MasterTap::kRecorder, true);
+  scheduler.advance(300);
+  tap.Listen(MasterTap::kRecorder, false);
+  ASSERT_EQ(a.device.Interface().RestartStream(), DS_OK);
+  recorder = nullptr;
+  const auto sources = tap.Sources();
+  ASSERT_EQ(sources.size(), 1u);
+  EXPECT_FALSE(sources[0]->Closed());
 }
 
 // A real file on a disk that fills up: a child process whose files may not grow past 200 kB.

@@ -4,42 +4,11 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <cmath>
-
 #include "tests/engine/reader_test_support.h"
+#include "tests/recording/decoded_sound.h"
 
 namespace turnova {
 namespace {
-
-struct Read {
-  SF_INFO info{};
-  std::vector<std::int16_t> samples;
-};
-
-Read ReadAll(const std::string& path) {
-  Read read;
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &read.info);
-  EXPECT_NE(file, nullptr) << sf_strerror(nullptr);
-  if (file == nullptr) return read;
-  read.samples.resize(static_cast<std::size_t>(read.info.frames * read.info.channels));
-  read.samples.resize(static_cast<std::size_t>(
-      sf_readf_short(file, read.samples.data(), read.info.frames) * read.info.channels));
-  sf_close(file);
-  return read;
-}
-
-// The frequency of the left side from its rising zero crossings.
-double LeftFrequency(const std::vector<std::int16_t>& stereo, std::uint32_t rate) {
-  int crossings = 0;
-  std::size_t first = 0, last = 0;
-  for (std::size_t i = 2; i < stereo.size(); i += 2) {
-    if (stereo[i - 2] < 0 && stereo[i] >= 0) {
-      if (crossings++ == 0) first = i / 2;
-      last = i / 2;
-    }
-  }
-  return crossings < 2 ? 0 : (crossings - 1) * static_cast<double>(rate) / (last - first);
-}
 
 TEST(SoundFile, WritesEachFormatByItsExtension) {
   struct Case {
@@ -60,7 +29,7 @@ TEST(SoundFile, WritesEachFormatByItsExtension) {
     ASSERT_NE(file, nullptr) << error;
     ASSERT_TRUE(file->Write(tone.data(), 44100 * 2));
     ASSERT_TRUE(file->Close()) << file->Error();
-    const Read read = ReadAll(dir.File(c.name));
+    const auto read = test::DecodeSoundFile(dir.File(c.name));
     EXPECT_EQ(read.info.format & SF_FORMAT_TYPEMASK, c.major);
     EXPECT_EQ(read.info.channels, 2);
     EXPECT_EQ(read.info.samplerate, 44100);
@@ -69,7 +38,7 @@ TEST(SoundFile, WritesEachFormatByItsExtension) {
     } else {
       // An encoder adds a little at either end; the tone comes through at its pitch.
       EXPECT_NEAR(static_cast<double>(read.samples.size()) / 2, 88200, 4410);
-      EXPECT_NEAR(LeftFrequency(read.samples, 44100), 440, 1);
+      EXPECT_NEAR(test::LeftFrequency(read.samples, 44100), 440, 1);
     }
   }
 }

@@ -55,6 +55,25 @@ std::optional<std::string> RecordingPlatformServices::saveFileDialog(
   return take(saveAnswers, std::optional<std::string>{});
 }
 
+std::optional<BroadcastFields> RecordingPlatformServices::broadcastDialog(
+    const BroadcastFields& fields) {
+  calls.push_back("broadcast dialog");
+  broadcastDialogs.push_back(fields);
+  return take(broadcastAnswers, std::optional<BroadcastFields>{});
+}
+
+std::optional<std::string> RecordingPlatformServices::setting(const std::string& key) {
+  const auto found = settings.find(key);
+  if (found == settings.end()) return std::nullopt;
+  return found->second;
+}
+
+void RecordingPlatformServices::setSetting(const std::string& key, const std::string& value) {
+  settings[key] = value;
+}
+
+void RecordingPlatformServices::removeSetting(const std::string& key) { settings.erase(key); }
+
 bool RecordingPlatformServices::fileExists(const std::string& path) {
   if (existingFiles.count(path) != 0) return true;
   return realFileSystem && std::filesystem::is_regular_file(path);

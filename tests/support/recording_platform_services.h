@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -29,15 +30,25 @@ class RecordingPlatformServices : public PlatformServices {
   void openUrl(const std::string& url) override;
   std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
   std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+  std::optional<BroadcastFields> broadcastDialog(const BroadcastFields& fields) override;
   bool fileExists(const std::string& path) override;
   TimeOfDay timeOfDay() override;
   std::string programDirectory() override;
   std::string musicDirectory() override;
+  std::optional<std::string> setting(const std::string& key) override;
+  void setSetting(const std::string& key, const std::string& value) override;
+  void removeSetting(const std::string& key) override;
   void showError(const std::string& text) override;
 
   std::vector<std::string> calls;
   std::vector<std::string> errors;
   std::vector<FileDialogOptions> dialogs;
+  // The fields each broadcast dialog opened with, and its answers in turn ("cancelled" once the
+  // queue is empty).
+  std::vector<BroadcastFields> broadcastDialogs;
+  std::deque<std::optional<BroadcastFields>> broadcastAnswers;
+  // The user's settings as the program left them.
+  std::map<std::string, std::string> settings;
 
   // Answers of the OK/Cancel boxes in turn; OK once the queue is empty.
   std::deque<bool> okCancelAnswers;

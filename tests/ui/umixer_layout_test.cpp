@@ -188,7 +188,8 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
       {"PopupMenu4", {"Fade Padrão "}},
       {"PopupMenu3", {"Frequencia Padrão", "Manter tom"}},
       {"PopupMenu1",
-       {"Virtual output", "Fone (pré-escuta)", "", "Gravar mixagem...", "Parar gravação"}},
+       {"Virtual output", "Fone (pré-escuta)", "", "Gravar mixagem...", "Parar gravação",
+        "Transmitir...", "Parar transmissão"}},
   };
   for (const auto& expected : menus) {
     SCOPED_TRACE(expected.menu);

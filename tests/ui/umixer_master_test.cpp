@@ -101,8 +101,9 @@ TEST_F(MasterPanel, WithoutMixerDeviceTheToneSlidersAreDisabled) {
 TEST_F(MasterPanel, TheOutputDeviceMenuListsTheDevicesInOrderWithTheFirstChecked) {
   startWith(TypicalSoundCard(),
             {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
-  // The devices, the headphones' group, then the recording's items after a separator.
-  ASSERT_EQ(form->PopupMenu1->Count(), 6);
+  // The devices, the headphones' group, then the recording's and the broadcast's items after a
+  // separator.
+  ASSERT_EQ(form->PopupMenu1->Count(), 8);
   EXPECT_EQ(form->PopupMenu1->Item(0)->text(), QStringLiteral("Padrão"));
   EXPECT_EQ(form->PopupMenu1->Item(1)->text(), QStringLiteral("USB Audio"));
   EXPECT_EQ(form->PopupMenu1->Item(1)->Tag, 1);

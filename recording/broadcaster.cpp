@@ -1,0 +1,137 @@
+#include "recording/broadcaster.h"
+
+#include <chrono>
+#include <utility>
+
+#include "recording/reconnect_schedule.h"
+
+namespace turnova {
+
+namespace {
+
+// How often the thread takes what the tap holds: well inside what its rings keep, and short
+// against the server's own buffer.
+constexpr std::chrono::milliseconds kPumpInterval{100};
+
+}  // namespace
+
+Broadcaster::Broadcaster(MasterTap& tap, std::unique_ptr<StreamServer> server, int format,
+                         int quality, std::uint32_t rate, const Clock& clock)
+    : server_(std::move(server)),
+      format_(format),
+      quality_(quality),
+      clock_(clock),
+      reader_(tap, MasterTap::kBroadcaster, rate),
+      retryAt_(clock.tickCount()) {}
+
+Broadcaster::~Broadcaster() { Stop(); }
+
+void Broadcaster::Start() {
+  Listen();
+  thread_ = std::thread([this] { Run(); });
+}
+
+void Broadcaster::Run() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    wake_.wait_for(lock, kPumpInterval, [this] { return quit_; });
+    lock.unlock();
+    Pump();
+    lock.lock();
+  }
+}
+
+void Broadcaster::Pump() {
+  reader_.Sum().TakeUntil(reader_.Read(), frames_);
+  // While the server is away, what plays is dropped: a stream is live or nothing.
+  if (encoder_ == nullptr && !Connect()) return;
+  const std::uint64_t frames = frames_.size() / 2;
+  if (!encoder_->Encode(frames_.data(), frames, bytes_)) {
+    Lose("o codificador falhou");
+    return;
+  }
+  if (!bytes_.empty() && !server_->Send(bytes_.data(), bytes_.size())) {
+    Lose(server_->Error());
+    return;
+  }
+  sent_ += frames;
+  sentOnConnection_ += frames;
+  // A server takes a title only for a stream whose beginning it has read: Icecast drops one
+  // that comes with the stream's first bytes. A second of sound is well past that.
+  if (sentOnConnection_ >= reader_.Rate()) SendTitleIfNew();
+}
+
+bool Broadcaster::Connect() {
+  if (tick_difference(clock_.tickCount(), retryAt_) < 0) return false;
+  if (const std::optional<std::string> error = server_->Open()) {
+    Lose(*error);
+    return false;
+  }
+  std::string error;
+  encoder_ = StreamEncoder::Create(format_, reader_.Rate(), quality_, error);
+  if (encoder_ == nullptr) {
+    Lose(error);
+    return false;
+  }
+  failures_ = 0;
+  sentOnConnection_ = 0;
+  // A new connection is a new stream: its title is told again.
+  sentTitle_.clear();
+  state_ = State::kOnAir;
+  return true;
+}
+
+void Broadcaster::Lose(const std::string& reason) {
+  server_->Close();
+  encoder_ = nullptr;
+  retryAt_ = clock_.tickCount() + ReconnectDelayMs(++failures_);
+  {
+    std::lock_guard lock(mutex_);
+    downReason_ = reason;
+  }
+  state_ = State::kDown;
+}
+
+void Broadcaster::SendTitleIfNew() {
+  std::string title;
+  {
+    std::lock_guard lock(mutex_);
+    title = title_;
+  }
+  if (title.empty() || title == sentTitle_) return;
+  server_->SetTitle(title);
+  sentTitle_ = title;
+}
+
+void Broadcaster::SetTitle(const std::string& title) {
+  std::lock_guard lock(mutex_);
+  title_ = title;
+}
+
+void Broadcaster::Stop() {
+  if (std::exchange(stopped_, true)) return;
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  reader_.Listen(false);
+  if (encoder_ != nullptr) {
+    encoder_->Finish(bytes_);
+    if (!bytes_.empty()) server_->Send(bytes_.data(), bytes_.size());
+    encoder_ = nullptr;
+  }
+  server_->Close();
+}
+
+std::string Broadcaster::DownReason() const {
+  std::lock_guard lock(mutex_);
+  return downReason_;
+}
+
+double Broadcaster::SentSeconds() const {
+  return static_cast<double>(sent_.load()) / reader_.Rate();
+}
+
+}  // namespace turnova
