@@ -236,11 +236,10 @@ int RunPlayer(const PlayerRun& player, const std::optional<std::string>& out) {
 }  // namespace
 
 int RunDeck(const std::vector<std::string>& args) {
-  const Arguments arguments(
-      args,
-      {"--deck", "--device", "--cue-device", "--frequency", "--from", "--out", "--broadcast",
-       "--quality"},
-      {"--stats", "--key-lock"});
+  const Arguments arguments(args,
+                            {"--deck", "--device", "--cue-device", "--frequency", "--from", "--out",
+                             "--broadcast", "--quality"},
+                            {"--stats", "--key-lock"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   DeckOptions options;
   options.file = arguments.positional().front();

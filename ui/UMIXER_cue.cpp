@@ -11,6 +11,8 @@ namespace {
 
 // The "Nenhum" item's tag: no headphones, the preview plays in the room.
 constexpr int kNoCueDevice = -1;
+// The user's setting that keeps the headphones' device, by its name, from one run to the next.
+constexpr const char* kCueDeviceSetting = "cue/device";
 
 }  // namespace
 
@@ -31,6 +33,10 @@ void Tform_mixer::buildCueMenu() {
     item->Tag = i;
     item->OnClick = handler(&Tform_mixer::cueDeviceChosen);
   }
+  // A device remembered from the last run that is no longer there leaves the headphones off.
+  if (const std::optional<std::string> remembered = services_.platform.setting(kCueDeviceSetting)) {
+    ChooseCueDevice(*remembered);
+  }
 }
 
 void Tform_mixer::cueDeviceChosen(QObject* Sender) {
@@ -38,6 +44,11 @@ void Tform_mixer::cueDeviceChosen(QObject* Sender) {
   if (item == nullptr) return;
   CueDeviceIndex.reset();
   if (item->Tag != kNoCueDevice) CueDeviceIndex = static_cast<std::uint16_t>(item->Tag);
+  if (CueDeviceIndex) {
+    services_.platform.setSetting(kCueDeviceSetting, item->text().toStdString());
+  } else {
+    services_.platform.removeSetting(kCueDeviceSetting);
+  }
   // The cued decks let go of the headphones' device while it changes. A preview loaded now
   // plays on the new choice; one that plays keeps its device until its next song, as the decks
   // do, and so the decks' copies stay with it.

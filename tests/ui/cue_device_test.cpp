@@ -112,6 +112,21 @@ TEST_F(CueDevice, ACuedDeckIsInTheHeadphonesAtFullVolumeAndAnUncuedOneOnlyInTheR
   EXPECT_TRUE(platform.errors.empty());
 }
 
+TEST_F(CueDevice, TheChoiceIsRememberedForTheNextRunUnlessTheDeviceIsGone) {
+  form->CueMenu->Item(2)->trigger();
+  EXPECT_EQ(platform.setting("cue/device"), std::optional<std::string>("USB Audio"));
+  startWith(TypicalSoundCard(),
+            {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
+  EXPECT_EQ(form->CueDeviceIndex, std::optional<std::uint16_t>(1));
+  EXPECT_TRUE(form->CueMenu->Item(2)->isChecked());
+
+  startWith(TypicalSoundCard(), {{std::nullopt, "Padrão", ""}});
+  EXPECT_FALSE(form->CueDeviceIndex.has_value());
+  EXPECT_TRUE(form->CueMenu->Item(0)->isChecked());
+  form->CueMenu->Item(0)->trigger();
+  EXPECT_EQ(platform.setting("cue/device"), std::nullopt);
+}
+
 TEST_F(CueDevice, ANameTheDeviceListDoesNotHaveIsRefused) {
   EXPECT_FALSE(form->ChooseCueDevice("Nenhum"));
   EXPECT_FALSE(form->ChooseCueDevice("HDMI"));
