@@ -67,6 +67,12 @@ class PlatformServices {
   virtual std::optional<std::string> setting(const std::string& key) = 0;
   virtual void setSetting(const std::string& key, const std::string& value) = 0;
   virtual void removeSetting(const std::string& key) = 0;
+  // What must not lie on disk in the clear (a password) goes to the desktop's keyring instead,
+  // by key: a key's secret, or nothing; storing answers whether the keyring took it (a desktop
+  // without one takes nothing).
+  virtual std::optional<std::string> secret(const std::string& key) = 0;
+  virtual bool setSecret(const std::string& key, const std::string& value) = 0;
+  virtual void removeSecret(const std::string& key) = 0;
   // Shows an error that escaped an event handler; the program goes on afterwards.
   virtual void showError(const std::string& text) = 0;
 };

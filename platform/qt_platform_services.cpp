@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "platform/broadcast_dialog.h"
+#include "platform/desktop_keyring.h"
 #include "platform/music_directory.h"
 
 namespace turnova {
@@ -100,6 +101,16 @@ void QtPlatformServices::setSetting(const std::string& key, const std::string& v
 void QtPlatformServices::removeSetting(const std::string& key) {
   userSettings()->remove(fromUtf8(key));
 }
+
+std::optional<std::string> QtPlatformServices::secret(const std::string& key) {
+  return KeyringSecret(key);
+}
+
+bool QtPlatformServices::setSecret(const std::string& key, const std::string& value) {
+  return StoreKeyringSecret(key, "Sorvelo Turnova: " + key, value);
+}
+
+void QtPlatformServices::removeSecret(const std::string& key) { ClearKeyringSecret(key); }
 
 bool QtPlatformServices::fileExists(const std::string& path) {
   // Asked with the bytes themselves: a name that is not UTF-8 would not survive a QString.

@@ -28,6 +28,9 @@ class QtPlatformServices : public PlatformServices {
   std::optional<std::string> setting(const std::string& key) override;
   void setSetting(const std::string& key, const std::string& value) override;
   void removeSetting(const std::string& key) override;
+  std::optional<std::string> secret(const std::string& key) override;
+  bool setSecret(const std::string& key, const std::string& value) override;
+  void removeSecret(const std::string& key) override;
   void showError(const std::string& text) override;
 
  private:

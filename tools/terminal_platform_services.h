@@ -33,6 +33,10 @@ class TerminalPlatformServices : public PlatformServices {
     settings_[key] = value;
   }
   void removeSetting(const std::string& key) override { settings_.erase(key); }
+  // A command keeps no secrets: it asks for none, and has no keyring to put one in.
+  std::optional<std::string> secret(const std::string&) override { return std::nullopt; }
+  bool setSecret(const std::string&, const std::string&) override { return false; }
+  void removeSecret(const std::string&) override {}
   void showError(const std::string& text) override;
 
   // Raises the first message or error shown, as the command's failure.

@@ -19,6 +19,8 @@ constexpr char kUser[] = "broadcast/user";
 constexpr char kPassword[] = "broadcast/password";
 constexpr char kQuality[] = "broadcast/quality";
 constexpr char kRememberPassword[] = "broadcast/rememberPassword";
+constexpr char kPasswordNotKept[] =
+    "A senha não foi guardada: este sistema não tem um chaveiro onde guardá-la.";
 
 // A remembered number, or `otherwise` when there is none or it is not a number.
 int number(const std::optional<std::string>& text, int otherwise) {
@@ -48,7 +50,7 @@ BroadcastFields Tform_mixer::rememberedBroadcast() {
   fields.user = platform.setting(kUser).value_or(fields.user);
   fields.quality = number(platform.setting(kQuality), fields.quality);
   fields.rememberPassword = platform.setting(kRememberPassword) == "1";
-  if (fields.rememberPassword) fields.password = platform.setting(kPassword).value_or("");
+  if (fields.rememberPassword) fields.password = platform.secret(kPassword).value_or("");
   return fields;
 }
 
@@ -59,13 +61,17 @@ void Tform_mixer::rememberBroadcast(const BroadcastFields& fields) {
   platform.setSetting(kMount, fields.mount);
   platform.setSetting(kUser, fields.user);
   platform.setSetting(kQuality, std::to_string(fields.quality));
-  platform.setSetting(kRememberPassword, fields.rememberPassword ? "1" : "0");
-  // The password stays on disk only when the user asked for it.
+  // The password is never written to the settings file: it goes to the desktop's keyring when
+  // the user asks for it to be kept, and a desktop without one keeps it nowhere, saying so.
+  platform.removeSetting(kPassword);
+  bool kept = false;
   if (fields.rememberPassword) {
-    platform.setSetting(kPassword, fields.password);
+    kept = platform.setSecret(kPassword, fields.password);
+    if (!kept) platform.showMessage(kPasswordNotKept);
   } else {
-    platform.removeSetting(kPassword);
+    platform.removeSecret(kPassword);
   }
+  platform.setSetting(kRememberPassword, kept ? "1" : "0");
 }
 
 void Tform_mixer::TransmitirClick(QObject*) {

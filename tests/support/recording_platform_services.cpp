@@ -74,6 +74,18 @@ void RecordingPlatformServices::setSetting(const std::string& key, const std::st
 
 void RecordingPlatformServices::removeSetting(const std::string& key) { settings.erase(key); }
 
+std::optional<std::string> RecordingPlatformServices::secret(const std::string& key) {
+  const auto found = secrets.find(key);
+  if (found == secrets.end()) return std::nullopt;
+  return found->second;
+}
+
+bool RecordingPlatformServices::setSecret(const std::string& key, const std::string& value) {
+  if (!keyring) return false;
+  secrets[key] = value;
+  return true;
+}
+
 bool RecordingPlatformServices::fileExists(const std::string& path) {
   if (existingFiles.count(path) != 0) return true;
   return realFileSystem && std::filesystem::is_regular_file(path);

@@ -38,6 +38,9 @@ class RecordingPlatformServices : public PlatformServices {
   std::optional<std::string> setting(const std::string& key) override;
   void setSetting(const std::string& key, const std::string& value) override;
   void removeSetting(const std::string& key) override;
+  std::optional<std::string> secret(const std::string& key) override;
+  bool setSecret(const std::string& key, const std::string& value) override;
+  void removeSecret(const std::string& key) override { secrets.erase(key); }
   void showError(const std::string& text) override;
 
   std::vector<std::string> calls;
@@ -47,8 +50,11 @@ class RecordingPlatformServices : public PlatformServices {
   // queue is empty).
   std::vector<BroadcastFields> broadcastDialogs;
   std::deque<std::optional<BroadcastFields>> broadcastAnswers;
-  // The user's settings as the program left them.
+  // The user's settings as the program left them, and the desktop's keyring (none when
+  // `keyring` is false: it then takes nothing).
   std::map<std::string, std::string> settings;
+  std::map<std::string, std::string> secrets;
+  bool keyring = true;
 
   // Answers of the OK/Cancel boxes in turn; OK once the queue is empty.
   std::deque<bool> okCancelAnswers;

@@ -63,7 +63,7 @@ TEST_F(Broadcast, TheDialogRemembersItsFieldsAndThePasswordOnlyWhenTicked) {
   EXPECT_EQ(addresses[0].Masked(), "icecast://dj:***@radio.example.org:8443/sexta.mp3");
   EXPECT_EQ(addresses[0].password, "p@ss");
   EXPECT_TRUE(item("PararTransmissao")->isEnabled());
-  EXPECT_EQ(platform.settings.count("broadcast/password"), 0u);
+  EXPECT_EQ(platform.secrets.count("broadcast/password"), 0u);
 
   // Asked again: the fields as typed, the password not kept. Ticked, it is kept.
   typed.rememberPassword = true;
@@ -77,7 +77,9 @@ TEST_F(Broadcast, TheDialogRemembersItsFieldsAndThePasswordOnlyWhenTicked) {
   EXPECT_EQ(second.quality, typed.quality);
   EXPECT_EQ(second.password, "");
   EXPECT_FALSE(second.rememberPassword);
-  EXPECT_EQ(platform.settings["broadcast/password"], "p@ss");
+  // Kept in the keyring, never in the settings file.
+  EXPECT_EQ(platform.secrets["broadcast/password"], "p@ss");
+  for (const auto& [key, value] : platform.settings) EXPECT_NE(value, "p@ss") << key;
 
   // Unticked again, the kept password goes.
   typed.rememberPassword = false;
@@ -85,7 +87,7 @@ TEST_F(Broadcast, TheDialogRemembersItsFieldsAndThePasswordOnlyWhenTicked) {
   item("Transmitir")->trigger();
   EXPECT_EQ(platform.broadcastDialogs[2].password, "p@ss");
   EXPECT_TRUE(platform.broadcastDialogs[2].rememberPassword);
-  EXPECT_EQ(platform.settings.count("broadcast/password"), 0u);
+  EXPECT_EQ(platform.secrets.count("broadcast/password"), 0u);
 
   // Cancelled, nothing changes and the broadcast goes on.
   item("Transmitir")->trigger();
@@ -95,6 +97,29 @@ TEST_F(Broadcast, TheDialogRemembersItsFieldsAndThePasswordOnlyWhenTicked) {
   EXPECT_EQ(form->CurrentBroadcast(), nullptr);
   EXPECT_FALSE(item("PararTransmissao")->isEnabled());
   EXPECT_TRUE(platform.errors.empty());
+}
+
+TEST_F(Broadcast, WithoutAKeyringAPasswordToKeepIsKeptNowhereAndTheUserIsTold) {
+  platform.keyring = false;
+  // A password an earlier version left in the settings file goes too.
+  platform.settings["broadcast/password"] = "old";
+  platform.broadcastAnswers.push_back(
+      BroadcastFields{"radio.example.org", 8000, "/live.ogg", "dj", "p@ss", 6, true});
+  item("Transmitir")->trigger();
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_EQ(addresses[0].password, "p@ss");
+  EXPECT_TRUE(platform.secrets.empty());
+  for (const auto& [key, value] : platform.settings) {
+    EXPECT_NE(value, "p@ss") << key;
+    EXPECT_NE(value, "old") << key;
+  }
+  EXPECT_EQ(platform.settings["broadcast/rememberPassword"], "0");
+  ASSERT_FALSE(platform.calls.empty());
+  EXPECT_NE(platform.calls.back().find("A senha não foi guardada"), std::string::npos)
+      << platform.calls.back();
+  item("Transmitir")->trigger();
+  EXPECT_EQ(platform.broadcastDialogs[1].password, "");
+  EXPECT_FALSE(platform.broadcastDialogs[1].rememberPassword);
 }
 
 TEST_F(Broadcast, TheClockShowsTheStreamOnAirOrDownAndTheServerGetsTheTitlePlaying) {
