@@ -28,17 +28,7 @@ Broadcaster::~Broadcaster() { Stop(); }
 
 void Broadcaster::Start() {
   Listen();
-  thread_ = std::thread([this] { Run(); });
-}
-
-void Broadcaster::Run() {
-  std::unique_lock lock(mutex_);
-  while (!quit_) {
-    wake_.wait_for(lock, kPumpInterval, [this] { return quit_; });
-    lock.unlock();
-    Pump();
-    lock.lock();
-  }
+  pumpThread_.Start(kPumpInterval, [this] { Pump(); });
 }
 
 void Broadcaster::Pump() {
@@ -110,12 +100,7 @@ void Broadcaster::SetTitle(const std::string& title) {
 
 void Broadcaster::Stop() {
   if (std::exchange(stopped_, true)) return;
-  {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  pumpThread_.Stop();
   reader_.Listen(false);
   if (encoder_ != nullptr) {
     encoder_->Finish(bytes_);

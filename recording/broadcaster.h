@@ -1,17 +1,16 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/master_tap.h"
 #include "platform/clock.h"
+#include "recording/pump_thread.h"
 #include "recording/stream_encoder.h"
 #include "recording/stream_server.h"
 #include "recording/tap_reader.h"
@@ -57,7 +56,6 @@ class Broadcaster {
   bool Connect();
   void Lose(const std::string& reason);
   void SendTitleIfNew();
-  void Run();
 
   std::unique_ptr<StreamServer> server_;
   const int format_;
@@ -80,9 +78,7 @@ class Broadcaster {
   mutable std::mutex mutex_;
   std::string title_;
   std::string downReason_;
-  std::condition_variable wake_;
-  bool quit_ = false;
-  std::thread thread_;
+  PumpThread pumpThread_;
 };
 
 }  // namespace turnova

@@ -19,17 +19,7 @@ Recorder::~Recorder() { Stop(); }
 
 void Recorder::Start() {
   reader_.Listen(true);
-  thread_ = std::thread([this] { Run(); });
-}
-
-void Recorder::Run() {
-  std::unique_lock lock(mutex_);
-  while (!quit_) {
-    wake_.wait_for(lock, kPumpInterval, [this] { return quit_; });
-    lock.unlock();
-    Pump();
-    lock.lock();
-  }
+  pumpThread_.Start(kPumpInterval, [this] { Pump(); });
 }
 
 void Recorder::Pump() {
@@ -65,12 +55,7 @@ void Recorder::Fail(const std::string& reason) {
 
 std::optional<std::string> Recorder::Stop() {
   if (!std::exchange(stopped_, true)) {
-    {
-      std::lock_guard lock(mutex_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    pumpThread_.Stop();
     reader_.Listen(false);
     WriteUntil(reader_.ReadAll());
     if (!file_->Close() && !failed_) Fail(file_->Error());

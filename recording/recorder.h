@@ -1,16 +1,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/master_tap.h"
+#include "recording/pump_thread.h"
 #include "recording/sound_file.h"
 #include "recording/tap_reader.h"
 
@@ -44,7 +43,6 @@ class Recorder {
  private:
   void WriteUntil(std::uint64_t frame);
   void Fail(const std::string& reason);
-  void Run();
 
   std::unique_ptr<SoundFileSink> file_;
   TapReader reader_;
@@ -55,9 +53,7 @@ class Recorder {
   bool stopped_ = false;
   mutable std::mutex mutex_;
   std::string failure_;
-  std::condition_variable wake_;
-  bool quit_ = false;
-  std::thread thread_;
+  PumpThread pumpThread_;
 };
 
 }  // namespace turnova

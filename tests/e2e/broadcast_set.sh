@@ -71,26 +71,19 @@ stop_icecast() {
   ICECAST_PID=""
 }
 
-# wait_for_mount SECONDS: waits until the server lists the mount, or fails after SECONDS.
-wait_for_mount() {
-  local until=$((SECONDS + $1))
+# wait_for_status PATTERN SECONDS: waits until the server's status matches PATTERN, or fails
+# after SECONDS.
+wait_for_status() {
+  local until=$((SECONDS + $2))
   while [ "$SECONDS" -lt "$until" ]; do
-    status_json | grep -q '"listenurl":"[^"]*/live.ogg"' && return 0
+    status_json | grep -q "$1" && return 0
     sleep 0.1
   done
   return 1
 }
-
-# wait_for_title SECONDS: waits until the server shows the track's name as the stream's title,
-# or fails after SECONDS.
-wait_for_title() {
-  local until=$((SECONDS + $1))
-  while [ "$SECONDS" -lt "$until" ]; do
-    status_json | grep -q '"title":"tone.wav"' && return 0
-    sleep 0.1
-  done
-  return 1
-}
+# The server lists the mount; the server shows the track's name as the stream's title.
+mount_listed='"listenurl":"[^"]*/live.ogg"'
+titled='"title":"tone.wav"'
 
 # listen NAME: four seconds of the mount, as a listener's player decodes them, into NAME.wav;
 # prints how many of its half seconds from the first second on hold the 440 Hz tone (a fitted
@@ -133,8 +126,8 @@ start_sink_recording "$work/heard.raw"
 "$tool" deck "$work/tone.wav" --broadcast "icecast://source@127.0.0.1:$port/live.ogg" \
   >"$work/tool.out" 2>"$work/tool.err" &
 PROGRAM_PID=$!
-wait_for_mount 15 || { echo "the mount never came: $(cat "$work/tool.err")"; exit 1; }
-wait_for_title 5 || fail "the stream's title is not the track's name: $(status_json)"
+wait_for_status "$mount_listed" 15 || { echo "the mount never came: $(cat "$work/tool.err")"; exit 1; }
+wait_for_status "$titled" 5 || fail "the stream's title is not the track's name: $(status_json)"
 toned=$(listen first)
 echo "from the server: the tone in $toned half seconds of six"
 [ "$toned" -ge 4 ] || fail "the stream is not the 440 Hz track"
@@ -143,9 +136,9 @@ stop_icecast
 sleep 2
 start_icecast
 back=$(date +%s%N)
-if wait_for_mount 10; then
+if wait_for_status "$mount_listed" 10; then
   echo "the stream came back $((($(date +%s%N) - back) / 1000000)) ms after the server"
-  wait_for_title 5 || fail "the stream came back without its title"
+  wait_for_status "$titled" 5 || fail "the stream came back without its title"
   toned=$(listen again)
   echo "from the server again: the tone in $toned half seconds of six"
   [ "$toned" -ge 4 ] || fail "the stream came back without the track"

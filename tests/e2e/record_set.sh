@@ -2,7 +2,8 @@
 # record_set.sh BINARY: the real program started with --record and a playlist of one 440 Hz
 # track plays it on the private PulseAudio null sink of `./dev test`. "Sair" leaves a WAV at the
 # track's pitch and at the level the sink heard; a second run killed with SIGKILL 5 s into
-# its sound leaves a WAV that opens and holds at least 3.5 s. Without that daemon there is no output
+# its sound leaves a WAV that opens and misses at most the last second (and a half, for the
+# sink's own delay) of what the sink heard. Without that daemon there is no output
 # device, and the test is skipped (status 77).
 set -euo pipefail
 binary=$1
@@ -53,9 +54,11 @@ awk -v l="$length" -v r="$rms" -v s="$sink_rms" -v hz="$hz" \
   'BEGIN { exit !(l >= 2 && s > 0.05 && r > s * 0.9 && r < s * 1.1 && hz > 420 && hz < 460) }' ||
   { echo "set.wav is not the track as the sink heard it"; failures=$((failures + 1)); }
 
+# Killed 5 s into its sound, the file misses at most the last second of what was played. What was
+# played is what the sink heard up to the kill: on a busy machine the deck takes a while to
+# start, and its sound can stall, so the file is measured against that, not against the clock.
+start_sink_recording "$work/heard_killed.raw"
 play_recording "$work/killed.wav"
-# The five seconds count from the first sound written, not from the click: a busy machine takes
-# a second or more to start the deck.
 for _ in $(seq 100); do
   [ "$(stat -c %s "$work/killed.wav" 2>/dev/null || echo 0)" -gt 44 ] && break
   sleep 0.1
@@ -64,10 +67,16 @@ sleep 5
 kill -KILL "$PROGRAM_PID"
 wait "$PROGRAM_PID" 2>/dev/null || true
 PROGRAM_PID=""
+sleep 0.5
+stop_sink_recording
+# The sink's sound from its first to its last sample above 1% of full scale.
+played=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/heard_killed.raw" -n remix 1 \
+  silence 1 0.01 1% reverse silence 1 0.01 1% reverse stat 2>&1 | field "Length (seconds)")
 length=$(stat_of "$work/killed.wav" | field "Length (seconds)")
-echo "killed 5 s into its sound: killed.wav opens and holds ${length:-nothing} s"
-awk -v l="${length:-0}" 'BEGIN { exit !(l >= 3.5) }' ||
-  { echo "killed.wav is not readable or too short"; failures=$((failures + 1)); }
+echo "killed 5 s into its sound: the sink heard ${played:-nothing} s, killed.wav opens and holds" \
+  "${length:-nothing} s"
+awk -v l="${length:-0}" -v p="${played:-0}" 'BEGIN { exit !(p >= 2 && l >= 1 && l >= p - 1.5) }' ||
+  { echo "killed.wav is not readable or misses more than the last second"; failures=$((failures + 1)); }
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the set was recorded: finished by Sair, and readable after SIGKILL"

@@ -1,6 +1,6 @@
 // The headphones on a second sound device: turnova-tool deck with --cue-device plays the deck
 // into the test daemon's own null sink (the room) and, through an ALSA device of the test's
-// own, into a second null sink (the headphones); both are recorded back from their monitors.
+// own, into its second null sink (the headphones); both are recorded back from their monitors.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,12 +20,12 @@ constexpr double kToneHz = 1000;
 constexpr int kToneMs = 2000;
 constexpr int kPeak = 16000;
 
-// A second null sink and the ALSA device that reaches it, for as long as the test runs.
+// The ALSA device that reaches the daemon's second null sink, for as long as the test runs. The
+// daemon has that sink from its start: loading and unloading sinks under running tests has
+// brought it down.
 class Headphones {
  public:
   explicit Headphones(const test::TempDir& dir) {
-    module_ = test::CommandOutput(
-        "pactl load-module module-null-sink sink_name=turnova_phones rate=44100");
     const std::string conf = dir.File("headphones.conf");
     std::ofstream(conf) << "pcm.turnova_headphones {\n  type pulse\n  device turnova_phones\n"
                            "  hint { show on description \"Headphones\" }\n}\n";
@@ -33,15 +33,9 @@ class Headphones {
     setenv("ALSA_CONFIG_PATH", (std::string(std::getenv("ALSA_CONFIG_PATH")) + ":" + conf).c_str(),
            1);
   }
-  ~Headphones() {
-    test::LeaveTestCard();
-    if (!module_.empty()) test::CommandOutput("pactl unload-module " + module_);
-  }
+  ~Headphones() { test::LeaveTestCard(); }
   Headphones(const Headphones&) = delete;
   Headphones& operator=(const Headphones&) = delete;
-
- private:
-  std::string module_;
 };
 
 TEST(ToolCueE2E, ACuedDeckIsHeardInTheRoomAndInTheHeadphones) {
