@@ -14,8 +14,8 @@ namespace turnova {
 
 // Rubber Band's engines: R3 ("finer") sounds better, R2 ("faster") costs less. bench/key_lock_bench
 // measured R3 at 8-10 times real time for one deck on one core, short of the 20 that keeps two
-// locked decks under a tenth of a core, and R2 at 19-37 times (on a machine busy building) with
-// its pitch within 2 cents: the decks use R2.
+// locked decks under a tenth of a core, and R2 at 21-37 times with its pitch within 2 cents: the
+// decks use R2.
 enum class KeyLockEngine { kFiner, kFaster };
 
 // Keeps a file's key while its channel plays faster or slower. The frames it reads from the
