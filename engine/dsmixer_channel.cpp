@@ -263,8 +263,7 @@ std::uint32_t TDSMixerChannel::WrapToStart(std::uint32_t segmentStart,
     const std::uint32_t n = Reader_->Read(Staging_.get() + segmentStart + got, SegmentSize_ - got);
     if (n == 0) {
       // The file yields nothing even from its start: silence for the rest of the segment.
-      const int silence = Format_.wBitsPerSample == 8 ? 0x80 : 0;
-      std::memset(Staging_.get() + segmentStart + got, silence, SegmentSize_ - got);
+      std::memset(Staging_.get() + segmentStart + got, SilenceByte(Format_), SegmentSize_ - got);
       return SegmentSize_;
     }
     if (streamOffset) {

@@ -2,6 +2,7 @@
 
 #include "engine/cue_send.h"
 #include "engine/dsmixer.h"
+#include "engine/pcm_samples.h"
 #include "engine/secondary_buffer.h"
 
 namespace turnova {
@@ -49,7 +50,7 @@ void TDSMixerChannel::StartCue() {
   void* second = nullptr;
   std::uint32_t secondLength = 0;
   CueBuffer_->Lock(0, description.dwBufferBytes, first, firstLength, second, secondLength, 0);
-  std::memset(first, Format_.wBitsPerSample == 8 ? 0x80 : 0, firstLength);
+  std::memset(first, SilenceByte(Format_), firstLength);
   CueBuffer_->Unlock(first, firstLength, nullptr, 0);
   CueBuffer_->SetCurrentPosition(0);
   CueBuffer_->SetFrequency(OutputBuffer_->GetFrequency());

@@ -31,6 +31,11 @@ inline HRESULT CheckStreamingBuffer(const WAVEFORMATEX& format, std::uint64_t by
   return DS_OK;
 }
 
+// The byte that fills silence in `format`: 8-bit samples are offset binary, the others signed.
+inline std::uint8_t SilenceByte(const WAVEFORMATEX& format) {
+  return format.wBitsPerSample == 8 ? 0x80 : 0;
+}
+
 // One sample as a float in [-1, 1).
 inline float ReadSample(const std::uint8_t* p, unsigned bits) {
   switch (bits) {
