@@ -27,7 +27,17 @@ SecondaryBuffer::SecondaryBuffer(SoftwareMixer& mixer, const WAVEFORMATEX& forma
       frameCount_(bytes / format.nBlockAlign),
       ring_(bytes),
       frequency_(format.nSamplesPerSec),
-      resampler_(format) {}
+      resampler_(format) {
+  PrepareForOutputRate(mixer.Format().nSamplesPerSec);
+}
+
+void SecondaryBuffer::PrepareForOutputRate(std::uint32_t outputRate) {
+  PrepareFor(frequency_.load(std::memory_order_relaxed), outputRate);
+}
+
+void SecondaryBuffer::PrepareFor(std::uint32_t frequency, std::uint32_t outputRate) {
+  if (frequency > outputRate) resampler_.ReserveScaling();
+}
 
 SecondaryBuffer::~SecondaryBuffer() { mixer_.Remove(this); }
 
@@ -94,7 +104,9 @@ HRESULT SecondaryBuffer::SetFrequency(std::uint32_t frequency) {
   // 0 restores the format's own rate.
   if (frequency == 0) frequency = format_.nSamplesPerSec;
   if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
-  frequency_.store(frequency, std::memory_order_relaxed);
+  // Ready before the audio thread can see the frequency.
+  PrepareFor(frequency, mixer_.Format().nSamplesPerSec);
+  frequency_.store(frequency, std::memory_order_release);
   return DS_OK;
 }
 
@@ -212,7 +224,7 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
   // A buffer played once goes no further than its end.
   const std::uint64_t limit = looping ? UINT64_MAX : frameCount_ - cursorFrame_;
   const StreamResampler::Progress progress = resampler_.Mix(
-      ring, mix, frames, frequency_.load(std::memory_order_relaxed), outputRate, gains, limit);
+      ring, mix, frames, frequency_.load(std::memory_order_acquire), outputRate, gains, limit);
   SendToCue(progress.passed);
   MoveCursor(progress.passed, looping);
   PublishCursor();

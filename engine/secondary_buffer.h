@@ -45,6 +45,9 @@ class SecondaryBuffer : public SoundBuffer {
   // Main thread: from now on the frames the cursor passes also go to `send` (none: nowhere). A
   // render under way with the former send is finished when this returns.
   void SetCueSend(CueSend* send);
+  // Main thread: readies the resampler for an output at `outputRate`, which this buffer's
+  // frequency may be faster than.
+  void PrepareForOutputRate(std::uint32_t outputRate);
 
   // Audio thread: adds `frames` stereo frames at `outputRate` into `mix` and moves the cursor.
   void MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate);
@@ -63,6 +66,7 @@ class SecondaryBuffer : public SoundBuffer {
   // Hands the frames the cursor is about to pass to the cue send, if there is one.
   void SendToCue(std::uint64_t frames);
   void UpdateGains();
+  void PrepareFor(std::uint32_t frequency, std::uint32_t outputRate);
 
   SoftwareMixer& mixer_;
   const WAVEFORMATEX format_;

@@ -10,6 +10,15 @@ namespace turnova {
 
 SoftwareMixer::SoftwareMixer(const WAVEFORMATEX& format) : format_(format) {}
 
+void SoftwareMixer::SetFormat(const WAVEFORMATEX& format) {
+  format_ = format;
+  for (auto& slot : buffers_) {
+    if (SecondaryBuffer* buffer = slot.load(std::memory_order_relaxed)) {
+      buffer->PrepareForOutputRate(format.nSamplesPerSec);
+    }
+  }
+}
+
 bool SoftwareMixer::Add(SecondaryBuffer* buffer) {
   for (auto& slot : buffers_) {
     SecondaryBuffer* empty = nullptr;

@@ -29,7 +29,7 @@ class SoftwareMixer {
 
   // The output format; change it only while no stream renders.
   const WAVEFORMATEX& Format() const { return format_; }
-  void SetFormat(const WAVEFORMATEX& format) { format_ = format; }
+  void SetFormat(const WAVEFORMATEX& format);
 
   // Main thread. Add fails when every place is taken.
   bool Add(SecondaryBuffer* buffer);

@@ -24,6 +24,13 @@ void StreamResampler::ForgetWindow() {
   filled_ = kLead;
 }
 
+void StreamResampler::ReserveScaling() {
+  if (scaledStore_) return;
+  scaledStore_ = std::make_unique_for_overwrite<float[]>(
+      static_cast<std::size_t>(SincKernel::kPhases) * 4 * SincKernel::kMaxHalfTaps);
+  scaledRows_.store(scaledStore_.get(), std::memory_order_release);
+}
+
 void StreamResampler::CountFractionIn(std::uint32_t rate) {
   if (rate == fractionRate_) return;
   fraction_ = fractionRate_ == 0
@@ -76,7 +83,8 @@ void StreamResampler::UseScale(std::uint32_t frequency, std::uint32_t rate) {
 }
 
 const float* StreamResampler::ScaledRow(int phase) {
-  float* row = scaledRows_.get() + static_cast<std::size_t>(phase) * 4 * scaledHalf_;
+  float* row = scaledRows_.load(std::memory_order_relaxed) +
+               static_cast<std::size_t>(phase) * 4 * scaledHalf_;
   if (!scaledReady_[phase]) {
     kernel_.ScaledRow(phase, scale_, row);
     scaledReady_[phase] = true;
@@ -115,7 +123,8 @@ StreamResampler::Progress StreamResampler::Mix(const Ring& ring, float* mix, std
 
   const std::uint32_t whole = frequency / outputRate;
   const std::uint32_t rest = frequency % outputRate;
-  const bool faster = frequency > outputRate;
+  const bool faster =
+      frequency > outputRate && scaledRows_.load(std::memory_order_acquire) != nullptr;
   if (faster) UseScale(frequency, outputRate);
   const int half = faster ? scaledHalf_ : SincKernel::kHalfTaps;
   const double phasesPerStep = static_cast<double>(SincKernel::kPhases) / outputRate;

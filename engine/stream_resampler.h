@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -18,8 +19,8 @@ namespace turnova {
 // 1 / output rate: n output frames at frequency f move it on by f * n such steps, so the
 // frames passed are always floor(fraction + f * n / rate), however the mixing is split up.
 //
-// Audio thread only: it never allocates, and the weights of a speed-up are worked out as its
-// phases come up.
+// Audio thread only, but for ReserveScaling: it never allocates, and the weights of a speed-up
+// are worked out as its phases come up.
 class StreamResampler {
  public:
   explicit StreamResampler(const WAVEFORMATEX& format);
@@ -50,6 +51,10 @@ class StreamResampler {
   std::uint64_t Skip(std::uint32_t frames, std::uint32_t frequency, std::uint32_t outputRate);
   // Silence before the cursor and no fraction: playing starts afresh.
   void Reset();
+  // Main thread: makes room for the weights of a speed-up, once. Most buffers never play faster
+  // than their output and never take it; one that does before its room is made is read with the
+  // unit rows, not band-limited, rather than allocating on the audio thread.
+  void ReserveScaling();
 
  private:
   // Frames kept before the cursor: the widest kernel's reach back.
@@ -86,10 +91,9 @@ class StreamResampler {
   std::uint32_t fraction_ = 0;
   std::uint32_t fractionRate_ = 0;
 
-  // Allocated here, where allocating is allowed, but left unwritten: a buffer that never plays
-  // faster than the output never touches its pages.
-  std::unique_ptr<float[]> scaledRows_ = std::make_unique_for_overwrite<float[]>(
-      static_cast<std::size_t>(SincKernel::kPhases) * 4 * SincKernel::kMaxHalfTaps);
+  // Owned by `scaledStore_`, published to the audio thread through `scaledRows_`.
+  std::unique_ptr<float[]> scaledStore_;
+  std::atomic<float*> scaledRows_{nullptr};
   std::array<bool, SincKernel::kPhases> scaledReady_{};
   std::uint32_t scaledFrequency_ = 0;
   std::uint32_t scaledRate_ = 0;

@@ -12,8 +12,8 @@
 
 namespace turnova {
 
-ResampledTone::ResampledTone(double toneHz, std::uint32_t frequency)
-    : toneHz_(toneHz), frequency_(frequency) {}
+ResampledTone::ResampledTone(double toneHz, std::uint32_t frequency, std::uint32_t openedAt)
+    : toneHz_(toneHz), frequency_(frequency), openedAt_(openedAt) {}
 
 double ResampledTone::At(double frame) const {
   return kAmplitude * std::sin(2.0 * std::numbers::pi * toneHz_ * frame / kRate);
@@ -33,7 +33,7 @@ std::vector<double> ResampledTone::Mixed() const {
 }
 
 std::vector<double> ResampledTone::MixedInBlocks(const std::vector<Block>& blocks) const {
-  SoftwareMixer mixer(PcmFormat(kRate, 2, 32));
+  SoftwareMixer mixer(PcmFormat(openedAt_, 2, 32));
   SecondaryBuffer buffer(mixer, PcmFormat(kRate, 1, 32), kRate * 4, DSBCAPS_CTRLFREQUENCY);
   void* first = nullptr;
   std::uint32_t length = 0;
@@ -45,9 +45,13 @@ std::vector<double> ResampledTone::MixedInBlocks(const std::vector<Block>& block
   buffer.Unlock(first, length, nullptr, 0);
   buffer.Play(0, 0, DSBPLAY_LOOPING);
   mixer.Add(&buffer);
+  buffer.SetFrequency(blocks.front().frequency);
+  mixer.SetFormat(PcmFormat(kRate, 2, 32));
   std::vector<double> left;
   for (const Block& block : blocks) {
-    buffer.SetFrequency(block.frequency);
+    std::uint32_t frequency = 0;
+    buffer.GetFrequency(&frequency);
+    if (block.frequency != frequency) buffer.SetFrequency(block.frequency);
     std::vector<std::int32_t> out(2 * std::size_t{block.frames});
     mixer.Render(out.data(), block.frames);
     for (std::uint32_t i = 0; i < block.frames; ++i) {

@@ -14,7 +14,9 @@ class ResampledTone {
   static constexpr std::uint32_t kRate = 44100;
   static constexpr double kAmplitude = 0.98;
 
-  ResampledTone(double toneHz, std::uint32_t frequency);
+  // `openedAt`: the output's rate when the buffer is made and given its first frequency; it
+  // moves to kRate before anything plays, as a device restarted at another rate does.
+  ResampledTone(double toneHz, std::uint32_t frequency, std::uint32_t openedAt = kRate);
 
   // Input frames per output frame.
   double Step() const { return static_cast<double>(frequency_) / kRate; }
@@ -44,6 +46,7 @@ class ResampledTone {
  private:
   double toneHz_;
   std::uint32_t frequency_;
+  std::uint32_t openedAt_;
 };
 
 }  // namespace turnova

@@ -114,6 +114,13 @@ TEST_P(ResamplerStopBand, TonesPlayedAbove24kHzAreKeptOutOfTheOutput) {
 // Speed-ups that take some of the tones above 24.1 kHz.
 INSTANTIATE_TEST_SUITE_P(Frequencies, ResamplerStopBand, testing::Values(66150, 88200, 200000));
 
+TEST(ResamplerOutputRate, ABufferThatBecomesFasterThanANewOutputRateIsBandLimitedToo) {
+  // Given 88.2 kHz on an 88.2 kHz output, then the output restarted at 44.1 kHz: an 18 kHz tone
+  // is now played at 36 kHz, far above the new output's band, and must not fold back into it.
+  const ResampledTone tone(18000, 88200, 88200);
+  EXPECT_LT(tone.LevelDb(tone.Mixed()), -100.0);
+}
+
 // Output frames rendered, or skipped as a silent device does, in blocks of uneven sizes.
 void Play(SoftwareMixer& mixer, std::uint32_t frames) {
   constexpr std::array<std::uint32_t, 5> kBlocks = {1, 511, 512, 1000, 37};

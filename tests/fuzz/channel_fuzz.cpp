@@ -37,12 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   mixer.SetBufferLength(1000);
   try {
     auto* channel = new turnova::TDSMixerChannel(mixer, file.Write(data, size));
+    // One segment's refill, then from the middle once round the buffer at another speed.
     channel->Play();
-    PlayFor(scheduler, backend, 600);
+    PlayFor(scheduler, backend, 260);
     channel->SetFrequency(channel->Format().nSamplesPerSec / 2 + 100);
     channel->SetPosition(static_cast<std::int32_t>(channel->Duration() / 2));
     channel->Play();
-    PlayFor(scheduler, backend, 1200);
+    PlayFor(scheduler, backend, 1010);
   } catch (const std::exception&) {
     // Refused files and refused controls answer with a message; the mixer carries on.
   }
