@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/wave_file.h"
+
 namespace turnova {
 
 namespace {
@@ -175,6 +177,23 @@ void TDSMixer::SetTap(MasterTap* tap) {
 }
 
 bool TDSMixer::RestartOutput() { return Output_ && Output_->Interface().RestartStream() == DS_OK; }
+
+bool TDSMixer::MoveOutputTo(int Index) {
+  CheckIndex(Index);
+  const std::optional<std::string>& guid = (*Devices_)[static_cast<std::size_t>(Index)].Guid;
+  if (Output_) {
+    if (Output_->Interface().MoveStream(guid) != DS_OK) return false;
+    OpenIndex_ = Index;
+  }
+  DeviceIndex_ = Index;
+  return true;
+}
+
+bool TDSMixer::DeviceReady(int Index) {
+  CheckIndex(Index);
+  const std::optional<std::string>& guid = (*Devices_)[static_cast<std::size_t>(Index)].Guid;
+  return backend_.ProbeDevice(guid, PcmFormat(Frequency_, NumChannels_, BitsPerSample_)) == DS_OK;
+}
 
 void TDSMixer::MoveToSelectedDevice() {
   if (!Output_ || OpenIndex_ == DeviceIndex_) return;

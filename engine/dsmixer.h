@@ -64,6 +64,8 @@ class TDSMixer {
   // and what stopping the remaining channels raises while the mixer is destroyed.
   void SetOnError(ErrorHandler handler);
 
+  // The index of the system's default device, which is listed first.
+  static constexpr int kDefaultDevice = 0;
   int DeviceCount();
   std::string GetDeviceName(int Index);
   void SelectDevice(int Index);
@@ -79,6 +81,12 @@ class TDSMixer {
   // Starts the output of a device that stopped playing again, on the same device; true once it
   // plays. Its channels' buffers are heard on from where the device stopped.
   bool RestartOutput();
+  // Selects the device at Index and moves the open device's output there, with every buffer on
+  // it: its channels are heard on from where they were. True once it plays there (with no
+  // device open: at once). When it does not start there, the output goes back where it was.
+  bool MoveOutputTo(int Index);
+  // Whether the device at Index would play now (it is plugged in, its sound server answers).
+  bool DeviceReady(int Index);
   // How often the open device ran dry (see SoundStream::Underruns); 0 while none is open.
   std::uint64_t OutputUnderruns();
   // What the mixer's device plays from now on, on whichever device it opens, feeds `tap` (none:

@@ -82,6 +82,15 @@ PaSampleFormat SampleFormat(unsigned bits) {
   }
 }
 
+PaStreamParameters OutputParameters(PaDeviceIndex device, const WAVEFORMATEX& format) {
+  PaStreamParameters parameters{};
+  parameters.device = device;
+  parameters.channelCount = format.nChannels;
+  parameters.sampleFormat = SampleFormat(format.wBitsPerSample);
+  parameters.suggestedLatency = Pa_GetDeviceInfo(device)->defaultHighOutputLatency;
+  return parameters;
+}
+
 // A stream whose callback has not come for this long while it should run has lost its device.
 constexpr std::int64_t kSilentCallbackMs = 1000;
 // A stream opened on a sound server that has just come back may wait longer than that for its
@@ -229,16 +238,22 @@ HRESULT PortAudioBackend::CheckDevice(const std::optional<std::string>& id) {
   return FindDevice(id) == paNoDevice ? DSERR_NODRIVER : DS_OK;
 }
 
+HRESULT PortAudioBackend::ProbeDevice(const std::optional<std::string>& id,
+                                      const WAVEFORMATEX& format) {
+  if (!linked_) return DSERR_NODRIVER;
+  const PaDeviceIndex device = FindDevice(id);
+  if (device == paNoDevice) return DSERR_NODRIVER;
+  // On ALSA this opens the device and closes it again, without a stream.
+  const PaStreamParameters parameters = OutputParameters(device, format);
+  return ResultOf(Pa_IsFormatSupported(nullptr, &parameters, format.nSamplesPerSec));
+}
+
 HRESULT PortAudioBackend::StartStream(const std::optional<std::string>& id,
                                       const WAVEFORMATEX& format, SoftwareMixer& mixer,
                                       std::unique_ptr<SoundStream>& stream) {
   const PaDeviceIndex device = FindDevice(id);
   if (device == paNoDevice) return DSERR_NODRIVER;
-  PaStreamParameters parameters{};
-  parameters.device = device;
-  parameters.channelCount = format.nChannels;
-  parameters.sampleFormat = SampleFormat(format.wBitsPerSample);
-  parameters.suggestedLatency = Pa_GetDeviceInfo(device)->defaultHighOutputLatency;
+  const PaStreamParameters parameters = OutputParameters(device, format);
   PaStream* handle = nullptr;
   auto watch = std::make_unique<StreamWatch>(mixer);
   PaError error = Pa_OpenStream(&handle, nullptr, &parameters, format.nSamplesPerSec,

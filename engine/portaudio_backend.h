@@ -16,6 +16,7 @@ class PortAudioBackend : public SoundBackend {
   bool Linked() const override { return linked_; }
   HRESULT EnumerateDevices(std::vector<SoundDeviceInfo>& devices) override;
   HRESULT CheckDevice(const std::optional<std::string>& id) override;
+  HRESULT ProbeDevice(const std::optional<std::string>& id, const WAVEFORMATEX& format) override;
   HRESULT StartStream(const std::optional<std::string>& id, const WAVEFORMATEX& format,
                       SoftwareMixer& mixer, std::unique_ptr<SoundStream>& stream) override;
 

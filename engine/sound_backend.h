@@ -47,6 +47,9 @@ class SoundBackend {
   virtual HRESULT EnumerateDevices(std::vector<SoundDeviceInfo>& devices) = 0;
   // DS_OK when a device with this identifier (none: the default device) exists.
   virtual HRESULT CheckDevice(const std::optional<std::string>& id) = 0;
+  // DS_OK when a stream in `format` would start on the device now (it is plugged in and its
+  // sound server answers), found without starting one.
+  virtual HRESULT ProbeDevice(const std::optional<std::string>& id, const WAVEFORMATEX& format) = 0;
   // Opens and starts a stream on the device in `format`; the mixer must render that format.
   virtual HRESULT StartStream(const std::optional<std::string>& id, const WAVEFORMATEX& format,
                               SoftwareMixer& mixer, std::unique_ptr<SoundStream>& stream) = 0;

@@ -110,7 +110,22 @@ HRESULT SoundDevice::RestartStream() {
   return StartStream();
 }
 
+HRESULT SoundDevice::MoveStream(const std::optional<std::string>& id) {
+  const HRESULT exists = backend_.CheckDevice(id);
+  if (exists != DS_OK) return exists;
+  StopStream();
+  const std::optional<std::string> from = std::exchange(id_, id);
+  if (!streamStarted_) return DS_OK;
+  const HRESULT result = StartStream();
+  if (result != DS_OK) {
+    id_ = from;
+    StartStream();
+  }
+  return result;
+}
+
 HRESULT SoundDevice::StartStream() {
+  streamStarted_ = true;
   if (stream_ != nullptr) return DS_OK;
   OpenTapSource();
   const HRESULT result = backend_.StartStream(id_, mixer_.Format(), mixer_, stream_);

@@ -35,6 +35,9 @@ class SoundDevice {
   // Replaces a failed stream by a new one on the same device; the buffers keep their cursors,
   // so what they hold is heard from where the device stopped. DS_OK once it plays again.
   HRESULT RestartStream();
+  // Moves the device's stream, with every buffer on it, to the device `id`: the buffers keep
+  // their cursors. When it does not start there, the stream goes back where it was.
+  HRESULT MoveStream(const std::optional<std::string>& id);
   // The device's underruns over every stream it has run.
   std::uint64_t Underruns() const;
   // Every stream of the device from now on (the running one too) feeds `tap`; none: stops.
@@ -52,9 +55,12 @@ class SoundDevice {
   void CloseTapSource();
 
   SoundBackend& backend_;
-  const std::optional<std::string> id_;
+  std::optional<std::string> id_;
   SoftwareMixer mixer_;
   std::unique_ptr<SoundStream> stream_;
+  // Whether the device's output has been started: then it plays on wherever it moves, even from
+  // a stream that was lost.
+  bool streamStarted_ = false;
   std::uint64_t endedStreamsUnderruns_ = 0;
   MasterTap* tap_ = nullptr;
   std::shared_ptr<TapSource> tapSource_;

@@ -31,12 +31,20 @@ class VirtualSoundBackend::Stream : public SoundStream {
   std::uint64_t Underruns() const override { return underruns_; }
 
   std::optional<std::string> Failure() override {
-    if (!Lost()) return std::nullopt;
-    return backend_.losses_[lossesAtStart_];
+    const Loss* loss = FirstLoss();
+    if (loss == nullptr) return std::nullopt;
+    return loss->reason;
   }
 
  private:
-  bool Lost() const { return backend_.losses_.size() > lossesAtStart_; }
+  const Loss* FirstLoss() const {
+    for (std::size_t i = lossesAtStart_; i < backend_.losses_.size(); ++i) {
+      const Loss& loss = backend_.losses_[i];
+      if (loss.everyDevice || loss.device == recording_.device) return &loss;
+    }
+    return nullptr;
+  }
+  bool Lost() const { return FirstLoss() != nullptr; }
 
   // Frames due from the stream's start until `ms`, so spans add up without rounding drift.
   std::uint64_t FramesUntil(std::uint64_t ms) const {
@@ -111,9 +119,8 @@ HRESULT VirtualSoundBackend::CheckDevice(const std::optional<std::string>& id) {
 HRESULT VirtualSoundBackend::StartStream(const std::optional<std::string>& id,
                                          const WAVEFORMATEX& format, SoftwareMixer& mixer,
                                          std::unique_ptr<SoundStream>& stream) {
-  const HRESULT result = CheckDevice(id);
+  const HRESULT result = ProbeDevice(id, format);
   if (result != DS_OK) return result;
-  if (lost_) return DSERR_NODRIVER;
   Recording& recording = recordings_.emplace_back();
   recording.device = id;
   recording.format = format;
@@ -122,9 +129,21 @@ HRESULT VirtualSoundBackend::StartStream(const std::optional<std::string>& id,
   return DS_OK;
 }
 
+HRESULT VirtualSoundBackend::ProbeDevice(const std::optional<std::string>& id,
+                                         const WAVEFORMATEX&) {
+  const HRESULT result = CheckDevice(id);
+  if (result != DS_OK) return result;
+  return lost_ || unplugged_.contains(id) ? DSERR_NODRIVER : DS_OK;
+}
+
 void VirtualSoundBackend::Kill(const std::string& reason) {
   lost_ = true;
-  losses_.push_back(reason);
+  losses_.push_back({true, std::nullopt, reason});
+}
+
+void VirtualSoundBackend::Unplug(const std::optional<std::string>& id, const std::string& reason) {
+  unplugged_.insert(id);
+  losses_.push_back({false, id, reason});
 }
 
 void VirtualSoundBackend::Stall(std::uint64_t ms) { stalledUntilMs_ = scheduler_.elapsedMs() + ms; }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@ class VirtualSoundBackend : public SoundBackend {
   bool Linked() const override { return linked_; }
   HRESULT EnumerateDevices(std::vector<SoundDeviceInfo>& devices) override;
   HRESULT CheckDevice(const std::optional<std::string>& id) override;
+  HRESULT ProbeDevice(const std::optional<std::string>& id, const WAVEFORMATEX& format) override;
   HRESULT StartStream(const std::optional<std::string>& id, const WAVEFORMATEX& format,
                       SoftwareMixer& mixer, std::unique_ptr<SoundStream>& stream) override;
 
@@ -58,6 +60,10 @@ class VirtualSoundBackend : public SoundBackend {
   // now stops taking sound for good and reports `reason`, and no stream starts until Revive.
   void Kill(const std::string& reason);
   void Revive() { lost_ = false; }
+  // One device goes away, as a USB card pulled out does: its running streams stop for good and
+  // report `reason`, and no stream starts on it until it is plugged in again. It stays listed.
+  void Unplug(const std::optional<std::string>& id, const std::string& reason);
+  void Plug(const std::optional<std::string>& id) { unplugged_.erase(id); }
   // Hands each recording that holds sound to `take`, then forgets that sound, so hours of it
   // need no more memory than what was played between two calls.
   void DrainRecordings(const std::function<void(const Recording&)>& take);
@@ -77,8 +83,15 @@ class VirtualSoundBackend : public SoundBackend {
   std::uint32_t phaseMs_ = 0;
   bool silent_ = false;
   bool lost_ = false;
-  // Why the sound system went away, each time it did; a stream started before a loss is dead.
-  std::vector<std::string> losses_;
+  std::set<std::optional<std::string>> unplugged_;
+  // Each time the sound system (no device named) or one device went away, and why; a stream
+  // started before a loss of its device is dead.
+  struct Loss {
+    bool everyDevice;
+    std::optional<std::string> device;
+    std::string reason;
+  };
+  std::vector<Loss> losses_;
 };
 
 }  // namespace turnova

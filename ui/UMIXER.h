@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -571,10 +571,22 @@ class Tform_mixer : public QWidget {
   void watchOutputs();
   void outputLost(TDSMixer& mixer, const std::string& reason);
   void outputBack(TDSMixer& mixer);
-  std::set<TDSMixer*> lostOutputs_;
+  void fallBackToDefaultDevice(TDSMixer& mixer);
+  void returnToChosenDevice(TDSMixer& mixer);
+  // Shows `text` in the output's box. While a box is pending or open, a loss adds nothing (the
+  // open box stands for it) and any other news waits for the box to be answered.
+  void tellAboutOutput(const std::string& text, bool isLoss);
+  // Each lost output and the tick count when it was lost.
+  std::map<TDSMixer*, std::uint32_t> lostOutputs_;
+  // Each player's output on the default device because the device chosen for it went away, and
+  // the index of that device, which it returns to once it is back.
+  std::map<TDSMixer*, int> fallenBack_;
+  // Whether the room's chosen device is away: a player opened meanwhile plays on the default.
+  bool roomDeviceAway() const;
   bool previewHeldByLostOutput_ = false;
-  // The pending or open box of a lost output; one stands for every loss until it is answered.
   Scheduler::Handle outputBoxCall_ = 0;
+  std::string outputBoxText_;
+  std::optional<std::string> nextOutputBox_;
   Scheduler::Handle afterEventsCall_ = 0;
   // The last volume read from or left on each auxiliary device, and on each tone kind: what a
   // change notification is compared with, to tell another program's changes from the panel's.

@@ -123,6 +123,8 @@ void Tform_mixer::device_atual(QObject* Sender) {
   const auto* item = dynamic_cast<MenuItem*>(Sender);
   if (item == nullptr) return;
   OutputDeviceIndex = static_cast<std::uint16_t>(item->Tag);
+  // A choice made while a device is away ends the wait for it.
+  fallenBack_.clear();
   if (MenuItem* chosen = PopupMenu1->Item(OutputDeviceIndex)) chosen->setChecked(true);
   // A track loaded before the choice plays on the chosen device; a player that plays keeps its
   // device until its next track.
@@ -134,7 +136,14 @@ void Tform_mixer::device_atual(QObject* Sender) {
 void Tform_mixer::selectOutputDevice(TDSMixer& mixer) {
   // With headphones chosen, the preview is never heard in the room.
   const bool cue = &mixer == mixer_00.get() && CueDeviceIndex.has_value();
-  mixer.SelectDevice(cue ? *CueDeviceIndex : OutputDeviceIndex);
+  int index = cue ? *CueDeviceIndex : OutputDeviceIndex;
+  // While the room's device is away a player plays on the default device, and returns to the
+  // chosen one with the others.
+  if (!cue && roomDeviceAway()) {
+    fallenBack_[&mixer] = index;
+    index = TDSMixer::kDefaultDevice;
+  }
+  mixer.SelectDevice(index);
   mixer.MoveToSelectedDevice();
 }
 

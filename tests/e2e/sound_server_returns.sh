@@ -7,9 +7,13 @@
 # not its first step again), with no second box, and the program is back under 15% of a core (the
 # sound card panel no longer listens to a connection that went). The box answered, "Sair" ends
 # the program normally.
+# With `stays-away` the daemon is not started again: ten seconds after its end there is still
+# one box, the program is still under 15% of a core, and once the box is answered "Sair" ends
+# it normally.
 # Skipped (status 77) without that daemon.
 set -euo pipefail
 binary=$1
+mode=${2:-returns}
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/../support/test_pulse.sh"
 needs_test_pulse
@@ -40,6 +44,11 @@ wait_until() { while awk -v e="$(since "$1")" -v t="$2" 'BEGIN { exit !(e < t) }
 # The program's processor time so far, in clock ticks.
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$PROGRAM_PID/stat"; }
 boxes() { xdotool search --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | grep -cvx "$WINDOW" || true; }
+# The share of a core the program used since `cpu_ticks` said TICKS at the time MEASURED.
+cpu_since() {
+  awk -v d=$(($(cpu_ticks) - $1)) -v hz="$(getconf CLK_TCK)" -v e="$(since "$2")" \
+    'BEGIN { printf "%.1f", 100 * d / hz / e }'
+}
 
 start_sink_recording "$work/before.raw"
 # Deck A's Play button.
@@ -58,9 +67,27 @@ echo "box after $(since "$stopped") s: '$(net_wm_name "$box")'"
 ticks=$(cpu_ticks)
 measured=$(date +%s.%N)
 wait_until "$stopped" 3
-cpu=$(awk -v d=$(($(cpu_ticks) - ticks)) -v hz="$(getconf CLK_TCK)" -v e="$(since "$measured")" \
-  'BEGIN { printf "%.1f", 100 * d / hz / e }')
+cpu=$(cpu_since "$ticks" "$measured")
 echo "processor use while the daemon was gone: about $cpu% of a core"
+
+failures=0
+if [ "$mode" = stays-away ]; then
+  ticks=$(cpu_ticks)
+  measured=$(date +%s.%N)
+  wait_until "$stopped" 10
+  cpu_later=$(cpu_since "$ticks" "$measured")
+  echo "processor use 3 to 10 s after the daemon's end: about $cpu_later% of a core"
+  [ "$(boxes)" -eq 1 ] || { echo "$(boxes) boxes are open, not one"; failures=$((failures + 1)); }
+  for c in "$cpu" "$cpu_later"; do
+    awk -v c="$c" 'BEGIN { exit !(c < 15) }' || { echo "too busy without a daemon"; failures=$((failures + 1)); }
+  done
+  xdotool windowfocus --sync "$box" key Return
+  click_sair
+  wait_for_exit || failures=$((failures + 1))
+  [ "$failures" -eq 0 ] && [ "$EXIT_STATUS" -eq 0 ] || exit 1
+  echo "with the sound server gone for good: one box, a quiet program, and Sair ended it"
+  exit 0
+fi
 
 launch_test_pulse
 restarted=$(date +%s.%N)
@@ -69,12 +96,10 @@ wait_until "$restarted" 3
 ticks=$(cpu_ticks)
 measured=$(date +%s.%N)
 wait_until "$restarted" 6
-cpu_back=$(awk -v d=$(($(cpu_ticks) - ticks)) -v hz="$(getconf CLK_TCK)" \
-  -v e="$(since "$measured")" 'BEGIN { printf "%.1f", 100 * d / hz / e }')
+cpu_back=$(cpu_since "$ticks" "$measured")
 echo "processor use while playing again: about $cpu_back% of a core"
 stop_sink_recording
 
-failures=0
 [ "$(boxes)" -eq 1 ] || { echo "$(boxes) boxes are open, not one"; failures=$((failures + 1)); }
 awk -v c="$cpu" 'BEGIN { exit !(c < 15) }' || { echo "too busy without a daemon"; failures=$((failures + 1)); }
 awk -v c="$cpu_back" 'BEGIN { exit !(c < 15) }' || { echo "too busy once it was back"; failures=$((failures + 1)); }

@@ -106,5 +106,73 @@ TEST_F(OutputLost, AutoMixWaitsForTheDeviceAndHandsOverWhereItWould) {
   EXPECT_NEAR(deckA().channel->Position(), 15500, 600);
 }
 
+// A USB card chosen in the master panel and pulled out: the players on it are held, then after
+// five seconds play on from the default device (one box for each), and go back to the card once
+// it is plugged in again, unless another device was chosen meanwhile.
+class ChosenDeviceLost : public OutputLost {
+ protected:
+  void SetUp() override {
+    OutputLost::SetUp();
+    startWith(TypicalSoundCard(),
+              {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
+    form->PopupMenu1->Item(1)->trigger();
+    addAndLoad('A', tone("a.wav", 60000, 300));
+    play('A');
+    scheduler.advance(4000);
+    outputs->Unplug(std::string("usb"), "Device disconnected");
+  }
+
+  const VirtualSoundBackend::Recording& latest() const { return outputs->Recordings().back(); }
+};
+
+TEST_F(ChosenDeviceLost, ItsPlayersMoveToTheDefaultDeviceAfterFiveSecondsAndComeBackWithIt) {
+  scheduler.advance(3000);
+  const std::int32_t heldAt = deckA().channel->Position();
+  EXPECT_NEAR(heldAt, 4000, 60);
+  EXPECT_EQ(buttons(deckA()), "P-S-");
+  EXPECT_EQ(latest().device, std::string("usb"));
+
+  scheduler.advance(3000);
+  ASSERT_EQ(latest().device, std::nullopt);
+  const std::uint64_t movedAt = latest().startMs;
+  EXPECT_GE(movedAt, 9000u);
+  EXPECT_LE(movedAt, 10000u);
+  EXPECT_EQ(buttons(deckA()), "-pSF");
+  // A deck started while the card is away plays on the default device too.
+  addAndLoad('B', tone("b.wav", 60000, 700));
+  play('B');
+  scheduler.advance(1000);
+  EXPECT_EQ(latest().device, std::nullopt);
+  EXPECT_THAT(boxes(), testing::ElementsAre(
+                           "error: the sound device stopped: Device disconnected",
+                           "error: the sound device \"USB Audio\" is gone: playing on the default "
+                           "device"));
+
+  outputs->Plug(std::string("usb"));
+  scheduler.advance(1000);
+  const auto& recordings = outputs->Recordings();
+  ASSERT_GE(recordings.size(), 2u);
+  for (std::size_t stream = recordings.size() - 2; stream < recordings.size(); ++stream) {
+    EXPECT_EQ(recordings[stream].device, std::string("usb")) << stream;
+    EXPECT_GT(peak(heardSince(recordings[stream], 0), 0), 8000) << stream;
+  }
+  // Deck A went on from where it was held, without a break at either move.
+  const auto elapsed = static_cast<double>(scheduler.elapsedMs());
+  EXPECT_NEAR(deckA().channel->Position(), heldAt + (elapsed - movedAt), 320);
+  EXPECT_EQ(boxes().size(), 2u);
+}
+
+TEST_F(ChosenDeviceLost, ADeviceChosenWhileTheCardIsAwayIsWhereThePlayersStay) {
+  scheduler.advance(6000);
+  ASSERT_EQ(latest().device, std::nullopt);
+  const std::size_t streams = outputs->Recordings().size();
+  form->PopupMenu1->Item(0)->trigger();
+  outputs->Plug(std::string("usb"));
+  scheduler.advance(2000);
+  EXPECT_EQ(outputs->Recordings().size(), streams);
+  EXPECT_EQ(latest().device, std::nullopt);
+  EXPECT_EQ(buttons(deckA()), "-pSF");
+}
+
 }  // namespace
 }  // namespace turnova
