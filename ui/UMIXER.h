@@ -475,6 +475,10 @@ class Tform_mixer : public QWidget {
   void connectHandlers();
   void connectMasterHandlers();
   void startMasterPanel();
+  // Appends a checkable item for each output device to `menu`, named `namePrefix` and the
+  // device's index, whose click runs `onClick`.
+  void addDeviceItems(PopupMenu* menu, const QString& namePrefix,
+                      void (Tform_mixer::*onClick)(QObject*));
   // Reads the card's volumes, and its tone through the tone mixer, into the panel.
   void readCard();
   // The card went out of reach: the panel waits, disabled, and the housekeeping tick tries the

@@ -26,13 +26,7 @@ void Tform_mixer::buildCueMenu() {
   none->Tag = kNoCueDevice;
   none->OnClick = handler(&Tform_mixer::cueDeviceChosen);
   none->setChecked(true);
-  const int devices = mixer_01->DeviceCount();
-  for (int i = 0; i < devices; ++i) {
-    MenuItem* item = CueMenu->AddRadio(QString::fromStdString(mixer_01->GetDeviceName(i)),
-                                       QStringLiteral("CueDevice%1").arg(i));
-    item->Tag = i;
-    item->OnClick = handler(&Tform_mixer::cueDeviceChosen);
-  }
+  addDeviceItems(CueMenu, QStringLiteral("CueDevice"), &Tform_mixer::cueDeviceChosen);
   // A device remembered from the last run that is no longer there leaves the headphones off.
   if (const std::optional<std::string> remembered = services_.platform.setting(kCueDeviceSetting)) {
     ChooseCueDevice(*remembered);

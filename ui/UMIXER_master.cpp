@@ -32,17 +32,22 @@ void Tform_mixer::startMasterPanel() {
   cria_equalizador();
   readCard();
   // With no output device at all this raises the engine's error, and the menu stays empty.
-  const int devices = mixer_01->DeviceCount();
-  for (int i = 0; i < devices; ++i) {
-    MenuItem* item = PopupMenu1->AddRadio(QString::fromStdString(mixer_01->GetDeviceName(i)),
-                                          QStringLiteral("Device%1").arg(i));
-    item->Tag = i;
-    item->OnClick = handler(&Tform_mixer::device_atual);
-  }
+  addDeviceItems(PopupMenu1, QStringLiteral("Device"), &Tform_mixer::device_atual);
   if (PopupMenu1->Count() > 0) PopupMenu1->Item(0)->setChecked(true);
   buildCueMenu();
   buildRecordingMenu();
   buildBroadcastMenu();
+}
+
+void Tform_mixer::addDeviceItems(PopupMenu* menu, const QString& namePrefix,
+                                 void (Tform_mixer::*onClick)(QObject*)) {
+  const int devices = mixer_01->DeviceCount();
+  for (int i = 0; i < devices; ++i) {
+    MenuItem* item = menu->AddRadio(QString::fromStdString(mixer_01->GetDeviceName(i)),
+                                    namePrefix + QString::number(i));
+    item->Tag = i;
+    item->OnClick = handler(onClick);
+  }
 }
 
 void Tform_mixer::readCard() {
