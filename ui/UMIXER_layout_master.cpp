@@ -33,6 +33,11 @@ ProgressBar* levelBar(Named<ProgressBar> slot, QWidget* parent, const QRect& geo
 void Tform_mixer::buildMaster() {
   Panel* panel = place(NAMED(Panel9), new Panel, this, {238, 443, 312, 106});
   GroupBox* group = place(NAMED(GroupBox13), new GroupBox(QString()), panel, {2, 1, 308, 104});
+  // A disabled panel (no sound card's mixer, or the card out of reach) greys its captions, which
+  // the style would otherwise draw in the colour of the panel's face.
+  QPalette greyed = group->palette();
+  greyed.setColor(QPalette::Disabled, QPalette::WindowText, colors::kGrey);
+  group->setPalette(greyed);
 
   levelBar(NAMED(ProgressBar4), group, {4, 6, 10, 92});
   levelBar(NAMED(ProgressBar3), group, {294, 6, 10, 92});

@@ -5,8 +5,9 @@
 # core while the daemon is gone. Three seconds later the daemon starts again on the same socket:
 # within three seconds the sink hears the song again near where it stopped (450 Hz, then 600 Hz;
 # not its first step again), with no second box, and the program is back under 15% of a core (the
-# sound card panel no longer listens to a connection that went). The box answered, "Sair" ends
-# the program normally.
+# sound card panel no longer listens to a connection that went). The master panel shows itself
+# disabled while the daemon is gone and enabled again once it is back. The box answered, "Sair"
+# ends the program normally.
 # With `stays-away` the daemon is not started again: ten seconds after its end there is still
 # one box, the program is still under 15% of a core, and once the box is answered "Sair" ends
 # it normally.
@@ -50,6 +51,14 @@ cpu_since() {
     'BEGIN { printf "%.1f", 100 * d / hz / e }'
 }
 
+# The master panel's "Equalizador" caption, which greys out with the panel.
+panel_caption=(422 514 62 14)
+panel_changed() {
+  differing_pixels "$1" "${panel_caption[0]}" "${panel_caption[1]}" \
+    "$2" "${panel_caption[0]}" "${panel_caption[1]}" "${panel_caption[2]}" "${panel_caption[3]}"
+}
+shoot "$work/panel_enabled.png"
+
 start_sink_recording "$work/before.raw"
 # Deck A's Play button.
 xdotool mousemove --window "$WINDOW" 179 486 click 1
@@ -64,6 +73,7 @@ echo "the daemon ended $(since "$started") s after Play"
 
 box=$(wait_for_box 3) || { echo "no box within 3 s of the daemon's end"; exit 1; }
 echo "box after $(since "$stopped") s: '$(net_wm_name "$box")'"
+shoot "$work/panel_away.png"
 ticks=$(cpu_ticks)
 measured=$(date +%s.%N)
 wait_until "$stopped" 3
@@ -99,10 +109,16 @@ wait_until "$restarted" 6
 cpu_back=$(cpu_since "$ticks" "$measured")
 echo "processor use while playing again: about $cpu_back% of a core"
 stop_sink_recording
+shoot "$work/panel_back.png"
 
 [ "$(boxes)" -eq 1 ] || { echo "$(boxes) boxes are open, not one"; failures=$((failures + 1)); }
 awk -v c="$cpu" 'BEGIN { exit !(c < 15) }' || { echo "too busy without a daemon"; failures=$((failures + 1)); }
 awk -v c="$cpu_back" 'BEGIN { exit !(c < 15) }' || { echo "too busy once it was back"; failures=$((failures + 1)); }
+away=$(panel_changed "$work/panel_enabled.png" "$work/panel_away.png")
+back=$(panel_changed "$work/panel_enabled.png" "$work/panel_back.png")
+echo "master panel's caption: $away pixels changed while the daemon was gone, $back once it was back"
+[ "$away" -ge 20 ] || { echo "the master panel did not show itself disabled"; failures=$((failures + 1)); }
+[ "$back" -le 4 ] || { echo "the master panel did not come back enabled"; failures=$((failures + 1)); }
 if when=$(heard "$work/after.raw" 0 3 450); then echo "450 Hz heard again $when of the restart"
 else echo "450 Hz not heard within 3 s of the restart"; failures=$((failures + 1)); fi
 if when=$(heard "$work/after.raw" 1 6 600); then echo "600 Hz heard next, $when"

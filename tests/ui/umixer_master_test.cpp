@@ -459,6 +459,26 @@ TEST_F(MasterPanel, TheClockOfADisabledPanelIsDrawnAsOnAnEnabledOne) {
   EXPECT_GE(dark, 30);
 }
 
+// The rest of a disabled panel looks disabled, but its captions can still be read: "Equalizador"
+// is drawn grey, where an enabled panel draws it black.
+TEST_F(MasterPanel, TheCaptionsOfADisabledPanelAreGreyedNotGone) {
+  startWith(VirtualSoundCard(TypicalSoundCard().devices, {}));
+  ASSERT_FALSE(form->Label32->isEnabled());
+  const auto darkPixels = [](const QImage& image, int below) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < below ? 1 : 0;
+    }
+    return count;
+  };
+  const QImage disabled = form->Label32->grab().toImage();
+  form->GroupBox13->setEnabled(true);
+  const QImage enabled = form->Label32->grab().toImage();
+  EXPECT_GE(darkPixels(enabled, 80), 30);
+  EXPECT_EQ(darkPixels(disabled, 80), 0);
+  EXPECT_GE(darkPixels(disabled, 150), 30);
+}
+
 TEST_F(MasterPanel, ClosingTheWindowFreesTheToneMixer) {
   EXPECT_EQ(card.OpenCount(), 1u);
   form->show();

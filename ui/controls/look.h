@@ -11,6 +11,7 @@ namespace turnova {
 namespace colors {
 inline const QColor kSilver{192, 192, 192};
 inline const QColor kLightGrey{211, 211, 211};
+inline const QColor kGrey{128, 128, 128};
 inline const QColor kBlack{0, 0, 0};
 inline const QColor kWhite{255, 255, 255};
 inline const QColor kLime{0, 255, 0};
