@@ -3,13 +3,16 @@
 #include <portaudio.h>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "engine/desktop_realtime.h"
 #include "engine/quiet_sound_libraries.h"
 #include "engine/software_mixer.h"
 
@@ -119,6 +122,9 @@ struct StreamWatch {
   std::int64_t bufferMs = 0;
   // The real-time priority the audio thread asks for, or 0 for none.
   int priority = 0;
+  // The audio thread, once the system has refused it real-time scheduling (the desktop's
+  // service is asked then, off the audio thread); -1 once the stream closes.
+  std::atomic<pid_t> refusedThread{0};
   // The audio thread's own.
   std::int64_t previousCallbackMs = 0;
 };
@@ -135,11 +141,14 @@ int Render(const void*, void* output, unsigned long frames, const PaStreamCallba
   auto* watch = static_cast<StreamWatch*>(user);
   const std::int64_t now = SteadyMs();
   if (watch->previousCallbackMs == 0) {
-    // Once, on the stream's first callback: real-time scheduling where the system grants it; a
-    // refusal leaves the thread as it is.
+    // Once, on the stream's first callback: real-time scheduling where the system grants it,
+    // otherwise the stream's asker takes the thread to the desktop's service.
     if (watch->priority > 0) {
       const sched_param parameter{watch->priority};
-      pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter);
+      if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &parameter) != 0) {
+        watch->refusedThread.store(gettid());
+        watch->refusedThread.notify_one();
+      }
     }
   } else if ((flags & paOutputUnderflow) != 0 ||
              (now - watch->startedMs > kPrefillMs &&
@@ -164,10 +173,18 @@ std::string HostReason(const std::string& otherwise) {
   return otherwise;
 }
 
+// Waits for the audio thread's word that the system refused it real-time scheduling, and then
+// asks the desktop's service for it.
+void AskForRealtime(StreamWatch* watch) {
+  watch->refusedThread.wait(0);
+  const pid_t thread = watch->refusedThread.load();
+  if (thread > 0) AskDesktopForRealtime(thread, watch->priority);
+}
+
 class PortAudioStream : public SoundStream {
  public:
   PortAudioStream(PaStream* stream, std::unique_ptr<StreamWatch> watch)
-      : stream_(stream), watch_(std::move(watch)) {}
+      : stream_(stream), watch_(std::move(watch)), asker_(AskForRealtime, watch_.get()) {}
   ~PortAudioStream() override {
     // A stream that lost its device has nothing left to play out, and waiting for it to drain
     // could wait on a device that never answers.
@@ -177,6 +194,10 @@ class PortAudioStream : public SoundStream {
       Pa_StopStream(stream_);
     }
     Pa_CloseStream(stream_);
+    // No callback comes any more: an asker still waiting for one ends (the member joins it).
+    pid_t waiting = 0;
+    watch_->refusedThread.compare_exchange_strong(waiting, -1);
+    watch_->refusedThread.notify_one();
   }
 
   std::uint64_t Underruns() const override {
@@ -203,6 +224,7 @@ class PortAudioStream : public SoundStream {
   std::unique_ptr<StreamWatch> watch_;
   std::optional<std::string> failure_;
   const std::int64_t startedMs_ = SteadyMs();
+  std::jthread asker_;
 };
 
 }  // namespace
