@@ -57,8 +57,12 @@ sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 2 sine 440 gain -6
 (ulimit -r 0 && exec setpriv --inh-caps=-sys_nice --bounding-set=-sys_nice \
   "$tool" play "$work/tone.wav" --stats) >"$work/out.txt" 2>"$work/err.txt" &
 tool_pid=$!
-sleep 1
-threads=$(ls "/proc/$tool_pid/task" 2>/dev/null || true)
+# Every thread the tool has had, gathered while it plays.
+threads=""
+while kill -0 "$tool_pid" 2>/dev/null; do
+  threads=$(printf '%s\n' $threads $(ls "/proc/$tool_pid/task" 2>/dev/null) | sort -u)
+  sleep 0.1
+done
 status=0
 wait "$tool_pid" || status=$?
 
