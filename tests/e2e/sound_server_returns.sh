@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # sound_server_returns.sh BINARY: the real program plays a song of 3 s steps (300, 450, 600 ...
-# Hz) on deck A into the private PulseAudio null sink of `./dev test`. Four and a half seconds
-# in, the daemon is ended; one box says the sound device stopped, and the program stays under 15% of a
+# Hz) on deck A into the private PulseAudio null sink of `./dev test`. Within the 450 Hz step,
+# the daemon is ended; one box says the sound device stopped, and the program stays under 15% of a
 # core while the daemon is gone. Three seconds later the daemon starts again on the same socket:
 # within three seconds the sink hears the song again near where it stopped (450 Hz, then 600 Hz;
 # not its first step again), with no second box, and the program is back under 15% of a core (the
@@ -63,9 +63,20 @@ start_sink_recording "$work/before.raw"
 # Deck A's Play button.
 xdotool mousemove --window "$WINDOW" 179 486 click 1
 started=$(date +%s.%N)
-# Four and a half seconds after Play: within the 450 Hz step even when the sound took a second
-# or two to start on a busy machine.
-wait_until "$started" 4.5
+# The daemon ends a second after the sink has heard the song's 450 Hz step, inside that step
+# however long the sound took to start on a busy machine.
+step_at=""
+for _ in $(seq 100); do
+  seconds=$(($(stat -c %s "$work/before.raw") / 176400))
+  if [ "$seconds" -ge 1 ] && heard "$work/before.raw" $((seconds - 1)) "$seconds" 450 >/dev/null; then
+    step_at=$(date +%s.%N)
+    break
+  fi
+  sleep 0.2
+done
+[ -n "$step_at" ] || { echo "the song's 450 Hz step was never heard"; exit 1; }
+echo "the 450 Hz step heard $(since "$started") s after Play"
+wait_until "$step_at" 1
 end_test_pulse
 stopped=$(date +%s.%N)
 stop_sink_recording
@@ -123,10 +134,7 @@ if when=$(heard "$work/after.raw" 0 3 450); then echo "450 Hz heard again $when 
 else echo "450 Hz not heard within 3 s of the restart"; failures=$((failures + 1)); fi
 if when=$(heard "$work/after.raw" 1 6 600); then echo "600 Hz heard next, $when"
 else echo "600 Hz never heard after the restart"; failures=$((failures + 1)); fi
-# The first second is left out: there a few hundred milliseconds of what the deck's buffer held
-# from before can sound as it starts again (a fault not mended yet). A song started again from
-# its beginning holds 300 Hz through the seconds after that.
-if when=$(heard "$work/after.raw" 1 3 300); then
+if when=$(heard "$work/after.raw" 0 3 300); then
   echo "300 Hz heard $when: the song started again from its beginning"
   failures=$((failures + 1))
 fi
