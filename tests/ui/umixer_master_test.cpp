@@ -440,6 +440,15 @@ TEST_F(MasterPanel, ALineWithoutBalanceFollowsTheNearestCentredLevel) {
   EXPECT_EQ(form->TrackBar11->Position(), -8);
 }
 
+// How many pixels of `image` are darker than the grey level `below`.
+int DarkPixels(const QImage& image, int below) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < below ? 1 : 0;
+  }
+  return count;
+}
+
 // On a machine without auxiliary volumes the panel is disabled, but its clock still tells the
 // time as readably as on an enabled panel: its caption is drawn the same (only its bevel, at its
 // edges, may look disabled).
@@ -452,11 +461,7 @@ TEST_F(MasterPanel, TheClockOfADisabledPanelIsDrawnAsOnAnEnabledOne) {
   form->GroupBox13->setEnabled(true);
   EXPECT_EQ(disabled, form->Panel10->grab(inside).toImage());
   // The caption is there, dark on the panel's light face.
-  int dark = 0;
-  for (int y = 0; y < disabled.height(); ++y) {
-    for (int x = 0; x < disabled.width(); ++x) dark += qGray(disabled.pixel(x, y)) < 80 ? 1 : 0;
-  }
-  EXPECT_GE(dark, 30);
+  EXPECT_GE(DarkPixels(disabled, 80), 30);
 }
 
 // The rest of a disabled panel looks disabled, but its captions can still be read: "Equalizador"
@@ -464,19 +469,12 @@ TEST_F(MasterPanel, TheClockOfADisabledPanelIsDrawnAsOnAnEnabledOne) {
 TEST_F(MasterPanel, TheCaptionsOfADisabledPanelAreGreyedNotGone) {
   startWith(VirtualSoundCard(TypicalSoundCard().devices, {}));
   ASSERT_FALSE(form->Label32->isEnabled());
-  const auto darkPixels = [](const QImage& image, int below) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-      for (int x = 0; x < image.width(); ++x) count += qGray(image.pixel(x, y)) < below ? 1 : 0;
-    }
-    return count;
-  };
   const QImage disabled = form->Label32->grab().toImage();
   form->GroupBox13->setEnabled(true);
   const QImage enabled = form->Label32->grab().toImage();
-  EXPECT_GE(darkPixels(enabled, 80), 30);
-  EXPECT_EQ(darkPixels(disabled, 80), 0);
-  EXPECT_GE(darkPixels(disabled, 150), 30);
+  EXPECT_GE(DarkPixels(enabled, 80), 30);
+  EXPECT_EQ(DarkPixels(disabled, 80), 0);
+  EXPECT_GE(DarkPixels(disabled, 150), 30);
 }
 
 TEST_F(MasterPanel, ClosingTheWindowFreesTheToneMixer) {
