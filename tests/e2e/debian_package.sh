@@ -2,8 +2,8 @@
 # debian_package.sh SOURCE_DIR BUILD_DIR: builds the Debian package as `./dev package` does, into
 # a temporary directory, and checks what a Debian user sees of it: no made-up homepage, the
 # project's licence (GPL-2.0-or-later: the GPL's text at the root of the source, the copyright file
-# in Debian's machine-readable format, the description naming it), stripped programs, and
-# lintian without errors, nor a word on the licence.
+# in Debian's machine-readable format, the description naming it), stripped and hardened programs,
+# and lintian without errors, nor a word on the licence or the hardening.
 set -euo pipefail
 source_dir=$1
 build_dir=$2
@@ -45,9 +45,11 @@ for program in sorvelo-turnova turnova-tool; do
   fi
 done
 
-report=$(lintian --fail-on error "$deb" 2>&1) || fail "lintian: $report"
-if grep -E 'copyright' <<<"$report"; then
-  fail "lintian on the licence: $report"
+# Lintian's informational tags too, where a missing stack protector, fortified functions or
+# BIND_NOW show.
+report=$(lintian --fail-on error --display-info "$deb" 2>&1) || fail "lintian: $report"
+if grep -E 'hardening-|copyright' <<<"$report"; then
+  fail "lintian on the hardening or the licence: $report"
 fi
-echo "package $(basename "$deb"): homepage '${homepage}', GPL-2+ copyright file, stripped" \
-  "programs; lintian: ${report:-nothing to say}"
+echo "package $(basename "$deb"): homepage '${homepage}', GPL-2+ copyright file, stripped and" \
+  "hardened programs; lintian: ${report:-nothing to say}"
