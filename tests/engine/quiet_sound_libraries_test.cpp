@@ -26,6 +26,7 @@ std::string Passed(Write write) {
 }
 
 struct Printed {
+  const char* name;
   const char* text;
   const char* passed;
 };
@@ -39,22 +40,27 @@ TEST_P(StderrWithoutPortAudioChecks, PassesAllButPortAudiosFailedChecks) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, StderrWithoutPortAudioChecks,
     testing::Values(
-        Printed{"Expression 'ret' failed in 'src/hostapi/alsa/pa_linux_alsa.c', line: 1736\n", ""},
-        Printed{"Expression 'PaUnixThread_New( &stream->thread, &CallbackThreadFunc, stream, 1., "
+        Printed{"AlsaHostCheck",
+                "Expression 'ret' failed in 'src/hostapi/alsa/pa_linux_alsa.c', line: 1736\n", ""},
+        Printed{"UnixThreadCheck",
+                "Expression 'PaUnixThread_New( &stream->thread, &CallbackThreadFunc, stream, 1., "
                 "stream->rtSched )' failed in 'src/os/unix/pa_unix_util.c', line: 4\n",
                 ""},
-        Printed{"sorvelo-turnova: no output device is named 'Fone'\n",
+        Printed{"OwnMessage", "sorvelo-turnova: no output device is named 'Fone'\n",
                 "sorvelo-turnova: no output device is named 'Fone'\n"},
         // Lines of the program's own among them, in one write.
-        Printed{"first\nExpression 'err' failed in 'src/hostapi/alsa/pa_linux_alsa.c', line: 9\n"
+        Printed{"OwnLinesAroundACheck",
+                "first\nExpression 'err' failed in 'src/hostapi/alsa/pa_linux_alsa.c', line: 9\n"
                 "last\n",
                 "first\nlast\n"},
         // Only PortAudio's own sources are left out, and only whole lines.
-        Printed{"Expression 'x' failed in 'main.cpp', line: 3\n",
+        Printed{"CheckOfAnotherSource", "Expression 'x' failed in 'main.cpp', line: 3\n",
                 "Expression 'x' failed in 'main.cpp', line: 3\n"},
-        Printed{"Expression 'ret' failed in 'src/hostapi/alsa/pa_linux_alsa.c'",
+        Printed{"CheckWithoutLineEnd",
+                "Expression 'ret' failed in 'src/hostapi/alsa/pa_linux_alsa.c'",
                 "Expression 'ret' failed in 'src/hostapi/alsa/pa_linux_alsa.c'"},
-        Printed{"no line end", "no line end"}));
+        Printed{"TextWithoutLineEnd", "no line end", "no line end"}),
+    [](const testing::TestParamInfo<Printed>& info) { return std::string(info.param.name); });
 
 TEST(StderrWithoutPortAudioChecks, LeavesOutAFormattedCheckAsPortAudioPrintsIt) {
   const std::string passed = Passed([](FILE* stream) {
