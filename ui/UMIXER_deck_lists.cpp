@@ -5,6 +5,7 @@
 #include "library/capture.h"
 #include "library/file_mask.h"
 #include "library/name_text.h"
+#include "library/playlist_file.h"
 #include "ui/UMIXER.h"
 #include "ui/UMIXER_deck.h"
 
@@ -16,9 +17,22 @@ std::string file_name(const std::string& path) { return path.substr(path.rfind('
 
 }  // namespace
 
-void Tform_mixer::appendSong(const DeckRecord& deck, const std::string& path) {
-  deck.list->Add(name_text(file_name(path)));
-  deck.paths->AddPath(path);
+bool Tform_mixer::addToDeckList(const DeckRecord& deck, const QString& name,
+                                const std::string& path) {
+  if (static_cast<std::size_t>(deck.list->Count()) >= kDeckListCapacity) return false;
+  deck.list->Add(name);
+  // The two lists stay item for item in step even when memory runs out between them.
+  try {
+    deck.paths->AddPath(path);
+  } catch (...) {
+    deck.list->Delete(deck.list->Count() - 1);
+    throw;
+  }
+  return true;
+}
+
+bool Tform_mixer::appendSong(const DeckRecord& deck, const std::string& path) {
+  return addToDeckList(deck, name_text(file_name(path)), path);
 }
 
 void Tform_mixer::refreshCounter(const DeckRecord& deck) {
@@ -35,9 +49,10 @@ void Tform_mixer::addStep(DeckRecord& deck, bool drop) {
     if (drop) DragPending = false;
     return;
   }
-  deck.list->Add(StringGrid1->Cells(1, StringGrid1->Row()));
-  deck.paths->AddPath(CatalogEntries[entry].Address);
   if (drop) DragPending = false;
+  if (!addToDeckList(deck, StringGrid1->Cells(1, StringGrid1->Row()),
+                     CatalogEntries[entry].Address))
+    return mensagem_erro(services_.platform, kDeckListFullMessage);
   refreshCounter(deck);
   if (deck.list->Count() > 0) loadDeck(deck);
 }
@@ -47,7 +62,10 @@ void Tform_mixer::addDroppedFiles(DeckRecord& deck, const std::vector<std::strin
   bool added = false;
   for (const std::string& path : paths) {
     if (!audio.Matches(file_name(path)) || !services_.platform.fileExists(path)) continue;
-    appendSong(deck, path);
+    if (!appendSong(deck, path)) {
+      mensagem_erro(services_.platform, kDeckListFullMessage);
+      break;
+    }
     added = true;
   }
   if (!added) return;
