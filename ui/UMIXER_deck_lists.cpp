@@ -19,13 +19,16 @@ std::string file_name(const std::string& path) { return path.substr(path.rfind('
 
 bool Tform_mixer::addToDeckList(const DeckRecord& deck, const QString& name,
                                 const std::string& path) {
-  if (static_cast<std::size_t>(deck.list->Count()) >= kDeckListCapacity) return false;
-  deck.list->Add(name);
-  // The two lists stay item for item in step even when memory runs out between them.
+  const int songs = deck.list->Count();
+  if (static_cast<std::size_t>(songs) >= kDeckListCapacity) return false;
+  // The two lists stay item for item in step even when memory runs out half way: an item either
+  // list took before the failure goes again.
   try {
+    deck.list->Add(name);
     deck.paths->AddPath(path);
   } catch (...) {
-    deck.list->Delete(deck.list->Count() - 1);
+    while (deck.list->Count() > songs) deck.list->Delete(deck.list->Count() - 1);
+    while (deck.paths->Count() > songs) deck.paths->Delete(deck.paths->Count() - 1);
     throw;
   }
   return true;
@@ -60,13 +63,19 @@ void Tform_mixer::addStep(DeckRecord& deck, bool drop) {
 void Tform_mixer::addDroppedFiles(DeckRecord& deck, const std::vector<std::string>& paths) {
   const FileMask audio(capture_mask(true, true, false));
   bool added = false;
-  for (const std::string& path : paths) {
-    if (!audio.Matches(file_name(path)) || !services_.platform.fileExists(path)) continue;
-    if (!appendSong(deck, path)) {
-      mensagem_erro(services_.platform, kDeckListFullMessage);
-      break;
+  try {
+    for (const std::string& path : paths) {
+      if (!audio.Matches(file_name(path)) || !services_.platform.fileExists(path)) continue;
+      if (!appendSong(deck, path)) {
+        mensagem_erro(services_.platform, kDeckListFullMessage);
+        break;
+      }
+      added = true;
     }
-    added = true;
+  } catch (...) {
+    // The songs added before the failure stay, counted.
+    refreshCounter(deck);
+    throw;
   }
   if (!added) return;
   refreshCounter(deck);
