@@ -87,21 +87,20 @@ void ConsoleInstance::acceptHandOvers(std::function<void(const std::vector<std::
 
 void ConsoleInstance::takeConnection() {
   while (QLocalSocket* start = server_.nextPendingConnection()) {
-    QObject::connect(start, &QLocalSocket::readyRead, start, [start] {
-      if (start->bytesAvailable() > kLargestHandOver) start->abort();
-    });
     // Everything has come once the start closes its end.
-    QObject::connect(start, &QLocalSocket::disconnected, start, [this, start] {
+    const auto deliver = [this, start] {
       const QByteArray bytes = start->readAll();
       start->deleteLater();
       if (bytes.size() <= kLargestHandOver && open_) open_(decoded(bytes));
-    });
+    };
     if (start->state() == QLocalSocket::UnconnectedState) {
-      // It already went: what it sent is read now.
-      const QByteArray bytes = start->readAll();
-      start->deleteLater();
-      if (open_) open_(decoded(bytes));
+      deliver();
+      continue;
     }
+    QObject::connect(start, &QLocalSocket::readyRead, start, [start] {
+      if (start->bytesAvailable() > kLargestHandOver) start->abort();
+    });
+    QObject::connect(start, &QLocalSocket::disconnected, start, deliver);
   }
 }
 
