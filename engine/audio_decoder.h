@@ -39,7 +39,8 @@ class AudioDecoder {
 std::unique_ptr<AudioDecoder> OpenDecoder(const std::string& fileName);
 
 // `knownMpeg`: the content is known to be MPEG audio, so a damaged stretch anywhere is searched
-// through for the next frame; otherwise the search gives up after libmpg123's usual limit.
+// through for the next frame as far as kMpegResyncLimit; otherwise the search gives up after
+// libmpg123's usual limit. Either way the track ends where the MPEG audio does.
 std::unique_ptr<AudioDecoder> OpenMpegDecoder(const std::string& fileName, bool knownMpeg);
 // Null when libsndfile finds MPEG audio, which belongs to the MPEG decoder.
 std::unique_ptr<AudioDecoder> OpenSndfileDecoder(const std::string& fileName);

@@ -75,6 +75,7 @@ bool DecoderFile::Refill() {
 }
 
 ssize_t DecoderFile::Read(void* data, std::size_t size) {
+  if (cut_) size = std::min(size, static_cast<std::size_t>(std::max<off_t>(*cut_ - position_, 0)));
   auto* out = static_cast<std::uint8_t*>(data);
   std::size_t done = 0;
   bool failed = false;
@@ -131,7 +132,8 @@ off_t DecoderFile::Seek(off_t offset, int whence) {
 
 off_t DecoderFile::Length() const {
   struct stat status {};
-  return fstat(fd_, &status) == 0 ? status.st_size : -1;
+  if (fstat(fd_, &status) != 0) return -1;
+  return cut_ ? std::min(status.st_size, *cut_) : status.st_size;
 }
 
 void DecoderFile::ForgetBuffered() {

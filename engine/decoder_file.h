@@ -32,8 +32,10 @@ class DecoderFile {
   // set on failure.
   ssize_t Read(void* data, std::size_t size);
   off_t Seek(off_t offset, int whence);
-  // The file's size now, or -1 with errno set.
+  // The file's size now (no more than the end it was cut to), or -1 with errno set.
   off_t Length() const;
+  // Reads and the length stop at `end` from here on, as if the file ended there.
+  void CutAt(off_t end) { cut_ = end; }
   // Reads from here on go to the disk afresh.
   void ForgetBuffered();
   // Raises the reader's failure when a read has failed (a library that takes a failed read for
@@ -64,6 +66,8 @@ class DecoderFile {
   std::size_t buffered_ = 0;
   // Where a read met the end of the file.
   std::optional<off_t> end_;
+  // Where CutAt ends the file.
+  std::optional<off_t> cut_;
   // The errno of the first read that failed.
   int readError_ = 0;
 };

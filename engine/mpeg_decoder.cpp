@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "engine/audio_decoder.h"
 #include "engine/decoder_file.h"
 #include "engine/dshow_check.h"
+#include "engine/mpeg_sniffer.h"
 
 namespace turnova {
 
@@ -37,12 +39,16 @@ off_t SeekSource(void* file, off_t offset, int whence) {
 class MpegDecoder final : public AudioDecoder {
  public:
   MpegDecoder(const std::string& fileName, bool knownMpeg) : file_(fileName) {
+    // libmpg123 sees the MPEG audio only: what follows it (zeros, noise, a tag) would have it
+    // search on or decode false frames, and the track ends where the audio does.
+    if (const std::optional<off_t> end = MpegAudioEnd(file_)) file_.CutAt(*end);
+    file_.ForgetBuffered();
     int error = MPG123_OK;
     handle_.reset(mpg123_new(nullptr, &error));
     if (!handle_) Fail(error);
     Check(mpg123_param(handle_.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0));
     Check(mpg123_param(handle_.get(), MPG123_REMOVE_FLAGS, MPG123_AUTO_RESAMPLE, 0.0));
-    if (knownMpeg) Check(mpg123_param(handle_.get(), MPG123_RESYNC_LIMIT, -1, 0.0));
+    if (knownMpeg) Check(mpg123_param(handle_.get(), MPG123_RESYNC_LIMIT, kMpegResyncLimit, 0.0));
     // 16-bit output only, so the stream's own rate and channel count decide the format.
     Check(mpg123_format_none(handle_.get()));
     const long* rates = nullptr;

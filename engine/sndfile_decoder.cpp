@@ -45,9 +45,27 @@ sf_count_t SourceTell(void* file) { return Source(file).Seek(0, SEEK_CUR); }
 // libsndfile reads through the file's buffer, never writes.
 SF_VIRTUAL_IO sourceIo = {SourceLength, SourceSeek, SourceRead, nullptr, SourceTell};
 
+// Containers whose sound data is the samples themselves, one frame after another. Every other
+// container codes its samples (FLAC's frames, Ogg's pages...), even where its sub-format names
+// a PCM width: their bytes are never samples.
+bool HoldsPlainSamples(int format) {
+  switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_CAF:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Bits per sample of PCM whose bytes in the file are already those of the output: little-endian
-// integer samples, 8-bit ones unsigned. 0 for every other layout.
+// integer samples, 8-bit ones unsigned, stored plainly. 0 for every other layout.
 int RawBitsPerSample(SNDFILE* file, int format) {
+  if (!HoldsPlainSamples(format)) return 0;
   if (sf_command(file, SFC_RAW_DATA_NEEDS_ENDSWAP, nullptr, 0) != SF_FALSE) return 0;
   switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_U8:
@@ -63,8 +81,9 @@ int RawBitsPerSample(SNDFILE* file, int format) {
   }
 }
 
-// Everything but MPEG audio through libsndfile: integer PCM kept in its own sample bytes, any
-// other encoding (float, ADPCM, mu-law, big-endian, ...) decoded to 16-bit signed PCM.
+// Everything but MPEG audio through libsndfile: integer PCM stored plainly kept in its own
+// sample bytes, anything else (FLAC, Ogg, float, ADPCM, mu-law, big-endian, ...) decoded to
+// 16-bit signed PCM.
 class SndfileDecoder final : public AudioDecoder {
  public:
   SndfileDecoder(std::unique_ptr<DecoderFile> source, std::unique_ptr<SNDFILE, SndfileCloser> file,

@@ -93,5 +93,37 @@ TEST(DecoderFile, AfterForgettingItsBufferReadsTheFileAsItIsNow) {
             std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 5));
 }
 
+// Cut, the file reads as if it ended there, through the buffer or past it, from the end or
+// beyond it.
+TEST(DecoderFile, ACutFileEndsWhereItWasCut) {
+  test::TempDir dir;
+  const std::string path = dir.File("bytes");
+  const std::vector<std::uint8_t> bytes = test::NoiseBytes(kFileSize, 6);
+  test::WriteBytes(path, bytes);
+  DecoderFile file(path);
+  file.CutAt(150'000);
+  EXPECT_EQ(file.Length(), 150'000);
+  struct Read {
+    off_t from;
+    std::size_t size;
+    std::size_t expected;
+  };
+  for (const Read& read : {Read{149'990, 100, 10}, Read{10'000, 180'000, 140'000},
+                           Read{150'000, 10, 0}, Read{160'000, 10, 0}}) {
+    SCOPED_TRACE(read.from);
+    ASSERT_EQ(file.Seek(read.from, SEEK_SET), read.from);
+    std::vector<std::uint8_t> data(read.size);
+    ASSERT_EQ(file.Read(data.data(), data.size()), static_cast<ssize_t>(read.expected));
+    data.resize(read.expected);
+    EXPECT_EQ(data, std::vector<std::uint8_t>(bytes.begin() + read.from,
+                                              bytes.begin() + read.from + read.expected));
+  }
+  EXPECT_EQ(file.Seek(-10, SEEK_END), 149'990);
+  // A file cut short under the reader below the cut ends where it does now.
+  std::filesystem::resize_file(path, 100'000);
+  file.ForgetBuffered();
+  EXPECT_EQ(file.Length(), 100'000);
+}
+
 }  // namespace
 }  // namespace turnova

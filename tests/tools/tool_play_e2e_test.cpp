@@ -3,8 +3,10 @@
 // outside the sanitizers: the sound system's plugins leave allocations LeakSanitizer reports.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,14 +23,37 @@ constexpr double kToneHz = 440;
 constexpr int kLeadMs = 300;
 constexpr int kPeak = 16000;
 
-// Plays a WAV of silence and then a tone of `toneMs` with turnova-tool play, records the sink's
-// monitor meanwhile, and measures the tone that came back.
-test::HeardTone PlayAndRecord(int toneMs) {
-  test::TempDir dir;
-  const std::string wav = dir.File("tone.wav");
-  test::WriteLeadInTone(wav, kLeadMs, toneMs, kToneHz, kPeak);
+// The same sound as a FLAC of 16-bit samples.
+void WriteAsFlac(const std::string& wav, const std::string& flac) {
+  SF_INFO info{};
+  SNDFILE* in = sf_open(wav.c_str(), SFM_READ, &info);
+  if (in == nullptr) throw std::runtime_error(sf_strerror(nullptr));
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames * info.channels));
+  sf_readf_short(in, samples.data(), info.frames);
+  sf_close(in);
+  SF_INFO coded{};
+  coded.samplerate = info.samplerate;
+  coded.channels = info.channels;
+  coded.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* out = sf_open(flac.c_str(), SFM_WRITE, &coded);
+  if (out == nullptr) throw std::runtime_error(sf_strerror(nullptr));
+  const sf_count_t written = sf_writef_short(out, samples.data(), info.frames);
+  sf_close(out);
+  if (written != info.frames) throw std::runtime_error("the FLAC was not written whole");
+}
 
-  const test::RecordedRun recorded = test::RecordToolRun({"play", wav});
+// Plays a file of silence and then a tone of `toneMs` (a WAV, or a FLAC when asked) with
+// turnova-tool play, records the sink's monitor meanwhile, and measures the tone that came back.
+test::HeardTone PlayAndRecord(int toneMs, bool flac = false) {
+  test::TempDir dir;
+  std::string file = dir.File("tone.wav");
+  test::WriteLeadInTone(file, kLeadMs, toneMs, kToneHz, kPeak);
+  if (flac) {
+    WriteAsFlac(file, dir.File("tone.flac"));
+    file = dir.File("tone.flac");
+  }
+
+  const test::RecordedRun recorded = test::RecordToolRun({"play", file});
   if (recorded.run.status != 0) {
     throw std::runtime_error("turnova-tool play failed: " + recorded.run.err);
   }
@@ -53,6 +78,18 @@ TEST(ToolPlayE2E, ToneShorterThanTheBufferIsHeardWhole) {
   if (!test::TestPulseRunning())
     GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
   const test::HeardTone heard = PlayAndRecord(1500);
+  EXPECT_GE(heard.toneMs, 1500 - 40);
+  EXPECT_LE(heard.toneMs, 1500 + 10);
+  EXPECT_NEAR(heard.pitchHz, kToneHz, 2);
+  EXPECT_NEAR(heard.peak, kPeak, kPeak / 50);
+}
+
+// A FLAC is heard as the tone it codes, whole, at its pitch and level: never its coded bytes
+// as noise.
+TEST(ToolPlayE2E, AFlacIsHeardAsItsTone) {
+  if (!test::TestPulseRunning())
+    GTEST_SKIP() << "needs the private PulseAudio daemon of ./dev test";
+  const test::HeardTone heard = PlayAndRecord(1500, true);
   EXPECT_GE(heard.toneMs, 1500 - 40);
   EXPECT_LE(heard.toneMs, 1500 + 10);
   EXPECT_NEAR(heard.pitchHz, kToneHz, 2);

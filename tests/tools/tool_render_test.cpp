@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,78 @@ TEST_F(ToolRender, HeadersNoBufferCanPlayEndWithAMessageNeverASignal) {
     EXPECT_EQ(run.status, header.status) << run.err;
     EXPECT_THAT(run.err, testing::StartsWith(header.error));
   }
+}
+
+// A FLAC is heard as the samples it codes, never as its coded bytes: rendered, a quiet tone
+// written here comes out sample for sample, and so does a mix the console recorded itself.
+class ToolRenderFlac : public test::HeardNoiseTest {
+ protected:
+  ToolRenderFlac() : HeardNoiseTest(0, 0) {}
+
+  // Writes interleaved 44100 Hz stereo samples as a FLAC of `subformat`'s width.
+  static void WriteFlac(const std::string& path, const std::vector<std::int16_t>& samples,
+                        int subformat) {
+    SF_INFO info{};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_FLAC | subformat;
+    SNDFILE* out = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(out, nullptr) << sf_strerror(nullptr);
+    const auto frames = static_cast<sf_count_t>(samples.size() / 2);
+    EXPECT_EQ(sf_writef_short(out, samples.data(), frames), frames);
+    sf_close(out);
+  }
+  static std::vector<std::int16_t> ReadFlac(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* in = sf_open(path.c_str(), SFM_READ, &info);
+    if (in == nullptr) return {};
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) * 2);
+    samples.resize(static_cast<std::size_t>(sf_readf_short(in, samples.data(), info.frames)) * 2);
+    sf_close(in);
+    return samples;
+  }
+  // Renders `flac` and expects to hear its samples from the start to where the mixer stopped.
+  void ExpectHeardAsDecoded(const std::string& flac) {
+    const std::vector<std::int16_t> samples = ReadFlac(flac);
+    ASSERT_FALSE(samples.empty());
+    const test::ToolRun run = RunTool({"render", flac, "--out", out_});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::uint8_t> heard = Heard();
+    ASSERT_GT(heard.size(), samples.size() * 2 * 9 / 10) << run.out;
+    ASSERT_LE(heard.size(), samples.size() * 2);
+    for (std::size_t i = 0; i < heard.size() / 2; ++i) {
+      std::int16_t sample;
+      std::memcpy(&sample, &heard[2 * i], 2);
+      ASSERT_EQ(sample, samples[i]) << "sample " << i << " of " << heard.size() / 2;
+    }
+  }
+};
+
+TEST_F(ToolRenderFlac, AToneIsHeardAsItsSamples) {
+  // Whatever the width of a FLAC's samples, they come decoded to 16 bits.
+  for (const int subformat : {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24}) {
+    SCOPED_TRACE(subformat);
+    const std::string flac = dir_.File("tone.flac");
+    WriteFlac(flac, test::SineFrames(441, 44100, 44100, 2, 0.1), subformat);
+    const test::ToolRun info = RunTool({"info", flac});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out,
+              "channels=2\nrate=44100\nbits=16\nblock_align=4\nframes=44100\nduration_ms=1000\n");
+    ExpectHeardAsDecoded(flac);
+  }
+}
+
+TEST_F(ToolRenderFlac, AMixTheConsoleRecordedIsHeardAsItsSamples) {
+  WriteWaveFile(wav_, PcmFormat(44100, 2, 16), test::SineFrames(441, 44100, 88200, 2, 0.1).data(),
+                88200 * kFrameBytes);
+  const std::string a = dir_.File("a.IPK");
+  const std::string b = dir_.File("b.IPK");
+  std::ofstream(a, std::ios::binary) << wav_ << "\r\n";
+  std::ofstream(b, std::ios::binary) << "";
+  const std::string mix = dir_.File("mix.flac");
+  const test::ToolRun automix = RunTool({"automix", a, b, "--out", mix});
+  ASSERT_EQ(automix.status, 0) << automix.err;
+  ExpectHeardAsDecoded(mix);
 }
 
 }  // namespace
