@@ -5,9 +5,6 @@
 // a broadcast it can make; everything after "--" is a playlist or a positional argument; the
 // tool's options are only those it knows, and a number is read or refused, never anything else.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -30,27 +27,24 @@ void Require(bool holds) {
   if (!holds) std::abort();
 }
 
-// The programs' usage and complaints go nowhere while they run: libFuzzer's own report keeps
-// the terminal.
+// The programs' usage and complaints go nowhere while they run. libFuzzer and the sanitizers
+// keep the terminal: they hold the standard streams from before, or write to the descriptor.
 class Silenced {
  public:
-  Silenced() : out_(dup(1)), err_(dup(2)) {
-    const int nowhere = open("/dev/null", O_WRONLY);
-    dup2(nowhere, 1);
-    dup2(nowhere, 2);
-    close(nowhere);
+  Silenced() : out_(stdout), err_(stderr) {
+    static std::FILE* const nowhere = std::fopen("/dev/null", "w");
+    stdout = nowhere;
+    stderr = nowhere;
   }
   ~Silenced() {
     std::fflush(stdout);
-    dup2(out_, 1);
-    dup2(err_, 2);
-    close(out_);
-    close(err_);
+    stdout = out_;
+    stderr = err_;
   }
 
  private:
-  int out_;
-  int err_;
+  std::FILE* out_;
+  std::FILE* err_;
 };
 
 void Console(std::vector<std::string> args) {
