@@ -76,5 +76,18 @@ QT_QPA_PLATFORM=offscreen "$binary" --cue-device "No Such Headphones" >"$work/ou
 [ "$status" -eq 1 ] || fail "--cue-device ended with status $status"
 grep -q "^sorvelo-turnova: no output device is named 'No Such Headphones'$" "$work/err" ||
   fail "--cue-device: $(cat "$work/err")"
+# A FIFO where the settings file should be is not read: the console starts on its defaults (it
+# reaches the headphones' device, which nobody has, instead of blocking on the FIFO). The
+# remembered headphones are read once the sound card shows its volumes, as the private sound
+# server of ./dev test gives it.
+mkdir -p "$work/config/Sorvelo"
+mkfifo "$work/config/Sorvelo/Turnova.conf"
+status=0
+XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen timeout 60 "$binary" \
+  --cue-device "No Such Headphones" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "a FIFO as the settings file: status $status (124: blocked)"
+grep -q "^sorvelo-turnova: no output device is named 'No Such Headphones'$" "$work/err" ||
+  fail "a FIFO as the settings file: $(cat "$work/err")"
+[ -p "$work/config/Sorvelo/Turnova.conf" ] || fail "the FIFO was replaced"
 echo "--help and --version answered without a window; an unknown option ends with status 2;" \
-  "options end at --"
+  "options end at --; a settings file that is a FIFO is left unread"
