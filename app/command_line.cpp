@@ -25,7 +25,8 @@ constexpr char kUsage[] =
     "--cue-device NAME plays the preview on the headphones' device NAME, as turnova-tool\n"
     "devices lists it, instead of in the room.\n"
     "One console runs per session: a later start hands its lists to it and ends.\n"
-    "--new-instance starts another console all the same.\n";
+    "--new-instance starts another console all the same.\n"
+    "Options end at \"--\": what follows are playlists, even names that start with \"-\".\n";
 
 // The exit status of a command line the program does not understand.
 constexpr int kUsageError = 2;
@@ -34,10 +35,13 @@ bool is(const char* argument, const char* longName, const char* shortName) {
   return std::strcmp(argument, longName) == 0 || std::strcmp(argument, shortName) == 0;
 }
 
+// "--" ends the options: what follows names playlists, even a name that starts with "-".
+bool ends_options(const char* argument) { return std::strcmp(argument, "--") == 0; }
+
 }  // namespace
 
 std::optional<int> answer_without_window(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc && !ends_options(argv[i]); ++i) {
     if (is(argv[i], "--help", "-h")) {
       std::fputs(kUsage, stdout);
       return 0;
@@ -53,8 +57,13 @@ std::optional<int> answer_without_window(int argc, char** argv) {
 StartOptions start_options(int argc, char** argv) {
   StartOptions start;
   std::vector<std::string> files;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
+    if (optionsEnded) {
+      files.emplace_back(argv[i]);
+    } else if (ends_options(argv[i])) {
+      optionsEnded = true;
+    } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc) {
       start.record = argv[++i];
     } else if (std::strcmp(argv[i], "--cue-device") == 0 && i + 1 < argc) {
       start.cueDevice = argv[++i];

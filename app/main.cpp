@@ -16,6 +16,7 @@
 #include "platform/console_instance.h"
 #include "platform/qt_platform_services.h"
 #include "platform/qt_scheduler.h"
+#include "platform/settings_file.h"
 #include "soundcard/alsa_card_backend.h"
 #include "ui/UMIXER.h"
 #include "ui/mpv_media_control.h"
@@ -83,6 +84,10 @@ int main(int argc, char* argv[]) {
     return EXIT_FAILURE;
   }
   mixer->show();
+  // A settings file that cannot be read leaves the console on its defaults, and the user told.
+  if (const std::optional<std::string> problem = SettingsFileProblem()) {
+    platform.showMessage(*problem);
+  }
   if (start.record && !mixer->StartRecording(*start.record)) return EXIT_FAILURE;
   if (start.broadcast && !mixer->StartBroadcast(*start.broadcast)) return EXIT_FAILURE;
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons

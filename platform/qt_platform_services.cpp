@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTime>
 #include <QUrl>
@@ -14,6 +13,7 @@
 #include "platform/broadcast_dialog.h"
 #include "platform/desktop_keyring.h"
 #include "platform/music_directory.h"
+#include "platform/settings_file.h"
 
 namespace turnova {
 namespace {
@@ -39,11 +39,6 @@ std::optional<std::string> runFileDialog(const FileDialogOptions& options,
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   const QByteArray path = QFile::encodeName(dialog.selectedFiles().first());
   return std::string(path.constData(), static_cast<std::size_t>(path.size()));
-}
-
-// The user's settings file (~/.config/Sorvelo/Turnova.conf).
-std::unique_ptr<QSettings> userSettings() {
-  return std::make_unique<QSettings>(QStringLiteral("Sorvelo"), QStringLiteral("Turnova"));
 }
 
 }  // namespace
@@ -85,13 +80,16 @@ std::optional<BroadcastFields> QtPlatformServices::broadcastDialog(const Broadca
 }
 
 std::optional<std::string> QtPlatformServices::setting(const std::string& key) {
-  const QVariant value = userSettings()->value(fromUtf8(key));
+  const auto settings = OpenSettingsFile();
+  if (settings == nullptr) return std::nullopt;
+  const QVariant value = settings->value(fromUtf8(key));
   if (!value.isValid()) return std::nullopt;
   return value.toString().toStdString();
 }
 
 void QtPlatformServices::setSetting(const std::string& key, const std::string& value) {
-  const auto settings = userSettings();
+  const auto settings = OpenSettingsFile();
+  if (settings == nullptr) return;
   settings->setValue(fromUtf8(key), fromUtf8(value));
   settings->sync();
   // A remembered password stands in the file: only its owner reads it.
@@ -99,7 +97,7 @@ void QtPlatformServices::setSetting(const std::string& key, const std::string& v
 }
 
 void QtPlatformServices::removeSetting(const std::string& key) {
-  userSettings()->remove(fromUtf8(key));
+  if (const auto settings = OpenSettingsFile()) settings->remove(fromUtf8(key));
 }
 
 std::optional<std::string> QtPlatformServices::secret(const std::string& key) {

@@ -19,7 +19,7 @@ struct BroadcastAddress {
 
   // The address as messages show it: the password masked.
   std::string Masked() const;
-  // The address as ParseBroadcastAddress reads it back, user and password %-escaped.
+  // The address as ParseBroadcastAddress reads it back, %-escaped where the text needs it.
   std::string Url() const;
 };
 
@@ -29,12 +29,22 @@ inline constexpr char kBroadcastPasswordVariable[] = "TURNOVA_BROADCAST_PASSWORD
 
 // Reads `icecast://USER:PASSWORD@HOST:PORT/MOUNT`. USER may be left out (Icecast's "source"
 // then) and so may PORT (8000); PASSWORD comes from `environmentPassword` (the variable's value,
-// null when unset) when the address leaves it out. User and password may hold %-escapes. Nothing,
+// null when unset) when the address leaves it out. The login ends at the last "@" before the
+// host, so a password may hold "@" and "/" as they are; every part may hold %-escapes. Nothing,
 // and `error` set to a message that shows the address with its password masked, when the
 // address is not one.
 std::optional<BroadcastAddress> ParseBroadcastAddress(const std::string& url,
                                                       const char* environmentPassword,
                                                       std::string& error);
+
+// The address of the broadcast dialog's fields, taken as typed, without escapes: the host may
+// stand in brackets ("[::1]") and the mount without its leading "/" ("live.ogg"); the same
+// defaults as ParseBroadcastAddress. Nothing, and `error` set, when a field cannot be part of an
+// address: among others, no field may hold a control character (a line break would reach the
+// server's request).
+std::optional<BroadcastAddress> ComposeBroadcastAddress(
+    const std::string& host, int port, const std::string& mount, const std::string& user,
+    const std::string& password, const char* environmentPassword, std::string& error);
 
 // `url` with whatever stands where its password would be masked: for messages about addresses
 // that could not be read.

@@ -54,7 +54,8 @@ std::optional<std::string> RecordingPathProblem(const std::string& path) {
   }
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (folder.empty()) folder = ".";
-  if (!std::filesystem::is_directory(folder) || access(folder.c_str(), W_OK) != 0) {
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK) != 0) {
     return "Não é possível gravar na pasta " + folder.string() + ".";
   }
   return std::nullopt;

@@ -36,10 +36,7 @@ int RunCapture(const std::vector<std::string>& args) {
     throw std::invalid_argument("one of --drive MOUNT and --dir DIR is needed");
   const std::string mask =
       capture_mask(arguments.has("--wav"), arguments.has("--mp3"), arguments.has("--clips"));
-  if (mask.empty()) {
-    PrintLine(stderr, kNoMediaMessage);
-    return 1;
-  }
+  if (mask.empty()) throw std::invalid_argument("capture needs --wav, --mp3 or --clips");
 
   DirectoryList directories;
   FileList files;

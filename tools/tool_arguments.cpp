@@ -6,10 +6,13 @@ namespace turnova::tool {
 
 Arguments::Arguments(const std::vector<std::string>& args, const std::set<std::string>& valued,
                      const std::set<std::string>& flags) {
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.rfind("--", 0) != 0) {
+    if (optionsEnded || arg.rfind("--", 0) != 0) {
       positional_.push_back(arg);
+    } else if (arg == kEndOfOptions) {
+      optionsEnded = true;
     } else if (flags.count(arg) != 0) {
       options_[arg] = "";
     } else if (valued.count(arg) != 0 && i + 1 < args.size()) {

@@ -8,11 +8,15 @@
 
 namespace turnova::tool {
 
+// What ends a command's options: every argument after it is positional, even one that starts
+// with "--".
+inline constexpr char kEndOfOptions[] = "--";
+
 // A command's arguments: positional ones and "--name value" / "--flag" options.
 class Arguments {
  public:
   // `valued` lists the options that take a value, `flags` those that do not; anything else
-  // raises std::invalid_argument.
+  // raises std::invalid_argument. Options end at kEndOfOptions.
   Arguments(const std::vector<std::string>& args, const std::set<std::string>& valued,
             const std::set<std::string>& flags);
 

@@ -623,6 +623,8 @@ class Tform_mixer : public QWidget {
   void buildBroadcastMenu();
   BroadcastFields rememberedBroadcast();
   void rememberBroadcast(const BroadcastFields& fields);
+  // Streams to `address` from now on, whichever way it was given.
+  void startBroadcast(const BroadcastAddress& address, std::optional<int> quality);
   // A deck made its track audible: the stream's title becomes the track's name.
   void announceTrack(const DeckRecord& deck);
   // What the clock panel shows of the broadcast: whether the stream is down, and the tip that

@@ -79,28 +79,41 @@ void Tform_mixer::TransmitirClick(QObject*) {
       services_.platform.broadcastDialog(rememberedBroadcast());
   if (!fields) return;
   rememberBroadcast(*fields);
-  const BroadcastAddress address{fields->user,  fields->password,
-                                 fields->host,  static_cast<std::uint16_t>(fields->port),
-                                 fields->mount, 0};
-  StartBroadcast(address.Url(), fields->quality);
+  // Built from the fields themselves: none of them is read back out of an address's text.
+  std::string error;
+  const std::optional<BroadcastAddress> address =
+      ComposeBroadcastAddress(fields->host, fields->port, fields->mount, fields->user,
+                              fields->password, std::getenv(kBroadcastPasswordVariable), error);
+  if (!address) {
+    StopBroadcast();
+    services_.platform.showError(error);
+    return;
+  }
+  startBroadcast(*address, fields->quality);
 }
 
 void Tform_mixer::PararTransmissaoClick(QObject*) { StopBroadcast(); }
 
 bool Tform_mixer::StartBroadcast(const std::string& url, std::optional<int> quality) {
-  StopBroadcast();
   std::string error;
   const std::optional<BroadcastAddress> address =
       ParseBroadcastAddress(url, std::getenv(kBroadcastPasswordVariable), error);
   if (!address) {
+    StopBroadcast();
     services_.platform.showError(error);
     return false;
   }
+  startBroadcast(*address, quality);
+  return true;
+}
+
+void Tform_mixer::startBroadcast(const BroadcastAddress& address, std::optional<int> quality) {
+  StopBroadcast();
   const Clock& clock =
       broadcastLink.ownThread ? static_cast<const Clock&>(broadcastClock_) : services_.scheduler;
   broadcaster_ =
-      std::make_unique<Broadcaster>(*masterTap_, broadcastLink.server(*address), address->format,
-                                    EncodingQualityOrDefault(address->format, quality.value_or(-1)),
+      std::make_unique<Broadcaster>(*masterTap_, broadcastLink.server(address), address.format,
+                                    EncodingQualityOrDefault(address.format, quality.value_or(-1)),
                                     deckA_->mixer->Frequency(), clock);
   if (!lastAudibleTitle_.empty()) broadcaster_->SetTitle(lastAudibleTitle_);
   if (broadcastLink.ownThread) {
@@ -108,10 +121,9 @@ bool Tform_mixer::StartBroadcast(const std::string& url, std::optional<int> qual
   } else {
     broadcaster_->Listen();
   }
-  broadcastShown_ = address->Masked();
+  broadcastShown_ = address.Masked();
   if (stopBroadcastItem_ != nullptr) stopBroadcastItem_->setEnabled(true);
   showClock();
-  return true;
 }
 
 void Tform_mixer::StopBroadcast() {

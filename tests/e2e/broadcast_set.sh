@@ -4,7 +4,8 @@
 # server on loopback, configured here. ffmpeg reads the tone back from the mount, whose title is
 # the track's name; the server is stopped and started again, the stream is back within 10 s, and
 # the sink heard the track all along. The password comes from TURNOVA_BROADCAST_PASSWORD, never
-# on a command line. Without the PulseAudio daemon there is no output device, and the test is
+# on a command line; then once more in the address itself, where its "/" and "@" stand as they
+# are, and the server takes it. Without the PulseAudio daemon there is no output device, and the test is
 # skipped (status 77).
 set -euo pipefail
 tool=$1
@@ -111,7 +112,7 @@ end_run() {
 }
 
 port=$((20000 + RANDOM % 20000))
-export TURNOVA_BROADCAST_PASSWORD="pw-$RANDOM$RANDOM"
+export TURNOVA_BROADCAST_PASSWORD="pw/$RANDOM@$RANDOM"
 write_icecast_config "$work/icecast" "$port" "$TURNOVA_BROADCAST_PASSWORD"
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 30 sine 440 gain -6
 trap end_run EXIT
@@ -164,6 +165,19 @@ first=$(heard "$work/heard.raw" 0 10 440 | sed -n 's/^at \([0-9]*\) s$/\1/p')
 for s in $(seq "${first:-0}" $((${first:-0} + 19))); do
   heard "$work/heard.raw" "$s" $((s + 1)) 440 >/dev/null || { fail "the sink was silent at $s s"; break; }
 done
+
+# The login ends at the last "@" before the host: the password is given whole.
+password=$TURNOVA_BROADCAST_PASSWORD
+env -u TURNOVA_BROADCAST_PASSWORD "$tool" deck "$work/tone.wav" \
+  --broadcast "icecast://source:$password@127.0.0.1:$port/slash.ogg" \
+  >"$work/slash.out" 2>"$work/slash.err" &
+PROGRAM_PID=$!
+wait_for_status '"listenurl":"[^"]*/slash.ogg"' 15 ||
+  fail "a password with / and @ in the address was not taken: $(cat "$work/slash.err")"
+kill "$PROGRAM_PID" 2>/dev/null || true
+wait "$PROGRAM_PID" 2>/dev/null || true
+PROGRAM_PID=""
+! grep -q "$password" "$work/slash.out" "$work/slash.err" || fail "turnova-tool showed the password"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "the set was streamed, and came back after the server did, the sound never stopping"

@@ -58,6 +58,17 @@ for url in "icecast://dj:sekret@localhost:8000/live.wav" "http://dj:sekret@local
     fail "--broadcast $url: $(cat "$work/err")"
   ! grep -q sekret "$work/err" || fail "--broadcast $url showed the password"
 done
+# After "--", "--help", "--version" and "--loud" name playlists: the recording that cannot be made
+# is what ends the program.
+for option in --help --version --loud; do
+  status=0
+  QT_QPA_PLATFORM=offscreen "$binary" --record "$work/missing/set.wav" -- "$option" \
+    >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq 2 ] || fail "-- $option ended with status $status"
+  grep -q '^sorvelo-turnova: Não é possível gravar na pasta' "$work/err" ||
+    fail "-- $option: $(cat "$work/err")"
+  [ ! -s "$work/out" ] || fail "-- $option printed on stdout: $(cat "$work/out")"
+done
 # Headphones on a device nobody has: said before the window shows, and the program ends.
 status=0
 QT_QPA_PLATFORM=offscreen "$binary" --cue-device "No Such Headphones" >"$work/out" 2>"$work/err" ||
@@ -65,4 +76,18 @@ QT_QPA_PLATFORM=offscreen "$binary" --cue-device "No Such Headphones" >"$work/ou
 [ "$status" -eq 1 ] || fail "--cue-device ended with status $status"
 grep -q "^sorvelo-turnova: no output device is named 'No Such Headphones'$" "$work/err" ||
   fail "--cue-device: $(cat "$work/err")"
-echo "--help and --version answered without a window; an unknown option ends with status 2"
+# A FIFO where the settings file should be is not read: the console starts on its defaults (it
+# reaches the headphones' device, which nobody has, instead of blocking on the FIFO). The
+# remembered headphones are read once the sound card shows its volumes, as the private sound
+# server of ./dev test gives it.
+mkdir -p "$work/config/Sorvelo"
+mkfifo "$work/config/Sorvelo/Turnova.conf"
+status=0
+XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen timeout 60 "$binary" \
+  --cue-device "No Such Headphones" >"$work/out" 2>"$work/err" || status=$?
+[ "$status" -eq 1 ] || fail "a FIFO as the settings file: status $status (124: blocked)"
+grep -q "^sorvelo-turnova: no output device is named 'No Such Headphones'$" "$work/err" ||
+  fail "a FIFO as the settings file: $(cat "$work/err")"
+[ -p "$work/config/Sorvelo/Turnova.conf" ] || fail "the FIFO was replaced"
+echo "--help and --version answered without a window; an unknown option ends with status 2;" \
+  "options end at --; a settings file that is a FIFO is left unread"

@@ -40,6 +40,21 @@ TEST(BroadcastAddress, ReadsEveryPartOfAGoodAddress) {
        "from-env",
        {"dj", "given", "localhost", 8000, "/live.ogg", ogg}},
       {"icecast://dj:pw@[::1]:8000/live.ogg", nullptr, {"dj", "pw", "::1", 8000, "/live.ogg", ogg}},
+      // A password holding "/" unescaped: the login still ends at the last "@" before the host.
+      {"icecast://source:hun/ter2@127.0.0.1:8000/live.ogg",
+       nullptr,
+       {"source", "hun/ter2", "127.0.0.1", 8000, "/live.ogg", ogg}},
+      {"icecast://dj:a/b@c/@host/sets/x.ogg",
+       nullptr,
+       {"dj", "a/b@c/", "host", 8000, "/sets/x.ogg", ogg}},
+      // An "@" in the mount, with no "/" after it, is the mount's own.
+      {"icecast://dj:pw@host/live@casa.ogg",
+       nullptr,
+       {"dj", "pw", "host", 8000, "/live@casa.ogg", ogg}},
+      // The host and the mount may hold %-escapes too.
+      {"icecast://dj:pw@r%C3%A1dio.example/caf%C3%A9%40noite.mp3",
+       nullptr,
+       {"dj", "pw", "rádio.example", 8000, "/café@noite.mp3", mp3}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -77,6 +92,20 @@ TEST(BroadcastAddress, RefusesABadAddressSayingWhyWithoutShowingThePassword) {
       {"icecast://dj@localhost:8000/live.ogg",
        "falta a senha (no endereço ou na variável "
        "TURNOVA_BROADCAST_PASSWORD)"},
+      // A password holding "/" stays masked whatever else is wrong.
+      {"icecast://dj:sekret/x@localhost:8000/live.wav", "deve terminar em .ogg"},
+      {"icecast://dj:sekret/x@localhost:8000/", "deve terminar em .ogg"},
+      // Nothing reaches the server's request that would break its lines.
+      {"icecast://dj%0D%0A:sekret@localhost/live.ogg",
+       "o usuário não pode ter caracteres de controle"},
+      {"icecast://dj:sekret%0A@localhost/live.ogg", "a senha não pode ter caracteres de controle"},
+      {"icecast://dj:sekret@local%0Dhost/live.ogg",
+       "o servidor não pode ter caracteres de controle"},
+      {"icecast://dj:sekret@localhost/live%0D%0AX:.ogg",
+       "o ponto de montagem não pode ter caracteres de controle"},
+      {"icecast://dj:sekret@host%2Fevil/live.ogg", "o servidor não pode ter espaços, /, @"},
+      {"icecast://dj:sekret@local%3A8001/live.ogg", "a porta vai à parte"},
+      {"icecast://dj:sekret@localhost/live%2.ogg", "escape % incompleto"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
@@ -112,6 +141,96 @@ TEST(BroadcastAddress, WritesAnAddressThatReadsBackTheSame) {
   EXPECT_EQ(read->host, address.host);
   EXPECT_EQ(read->port, address.port);
   EXPECT_EQ(read->mount, address.mount);
+}
+
+// What the broadcast dialog's fields become, and the address written from them, which reads
+// back to the same parts.
+TEST(BroadcastAddress, ComposesTheDialogsFieldsIntoAnAddressThatReadsBackTheSame) {
+  struct Fields {
+    const char* host;
+    int port;
+    const char* mount;
+    const char* user;
+    const char* password;
+  };
+  struct Case {
+    Fields typed;
+    BroadcastAddress expected;
+  };
+  const int ogg = SF_FORMAT_OGG | SF_FORMAT_VORBIS, mp3 = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+  const Case cases[] = {
+      // The mount as its label suggests, without the "/".
+      {{"127.0.0.1", 54181, "live.ogg", "source", "hackme"},
+       {"source", "hackme", "127.0.0.1", 54181, "/live.ogg", ogg}},
+      {{"[::1]", 8000, "/live.ogg", "source", "hackme"},
+       {"source", "hackme", "::1", 8000, "/live.ogg", ogg}},
+      {{"::1", 8001, "live.mp3", "source", "hackme"},
+       {"source", "hackme", "::1", 8001, "/live.mp3", mp3}},
+      // Whatever an address's text gives a meaning to, taken as typed.
+      {{"radio.example.org", 8443, "/dj@casa/sexta100%.mp3", "dj set:1@x/y", "p@ss:wörd/%#?"},
+       {"dj set:1@x/y", "p@ss:wörd/%#?", "radio.example.org", 8443, "/dj@casa/sexta100%.mp3", mp3}},
+      {{"rádio.example", 65535, "sets/café.ogg", "", "from-env"},
+       {"source", "from-env", "rádio.example", 65535, "/sets/café.ogg", ogg}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.host + std::string(" ") + c.typed.mount);
+    std::string error;
+    const auto address = ComposeBroadcastAddress(c.typed.host, c.typed.port, c.typed.mount,
+                                                 c.typed.user, c.typed.password, nullptr, error);
+    ASSERT_TRUE(address.has_value()) << error;
+    const auto read = ParseBroadcastAddress(address->Url(), nullptr, error);
+    ASSERT_TRUE(read.has_value()) << address->Url() << ": " << error;
+    for (const BroadcastAddress* got : {&*address, &*read}) {
+      EXPECT_EQ(got->user, c.expected.user);
+      EXPECT_EQ(got->password, c.expected.password);
+      EXPECT_EQ(got->host, c.expected.host);
+      EXPECT_EQ(got->port, c.expected.port);
+      EXPECT_EQ(got->mount, c.expected.mount);
+      EXPECT_EQ(got->format, c.expected.format);
+    }
+  }
+}
+
+TEST(BroadcastAddress, RefusesFieldsThatCannotBePartOfAnAddressSayingWhy) {
+  struct Case {
+    const char* host;
+    int port;
+    const char* mount;
+    const char* user;
+    const char* password;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"radio.example:8001", 8000, "live.ogg", "dj", "sekret", "a porta vai à parte"},
+      {"host/evil", 8000, "live.ogg", "dj", "sekret", "o servidor não pode ter espaços, /, @"},
+      {"dj@host", 8000, "live.ogg", "dj", "sekret", "o servidor não pode ter espaços, /, @"},
+      {"[::1", 8000, "live.ogg", "dj", "sekret", "o servidor não pode ter espaços, /, @"},
+      {"", 8000, "live.ogg", "dj", "sekret", "falta o servidor"},
+      {"localhost", 0, "live.ogg", "dj", "sekret", "a porta deve ser um número de 1 a 65535"},
+      {"localhost", 70000, "live.ogg", "dj", "sekret", "a porta deve ser um número"},
+      {"localhost", 8000, "", "dj", "sekret", "falta o ponto de montagem"},
+      {"localhost", 8000, "live.wav", "dj", "sekret", "deve terminar em .ogg"},
+      {"localhost", 8000, "live?x.ogg", "dj", "sekret", "não pode ter espaços, ? nem #"},
+      {"localhost", 8000, "live.ogg", "dj", "", "falta a senha"},
+      {"local\rhost", 8000, "live.ogg", "dj", "sekret",
+       "o servidor não pode ter caracteres de controle"},
+      {"localhost", 8000, "live.ogg\r\nX-Evil: 1", "dj", "sekret",
+       "o ponto de montagem não pode ter caracteres de controle"},
+      {"localhost", 8000, "live.ogg", "dj\nX", "sekret",
+       "o usuário não pode ter caracteres de controle"},
+      {"localhost", 8000, "live.ogg", "dj", "sekret\r\n",
+       "a senha não pode ter caracteres de controle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host + std::string(" ") + c.mount);
+    std::string error;
+    EXPECT_FALSE(
+        ComposeBroadcastAddress(c.host, c.port, c.mount, c.user, c.password, nullptr, error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.find("Endereço de transmissão inválido"), 0u) << error;
+    EXPECT_EQ(error.find("sekret"), std::string::npos) << error;
+    EXPECT_EQ(error.find_first_of("\r\n"), std::string::npos) << error;
+  }
 }
 
 TEST(ReconnectSchedule, WaitsOneTwoFourEightThenTenSeconds) {

@@ -55,6 +55,8 @@ TEST(SoundFile, RefusesWhatCannotBeRecordedBeforeCreatingAnything) {
       {dir.File("set"), "Formato de gravação desconhecido"},
       {dir.File("missing/set.wav"), "Não é possível gravar na pasta"},
       {dir.File("plain/set.wav"), "Não é possível gravar na pasta"},
+      // A folder whose name the system refuses as too long is one more that cannot be written.
+      {dir.File(std::string(300, 'p') + "/set.wav"), "Não é possível gravar na pasta"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);

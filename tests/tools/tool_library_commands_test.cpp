@@ -69,10 +69,12 @@ TEST_F(ToolCapture, ReportsSkippedFoldersOnStandardErrorAndSucceeds) {
   EXPECT_EQ(run.err, "skipped " + dir.File("gone") + ": No such file or directory\n");
 }
 
-TEST_F(ToolCapture, WithoutAMediaTypeFailsWithTheWindowsMessage) {
+TEST_F(ToolCapture, WithoutAMediaTypeSaysWhichOptionsGiveOne) {
   const test::ToolRun run = RunTool({"capture", "--dir", dir.path()});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "Seleção Inválida - Selecione algum tipo de mídia\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err,
+            "turnova-tool: capture needs --wav, --mp3 or --clips\n"
+            "usage: turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n");
   EXPECT_EQ(run.out, "");
 }
 

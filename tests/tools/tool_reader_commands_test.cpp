@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -97,15 +98,60 @@ TEST(ToolFailure, PrintsTheEnginesMessageAndExitsWithOne) {
 }
 
 TEST(ToolUsage, AskedForItIsPrintedOnStandardOutputWithSuccess) {
-  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {}, {"--help"}, {"-h"}, {"automix", "--help"}, {"mixer", "extra", "--help"}}) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {"--help"}, {"-h"}}) {
     SCOPED_TRACE(testing::PrintToString(args));
     const test::ToolRun run = RunTool(args);
     EXPECT_EQ(run.status, 0);
-    EXPECT_THAT(run.out, testing::StartsWith("usage: turnova-tool "));
+    EXPECT_THAT(run.out, testing::StartsWith("usage: turnova-tool info FILE\n"));
     EXPECT_THAT(run.out, testing::HasSubstr("turnova-tool mixer\n"));
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST(ToolUsage, ACommandsHelpIsThatCommandsUsage) {
+  const struct {
+    std::vector<std::string> args;
+    const char* usage;
+  } cases[] = {
+      {{"automix", "--help"},
+       "usage: turnova-tool automix LIST_A LIST_B --out MIX.EXT [--mix-time MS] [--crossfader P]\n"
+       "                            [--minutes M]\n"},
+      {{"mixer", "extra", "-h"}, "usage: turnova-tool mixer\n"},
+      {{"info", "--loud", "--help"}, "usage: turnova-tool info FILE\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const test::ToolRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, c.usage);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(ToolUsage, VersionIsTheConsolesAndNamesTheProgram) {
+  const test::ToolRun run = RunTool({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Sorvelo Turnova 3.0\n");
+  EXPECT_EQ(run.err, "");
+}
+
+// After "--", "--help" and "--wav" are names like any other.
+TEST(ToolUsage, TwoDashesEndACommandsOptions) {
+  test::TempDir dir;
+  const test::ToolRun help = RunTool({"info", "--", "--help"});
+  EXPECT_EQ(help.status, 1);
+  EXPECT_THAT(help.err, testing::StartsWith("DirectShow call failed: "));
+  EXPECT_EQ(help.out, "");
+
+  test::WriteBytes(dir.File("--wav"), {});
+  const std::string here = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  const test::ToolRun named = RunTool({"decode", "--", "--wav"});
+  std::filesystem::current_path(here);
+  EXPECT_EQ(named.status, 1);
+  EXPECT_THAT(named.err, testing::StartsWith("DirectShow call failed: "));
+  EXPECT_THAT(named.err, testing::Not(testing::HasSubstr("usage:")));
 }
 
 TEST(ToolUsage, WrongCommandLinesExitWithTwoAndTheUsageOnStandardError) {
@@ -114,7 +160,7 @@ TEST(ToolUsage, WrongCommandLinesExitWithTwoAndTheUsageOnStandardError) {
     const char* message;
   } cases[] = {
       {{"explode"}, "turnova-tool: unknown command 'explode'\nusage: turnova-tool "},
-      {{"--version"}, "turnova-tool: unknown command '--version'\nusage: turnova-tool "},
+      {{"-V"}, "turnova-tool: unknown command '-V'\nusage: turnova-tool "},
       {{"info"}, "turnova-tool: one FILE is needed\nusage: turnova-tool "},
       {{"decode", "a.wav", "--from", "soon"}, "turnova-tool: --from "},
       {{"decode", "a.wav", "--loud"}, "turnova-tool: "},

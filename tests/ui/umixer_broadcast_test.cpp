@@ -99,6 +99,67 @@ TEST_F(Broadcast, TheDialogRemembersItsFieldsAndThePasswordOnlyWhenTicked) {
   EXPECT_TRUE(platform.errors.empty());
 }
 
+// The server is reached at the fields as typed; a field that cannot be part of an address is
+// refused with a message, before anything goes to a server.
+TEST_F(Broadcast, TheServerGetsTheDialogsFieldsAsTypedOrNothingAtAll) {
+  struct Case {
+    BroadcastFields typed;
+    const char* host;  // reached, or null when refused
+    int port;
+    const char* mount;
+    const char* says;  // the refusal's reason
+  };
+  const Case cases[] = {
+      {{"127.0.0.1", 54181, "live.ogg", "source", "s/ec@ret", 6, false},
+       "127.0.0.1",
+       54181,
+       "/live.ogg",
+       nullptr},
+      {{"[::1]", 8000, "/live.ogg", "source", "s/ec@ret", 6, false},
+       "::1",
+       8000,
+       "/live.ogg",
+       nullptr},
+      {{"radio.example:8001", 8000, "/live.ogg", "source", "s/ec@ret", 6, false},
+       nullptr,
+       0,
+       nullptr,
+       "a porta vai à parte"},
+      {{"host/evil", 8000, "/live.ogg", "source", "s/ec@ret", 6, false},
+       nullptr,
+       0,
+       nullptr,
+       "o servidor não pode ter espaços, /"},
+      {{"localhost", 8000, "/live.ogg", "source\r\nX-Evil: 1", "s/ec@ret", 6, false},
+       nullptr,
+       0,
+       nullptr,
+       "o usuário não pode ter caracteres de controle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.host);
+    addresses.clear();
+    platform.errors.clear();
+    platform.broadcastAnswers.push_back(c.typed);
+    item("Transmitir")->trigger();
+    if (c.host == nullptr) {
+      EXPECT_TRUE(addresses.empty());
+      EXPECT_EQ(form->CurrentBroadcast(), nullptr);
+      ASSERT_EQ(platform.errors.size(), 1u);
+      EXPECT_THAT(platform.errors[0], testing::HasSubstr(c.says));
+      EXPECT_THAT(platform.errors[0], testing::Not(testing::HasSubstr("ec@ret")));
+      continue;
+    }
+    EXPECT_TRUE(platform.errors.empty());
+    ASSERT_EQ(addresses.size(), 1u);
+    EXPECT_EQ(addresses[0].host, c.host);
+    EXPECT_EQ(addresses[0].port, c.port);
+    EXPECT_EQ(addresses[0].mount, c.mount);
+    EXPECT_EQ(addresses[0].password, "s/ec@ret");
+    EXPECT_NE(form->CurrentBroadcast(), nullptr);
+  }
+}
+
 TEST_F(Broadcast, WithoutAKeyringAPasswordToKeepIsKeptNowhereAndTheUserIsTold) {
   platform.keyring = false;
   // A password an earlier version left in the settings file goes too.
