@@ -22,7 +22,7 @@ constexpr std::uint32_t kFallBackAfterMs = 5000;
 }  // namespace
 
 void Tform_mixer::watchOutputs() {
-  for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
+  for (TDSMixer* mixer : {headphones_.get(), mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
     if (const auto lost = lostOutputs_.find(mixer); lost != lostOutputs_.end()) {
       if (mixer->RestartOutput()) {
         outputBack(*mixer);
@@ -53,7 +53,18 @@ void Tform_mixer::outputLost(TDSMixer& mixer, const std::string& reason) {
     BitBtn22Click(this);  // the preview's own pause, whose button resumes it
     previewHeldByLostOutput_ = true;
   }
+  if (playsInHeadphones(mixer)) {
+    // The room plays on; the headphones' copies and the preview wait for their device.
+    tellAboutOutput("the headphones' sound device \"" + mixer.GetDeviceName(mixer.DeviceIndex()) +
+                        "\" stopped: " + reason,
+                    true);
+    return;
+  }
   tellAboutOutput("the sound device stopped: " + reason, true);
+}
+
+bool Tform_mixer::playsInHeadphones(const TDSMixer& mixer) const {
+  return &mixer == headphones_.get() || (&mixer == mixer_00.get() && CueDeviceIndex.has_value());
 }
 
 void Tform_mixer::outputBack(TDSMixer& mixer) {
@@ -72,8 +83,7 @@ void Tform_mixer::fallBackToDefaultDevice(TDSMixer& mixer) {
   const int chosen = mixer.DeviceIndex();
   // The default device has nowhere else to go, and the headphones never fall back into the
   // room: both wait for their own device.
-  const bool headphones = &mixer == mixer_00.get() && CueDeviceIndex.has_value();
-  if (chosen == TDSMixer::kDefaultDevice || headphones) return;
+  if (chosen == TDSMixer::kDefaultDevice || playsInHeadphones(mixer)) return;
   if (!mixer.MoveOutputTo(TDSMixer::kDefaultDevice)) return;
   fallenBack_[&mixer] = chosen;
   outputBack(mixer);
