@@ -39,6 +39,10 @@ std::vector<std::int16_t> MonitorRecording::Stop() {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+  return Peek();
+}
+
+std::vector<std::int16_t> MonitorRecording::Peek() const {
   const std::vector<std::uint8_t> bytes = ReadBytes(path_);
   std::vector<std::int16_t> samples(bytes.size() / 2);
   for (std::size_t i = 0; i < samples.size(); ++i) {

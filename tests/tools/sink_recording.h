@@ -23,6 +23,8 @@ class MonitorRecording {
 
   // Ends the recording; returns the samples, left and right interleaved.
   std::vector<std::int16_t> Stop();
+  // The samples recorded so far, the recording going on.
+  std::vector<std::int16_t> Peek() const;
 
  private:
   std::string path_;

@@ -166,5 +166,52 @@ TEST_F(SinkRemoved, ItsStreamIsHeardNowhereElseWaitsForItAndTheOtherDevicePlaysO
   }
 }
 
+// The console (turnova-tool deck) plays a deck in the room (the default device, on the server's
+// default sink, where the server moves what played on a sink that goes), cued to the
+// headphones' sink, which is removed while the tone plays: the room never hears the headphones'
+// copy on top of the deck, and one message names the headphones' device (the tool stops at a
+// message).
+TEST_F(SinkRemoved, TheConsoleKeepsTheHeadphonesOutOfTheRoomAndNamesTheirDevice) {
+  const std::string wav = dir.File("tone.wav");
+  test::WriteLeadInTone(wav, 300, 4000, 1000, kPeak);
+  const test::ToolRun devices = test::RunTool({"devices"});
+  ASSERT_EQ(devices.status, 0) << devices.err;
+  const auto indexOf = [&](const NullSink& sink) {
+    std::smatch found;
+    const std::regex line("(\\d+)=" + sink.name() + "_device\n");
+    return std::regex_search(devices.out, found, line) ? found[1].str() : std::string();
+  };
+  const std::string phonesIndex = indexOf(*phones);
+  ASSERT_FALSE(phonesIndex.empty()) << devices.out;
+
+  test::MonitorRecording inTheRoom(dir.File("room.raw"));
+  ASSERT_TRUE(inTheRoom.started()) << "parec is needed";
+  std::jthread remover([&] {
+    // Once the headphones have been heard for a second.
+    test::MonitorRecording inTheHeadphones(dir.File("phones.raw"), phones->name());
+    Within(8000, [&] { return LoudMs(inTheHeadphones.Peek()) > 1000; });
+    phones->Remove();
+  });
+  const test::ToolRun run = test::RunTool({"deck", wav, "--cue-device", phonesIndex});
+  remover.join();
+  const std::vector<std::int16_t> heard = inTheRoom.Stop();
+
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the headphones' sound device \"" + phones->name() + "_device\" stopped"),
+            std::string::npos)
+      << run.err;
+  const test::HeardTone tone = test::MeasureTone(heard, kPeak / 4);
+  EXPECT_GT(tone.toneMs, 1000);
+  EXPECT_NEAR(tone.pitchHz, 1000, 2);
+  // The deck alone: the headphones' copy summed on top of it only for the moment the server
+  // takes to tell that it moved the copy (a millisecond or two).
+  std::size_t louder = 0;
+  for (std::size_t i = 0; i < heard.size(); i += 2) louder += std::abs(heard[i]) > kPeak * 21 / 20;
+  const double louderMs = static_cast<double>(louder) * 1000 / kRate;
+  std::fprintf(stderr, "the room heard the deck louder than itself for %.1f ms\n", louderMs);
+  EXPECT_LT(louderMs, 5);
+  EXPECT_LT(tone.longestGapMs, 5);
+}
+
 }  // namespace
 }  // namespace turnova
