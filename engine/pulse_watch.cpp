@@ -71,37 +71,48 @@ struct PulseCallbacks {
 
 PulseWatch::PulseWatch() {
   loop_ = pa_threaded_mainloop_new();
-  if (loop_ == nullptr) return;
-  context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Sorvelo Turnova");
-  if (context_ == nullptr) return;
-  pa_context_set_state_callback(context_, &PulseCallbacks::State, loop_);
+  if (loop_ == nullptr || pa_threaded_mainloop_start(loop_) < 0) return;
   pa_threaded_mainloop_lock(loop_);
-  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0 &&
-      pa_threaded_mainloop_start(loop_) >= 0) {
-    pa_context_state_t state;
-    while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY &&
-           PA_CONTEXT_IS_GOOD(state)) {
-      pa_threaded_mainloop_wait(loop_);
-    }
-    connected_ = state == PA_CONTEXT_READY;
-  }
-  if (connected_) {
-    pa_context_set_subscribe_callback(context_, &PulseCallbacks::Event, this);
-    if (pa_operation* subscribed =
-            pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr)) {
-      pa_operation_unref(subscribed);
-    }
-  }
+  Connect();
   pa_threaded_mainloop_unlock(loop_);
 }
 
+bool PulseWatch::Connect() {
+  if (context_ != nullptr) {
+    const pa_context_state_t state = pa_context_get_state(context_);
+    if (state == PA_CONTEXT_READY) return true;
+    // The server went away (and may be back): what was watched went with it.
+    pa_context_disconnect(context_);
+    pa_context_unref(context_);
+    context_ = nullptr;
+    watched_.clear();
+  }
+  context_ = pa_context_new(pa_threaded_mainloop_get_api(loop_), "Sorvelo Turnova");
+  if (context_ == nullptr) return false;
+  pa_context_set_state_callback(context_, &PulseCallbacks::State, loop_);
+  if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) return false;
+  pa_context_state_t state;
+  while ((state = pa_context_get_state(context_)) != PA_CONTEXT_READY &&
+         PA_CONTEXT_IS_GOOD(state)) {
+    pa_threaded_mainloop_wait(loop_);
+  }
+  if (state != PA_CONTEXT_READY) return false;
+  pa_context_set_subscribe_callback(context_, &PulseCallbacks::Event, this);
+  if (pa_operation* subscribed =
+          pa_context_subscribe(context_, PA_SUBSCRIPTION_MASK_SINK_INPUT, nullptr, nullptr)) {
+    pa_operation_unref(subscribed);
+  }
+  return true;
+}
+
 PulseWatch::~PulseWatch() {
-  if (loop_ != nullptr) pa_threaded_mainloop_stop(loop_);
+  if (loop_ == nullptr) return;
+  pa_threaded_mainloop_stop(loop_);
   if (context_ != nullptr) {
     pa_context_disconnect(context_);
     pa_context_unref(context_);
   }
-  if (loop_ != nullptr) pa_threaded_mainloop_free(loop_);
+  pa_threaded_mainloop_free(loop_);
 }
 
 void PulseWatch::Wait(pa_operation* operation) {
@@ -115,9 +126,11 @@ void PulseWatch::Wait(pa_operation* operation) {
 
 PulseWatch::Streams PulseWatch::OurStreams() {
   PulseCallbacks::Listing listing{loop_, std::to_string(getpid()), {}};
-  if (!connected_) return {};
+  if (loop_ == nullptr) return {};
   pa_threaded_mainloop_lock(loop_);
-  Wait(pa_context_get_sink_input_info_list(context_, &PulseCallbacks::Listed, &listing));
+  if (Connect()) {
+    Wait(pa_context_get_sink_input_info_list(context_, &PulseCallbacks::Listed, &listing));
+  }
   pa_threaded_mainloop_unlock(loop_);
   return listing.streams;
 }
@@ -125,25 +138,30 @@ PulseWatch::Streams PulseWatch::OurStreams() {
 std::optional<std::string> PulseWatch::SinkName(std::uint32_t sink) {
   PulseCallbacks::Sink found{loop_, std::nullopt};
   pa_threaded_mainloop_lock(loop_);
-  Wait(pa_context_get_sink_info_by_index(context_, sink, &PulseCallbacks::SinkFound, &found));
+  if (Connect())
+    Wait(pa_context_get_sink_info_by_index(context_, sink, &PulseCallbacks::SinkFound, &found));
   pa_threaded_mainloop_unlock(loop_);
   return found.name;
 }
 
 bool PulseWatch::SinkPresent(const std::string& device) {
   const auto home = homes_.find(device);
-  if (!connected_ || home == homes_.end()) return true;
+  if (loop_ == nullptr || home == homes_.end()) return true;
   PulseCallbacks::Sink found{loop_, std::nullopt};
   pa_threaded_mainloop_lock(loop_);
-  Wait(pa_context_get_sink_info_by_name(context_, home->second.c_str(), &PulseCallbacks::SinkFound,
-                                        &found));
+  // Without a server to ask, the stream's own start tells.
+  const bool asked = Connect();
+  if (asked) {
+    Wait(pa_context_get_sink_info_by_name(context_, home->second.c_str(),
+                                          &PulseCallbacks::SinkFound, &found));
+  }
   pa_threaded_mainloop_unlock(loop_);
-  return found.name.has_value();
+  return !asked || found.name.has_value();
 }
 
 std::optional<std::uint32_t> PulseWatch::Watch(const std::string& device, const Streams& before,
                                                std::atomic<bool>& moved) {
-  if (!connected_) return std::nullopt;
+  if (loop_ == nullptr) return std::nullopt;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> started;
   for (const auto& stream : OurStreams()) {
     if (before.contains(stream.first)) continue;
@@ -160,6 +178,7 @@ std::optional<std::uint32_t> PulseWatch::Watch(const std::string& device, const 
 }
 
 void PulseWatch::Forget(std::uint32_t stream) {
+  if (loop_ == nullptr) return;
   pa_threaded_mainloop_lock(loop_);
   watched_.erase(stream);
   pa_threaded_mainloop_unlock(loop_);

@@ -17,8 +17,8 @@ namespace turnova {
 // the server moves its streams to another one, and they play on there (the headphones in the
 // room, or the room in the headphones). The watch keeps each stream on the sink it started on:
 // one the server moves elsewhere is ended on the server at once and marked, and a device whose
-// sink has gone starts no stream until that sink is back. Without a server (plain ALSA) it
-// watches nothing and refuses nothing.
+// sink has gone starts no stream until that sink is back. Without a server (plain ALSA, or while
+// the server is away) it watches nothing and refuses nothing.
 class PulseWatch {
  public:
   PulseWatch();
@@ -47,13 +47,15 @@ class PulseWatch {
   };
   // The server's callbacks, on the watch's thread.
   friend struct PulseCallbacks;
+  // Holding the loop's lock: connects to the server unless connected already (again after the
+  // server went away); false without a server.
+  bool Connect();
   // Waits, holding the loop's lock, for the server's answer to `operation`.
   void Wait(pa_operation* operation);
   std::optional<std::string> SinkName(std::uint32_t sink);
 
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
-  bool connected_ = false;
   // Guarded by the loop's lock.
   std::map<std::uint32_t, Watched> watched_;
   // Main thread only: the sink each device last started a stream on, by name.

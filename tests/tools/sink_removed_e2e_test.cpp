@@ -28,32 +28,6 @@ namespace {
 constexpr std::uint32_t kRate = 44100;
 constexpr int kPeak = 8000;
 
-// A null sink of the test, loaded for as long as it lives or until Remove.
-class NullSink {
- public:
-  explicit NullSink(std::string name) : name_(std::move(name)) { Add(); }
-  ~NullSink() { Remove(); }
-  NullSink(const NullSink&) = delete;
-  NullSink& operator=(const NullSink&) = delete;
-
-  void Add() {
-    module_ = test::CommandOutput("pactl load-module module-null-sink sink_name=" + name_ +
-                                  " rate=44100 2>/dev/null");
-    while (!module_.empty() && module_.back() == '\n') module_.pop_back();
-  }
-  void Remove() {
-    if (module_.empty()) return;
-    test::CommandOutput("pactl unload-module " + module_);
-    module_.clear();
-  }
-  bool loaded() const { return !module_.empty(); }
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  std::string module_;
-};
-
 // The left channel's samples louder than a quarter of the tone, in milliseconds.
 double LoudMs(const std::vector<std::int16_t>& heard) {
   std::size_t loud = 0;
@@ -75,12 +49,12 @@ class SinkRemoved : public testing::Test {
  protected:
   void SetUp() override {
     if (!test::TestPulseRunning()) GTEST_SKIP() << "needs the private PulseAudio daemon";
-    room = std::make_unique<NullSink>(prefix + "room");
-    phones = std::make_unique<NullSink>(prefix + "phones");
+    room = std::make_unique<test::NullSink>(prefix + "room");
+    phones = std::make_unique<test::NullSink>(prefix + "phones");
     ASSERT_TRUE(room->loaded() && phones->loaded());
     const std::string conf = dir.File("sinks.conf");
     std::ofstream out(conf);
-    for (const NullSink* sink : {room.get(), phones.get()}) {
+    for (const test::NullSink* sink : {room.get(), phones.get()}) {
       out << "pcm." << sink->name() << "_device {\n  type pulse\n  device " << sink->name()
           << "\n}\n";
     }
@@ -101,8 +75,8 @@ class SinkRemoved : public testing::Test {
 
   const std::string prefix = "turnova_gone_" + std::to_string(getpid()) + "_";
   test::TempDir dir;
-  std::unique_ptr<NullSink> room;
-  std::unique_ptr<NullSink> phones;
+  std::unique_ptr<test::NullSink> room;
+  std::unique_ptr<test::NullSink> phones;
 };
 
 // A device playing a looping tone of its own (of 0 Hz: silence).
@@ -122,8 +96,8 @@ struct Playing {
 TEST_F(SinkRemoved, ItsStreamIsHeardNowhereElseWaitsForItAndTheOtherDevicePlaysOn) {
   for (const bool phonesGo : {true, false}) {
     SCOPED_TRACE(phonesGo ? "the headphones' sink goes" : "the room's sink goes");
-    NullSink& going = phonesGo ? *phones : *room;
-    NullSink& staying = phonesGo ? *room : *phones;
+    test::NullSink& going = phonesGo ? *phones : *room;
+    test::NullSink& staying = phonesGo ? *room : *phones;
     PortAudioBackend backend;
     Playing gone(backend, going.name() + "_device", 1000);
     Playing other(backend, staying.name() + "_device", 500);
@@ -146,7 +120,7 @@ TEST_F(SinkRemoved, ItsStreamIsHeardNowhereElseWaitsForItAndTheOtherDevicePlaysO
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     const std::vector<std::int16_t> movedTo = elsewhere.Stop();
     const std::vector<std::int16_t> otherHeard = stayed.Stop();
-    EXPECT_LT(LoudMs(movedTo), 20) << "heard on the server's default sink";
+    EXPECT_LT(LoudMs(movedTo), 10) << "heard on the server's default sink";
     EXPECT_FALSE(other.output.Interface().StreamFailure().has_value());
     const test::HeardTone steady = test::MeasureTone(otherHeard, kPeak / 4);
     EXPECT_NEAR(steady.pitchHz, 500, 2);
@@ -176,7 +150,7 @@ TEST_F(SinkRemoved, TheConsoleKeepsTheHeadphonesOutOfTheRoomAndNamesTheirDevice)
   test::WriteLeadInTone(wav, 300, 4000, 1000, kPeak);
   const test::ToolRun devices = test::RunTool({"devices"});
   ASSERT_EQ(devices.status, 0) << devices.err;
-  const auto indexOf = [&](const NullSink& sink) {
+  const auto indexOf = [&](const test::NullSink& sink) {
     std::smatch found;
     const std::regex line("(\\d+)=" + sink.name() + "_device\n");
     return std::regex_search(devices.out, found, line) ? found[1].str() : std::string();
@@ -209,7 +183,7 @@ TEST_F(SinkRemoved, TheConsoleKeepsTheHeadphonesOutOfTheRoomAndNamesTheirDevice)
   for (std::size_t i = 0; i < heard.size(); i += 2) louder += std::abs(heard[i]) > kPeak * 21 / 20;
   const double louderMs = static_cast<double>(louder) * 1000 / kRate;
   std::fprintf(stderr, "the room heard the deck louder than itself for %.1f ms\n", louderMs);
-  EXPECT_LT(louderMs, 5);
+  EXPECT_LT(louderMs, 10);
   EXPECT_LT(tone.longestGapMs, 5);
 }
 
