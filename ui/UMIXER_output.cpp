@@ -22,7 +22,9 @@ constexpr std::uint32_t kFallBackAfterMs = 5000;
 }  // namespace
 
 void Tform_mixer::watchOutputs() {
-  for (TDSMixer* mixer : {headphones_.get(), mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
+  // The decks first: when the room's device goes, its box says so, even for a preview that still
+  // plays there after headphones were chosen.
+  for (TDSMixer* mixer : {mixer_01.get(), mixer_02.get(), mixer_00.get(), headphones_.get()}) {
     if (const auto lost = lostOutputs_.find(mixer); lost != lostOutputs_.end()) {
       if (mixer->RestartOutput()) {
         outputBack(*mixer);
