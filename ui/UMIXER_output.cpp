@@ -62,7 +62,9 @@ void Tform_mixer::outputLost(TDSMixer& mixer, const std::string& reason) {
                     true);
     return;
   }
-  tellAboutOutput("the sound device stopped: " + reason, true);
+  tellAboutOutput(
+      "the sound device \"" + mixer.GetDeviceName(mixer.DeviceIndex()) + "\" stopped: " + reason,
+      true);
 }
 
 bool Tform_mixer::playsInHeadphones(const TDSMixer& mixer) const {

@@ -60,7 +60,8 @@ TEST_F(OutputLost, EverythingHeldPlaysOnFromWhereItWasHeardOnceTheDeviceReturns)
   scheduler.advance(7000);
 
   EXPECT_THAT(boxes(),
-              testing::ElementsAre("error: the sound device stopped: Connection terminated"));
+              testing::ElementsAre(
+                  "error: the sound device \"Virtual output\" stopped: Connection terminated"));
   EXPECT_EQ(platform.boxesCutShort, 0);
   EXPECT_NEAR(heldAt, 5000, 60);
   EXPECT_EQ(heldButtons, "P-S-P-S-");
@@ -92,7 +93,9 @@ TEST_F(OutputLost, AutoMixWaitsForTheDeviceAndHandsOverWhereItWould) {
   sound.Kill("Connection refused");
   scheduler.advance(20000);
 
-  EXPECT_THAT(boxes(), testing::ElementsAre("error: the sound device stopped: Connection refused"));
+  EXPECT_THAT(boxes(),
+              testing::ElementsAre(
+                  "error: the sound device \"Virtual output\" stopped: Connection refused"));
   EXPECT_NEAR(deckA().channel->Position(), 8000, 60);
   EXPECT_FALSE(deckB().channel->Playing());
   EXPECT_EQ(buttons(deckA()), "P-S-");
@@ -144,7 +147,7 @@ TEST_F(ChosenDeviceLost, ItsPlayersMoveToTheDefaultDeviceAfterFiveSecondsAndCome
   scheduler.advance(1000);
   EXPECT_EQ(latest().device, std::nullopt);
   EXPECT_THAT(boxes(), testing::ElementsAre(
-                           "error: the sound device stopped: Device disconnected",
+                           "error: the sound device \"USB Audio\" stopped: Device disconnected",
                            "error: the sound device \"USB Audio\" is gone: playing on the default "
                            "device"));
 
