@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
+#include "engine/pcm_samples.h"
 #include "engine/secondary_buffer.h"
 
 namespace turnova {
@@ -18,31 +21,69 @@ constexpr double kCatchUpSeconds = 10.0;
 // A larger one (two devices that started playing at different moments) is jumped over.
 constexpr double kJumpSeconds = 0.010;
 
-}  // namespace
-
-CueSend::CueSend(SecondaryBuffer& target, std::uint32_t leadFrames)
-    : target_(target), lead_(leadFrames), writeFrame_(leadFrames % target.FrameCount()) {}
-
-void CueSend::Feed(const std::uint8_t* ring, std::uint32_t ringFrames, std::uint32_t blockAlign,
-                   std::uint32_t cursor, std::uint64_t frames) {
-  const std::uint32_t targetFrames = target_.FrameCount();
-  std::uint64_t from = (std::uint64_t{cursor} + lead_) % ringFrames;
-  std::uint64_t left = frames;
-  while (left > 0) {
+// Copies `frames` frames from frame `from` of the looping ring `ring` into the target's ring from
+// frame `to`, wrapping in either; returns where the next frames go in both.
+std::pair<std::uint32_t, std::uint32_t> CopyFrames(const std::uint8_t* ring,
+                                                   std::uint32_t ringFrames,
+                                                   std::uint32_t blockAlign, std::uint32_t from,
+                                                   SecondaryBuffer& target, std::uint32_t to,
+                                                   std::uint64_t frames) {
+  const std::uint32_t targetFrames = target.FrameCount();
+  while (frames > 0) {
     // One run that wraps in neither ring.
     const std::uint64_t run =
-        std::min({left, ringFrames - from, std::uint64_t{targetFrames} - writeFrame_});
+        std::min({frames, std::uint64_t{ringFrames} - from, std::uint64_t{targetFrames} - to});
     void* first = nullptr;
     std::uint32_t firstLength = 0;
     const auto bytes = static_cast<std::uint32_t>(run * blockAlign);
-    target_.Lock(writeFrame_ * blockAlign, bytes, &first, &firstLength, nullptr, nullptr, 0);
-    std::memcpy(first, ring + from * blockAlign, bytes);
-    target_.Unlock(first, firstLength, nullptr, 0);
-    from = (from + run) % ringFrames;
-    writeFrame_ = static_cast<std::uint32_t>((writeFrame_ + run) % targetFrames);
-    left -= run;
+    target.Lock(to * blockAlign, bytes, &first, &firstLength, nullptr, nullptr, 0);
+    std::memcpy(first, ring + std::size_t{from} * blockAlign, bytes);
+    target.Unlock(first, firstLength, nullptr, 0);
+    from = static_cast<std::uint32_t>((from + run) % ringFrames);
+    to = static_cast<std::uint32_t>((to + run) % targetFrames);
+    frames -= run;
   }
-  fed_.fetch_add(frames, std::memory_order_release);
+  return {from, to};
+}
+
+}  // namespace
+
+CueSend::CueSend(SecondaryBuffer& source, SecondaryBuffer& target, std::uint32_t leadFrames)
+    : target_(target), lead_(leadFrames) {
+  const std::uint32_t blockAlign = target.BlockAlign();
+  void* all = nullptr;
+  std::uint32_t allLength = 0;
+  target.Lock(0, target.FrameCount() * blockAlign, &all, &allLength, nullptr, nullptr, 0);
+  WAVEFORMATEX format{};
+  target.GetFormat(&format, sizeof format, nullptr);
+  std::memset(all, SilenceByte(format), allLength);
+  target.Unlock(all, allLength, nullptr, 0);
+  target.SetCurrentPosition(0);
+  // The main thread writes the feeding ring, so what lies just ahead of its cursor is read here
+  // as it stands; the audio thread goes on from where this ends.
+  std::uint32_t cursorBytes = 0;
+  source.GetCurrentPosition(&cursorBytes, nullptr);
+  void* ring = nullptr;
+  std::uint32_t ringLength = 0;
+  source.Lock(0, source.FrameCount() * blockAlign, &ring, &ringLength, nullptr, nullptr, 0);
+  const auto [read, write] =
+      CopyFrames(static_cast<const std::uint8_t*>(ring), source.FrameCount(), blockAlign,
+                 cursorBytes / blockAlign, target, 0, std::min(lead_, target.FrameCount()));
+  source.Unlock(ring, ringLength, nullptr, 0);
+  readFrame_ = read;
+  writeFrame_ = write;
+}
+
+void CueSend::Feed(const std::uint8_t* ring, std::uint32_t ringFrames, std::uint32_t blockAlign,
+                   std::uint32_t cursor, std::uint64_t frames) {
+  // Everything from where the last copy ended up to `lead` past where the cursor now goes; the
+  // cursor may have moved on a little between the start of the send and its first frames.
+  const auto until =
+      static_cast<std::uint32_t>((std::uint64_t{cursor} + frames + lead_) % ringFrames);
+  const std::uint64_t count = (std::uint64_t{until} + ringFrames - readFrame_) % ringFrames;
+  std::tie(readFrame_, writeFrame_) =
+      CopyFrames(ring, ringFrames, blockAlign, readFrame_, target_, writeFrame_, count);
+  fed_.fetch_add(count, std::memory_order_release);
 }
 
 void CueSend::KeepInStep(std::uint32_t frequency) {

@@ -15,12 +15,14 @@ class SecondaryBuffer;
 // each with a clock of its own, do not drift apart.
 class CueSend {
  public:
-  // `target` must be stopped, hold silence and have its cursor at its start; it plays once the
-  // send is set on the feeding buffer.
-  CueSend(SecondaryBuffer& target, std::uint32_t leadFrames);
+  // Main thread, before the send is set on `source`: `target` (stopped, in the same format, its
+  // cursor at its start) starts with the `lead` frames `source` plays next, so the headphones
+  // hear a start or a resume from its first frame, and silence after them. It plays once the
+  // send is set on `source`.
+  CueSend(SecondaryBuffer& source, SecondaryBuffer& target, std::uint32_t leadFrames);
 
   // Audio thread of the feeding buffer: its cursor moves from `cursor` by `frames` frames of its
-  // looping ring `ring` (`ringFrames` frames of `blockAlign` bytes).
+  // looping ring `ring` (`ringFrames` frames of `blockAlign` bytes, the target's format).
   void Feed(const std::uint8_t* ring, std::uint32_t ringFrames, std::uint32_t blockAlign,
             std::uint32_t cursor, std::uint64_t frames);
 
@@ -33,7 +35,9 @@ class CueSend {
  private:
   SecondaryBuffer& target_;
   const std::uint32_t lead_;
-  // Audio thread only: where the next frame fed goes in the target's ring.
+  // Audio thread only (the main thread's until the send is set): the feeding ring's next frame
+  // to copy, and where it goes in the target's ring.
+  std::uint32_t readFrame_;
   std::uint32_t writeFrame_;
   std::atomic<std::uint64_t> fed_{0};
   // Main thread: frames the target played before its cursor last jumped.

@@ -197,11 +197,18 @@ bool TDSMixer::DeviceReady(int Index) {
 
 void TDSMixer::MoveToSelectedDevice() {
   if (!Output_ || OpenIndex_ == DeviceIndex_) return;
+  ReleaseIdleOutput();
+}
+
+void TDSMixer::ReleaseIdleOutput() {
+  if (!Output_) return;
   if (std::any_of(Channels_.begin(), Channels_.end(),
                   [](const TDSMixerChannel* channel) { return channel->Playing(); })) {
     return;
   }
   for (TDSMixerChannel* channel : Channels_) channel->ReleaseOutput();
+  // Only the primary buffer is left once nobody else writes into the device.
+  if (Output_->Buffers().size() > 1) return;
   Output_.reset();
 }
 

@@ -71,10 +71,14 @@ class TDSMixer {
   void SelectDevice(int Index);
   void EnumerateDevices();
   void OpenDevice();
-  // Closes the open device when another one has been selected since it opened and no channel
-  // of the mixer plays (or is paused) on it: the stopped channels let go of their buffers there,
-  // and the next Play opens the selected device. A channel that plays keeps its device.
+  // Closes the open device when another one has been selected since it opened and nothing plays
+  // on it (see ReleaseIdleOutput): the next Play opens the selected device. A channel that plays
+  // keeps its device.
   void MoveToSelectedDevice();
+  // Closes the open device when no channel of the mixer plays (or is paused) on it and nothing
+  // else (another mixer's channel heard in the headphones) writes into it: the stopped channels
+  // let go of their buffers there.
+  void ReleaseIdleOutput();
   // Why the open device stopped playing (its sound server or card went away), or nothing while
   // it plays or while no device is open.
   std::optional<std::string> OutputFailure();

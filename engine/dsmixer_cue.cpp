@@ -1,8 +1,5 @@
-#include <cstring>
-
 #include "engine/cue_send.h"
 #include "engine/dsmixer.h"
-#include "engine/pcm_samples.h"
 #include "engine/secondary_buffer.h"
 
 namespace turnova {
@@ -44,19 +41,10 @@ void TDSMixerChannel::StartCue() {
     CueBuffer_.reset();
     return;
   }
-  // Silence until the first frames sent arrive.
-  void* first = nullptr;
-  std::uint32_t firstLength = 0;
-  void* second = nullptr;
-  std::uint32_t secondLength = 0;
-  CueBuffer_->Lock(0, description.dwBufferBytes, first, firstLength, second, secondLength, 0);
-  std::memset(first, SilenceByte(Format_), firstLength);
-  CueBuffer_->Unlock(first, firstLength, nullptr, 0);
-  CueBuffer_->SetCurrentPosition(0);
   CueBuffer_->SetFrequency(OutputBuffer_->GetFrequency());
   const auto lead =
       static_cast<std::uint32_t>(std::uint64_t{Format_.nSamplesPerSec} * kCueLeadMs / 1000);
-  CueSend_ = std::make_unique<CueSend>(*target, lead);
+  CueSend_ = std::make_unique<CueSend>(*source, *target, lead);
   source->SetCueSend(CueSend_.get());
   CueBuffer_->Play(DSBPLAY_LOOPING);
   CueMixer_->Output()->Primary().Play(DSBPLAY_LOOPING);

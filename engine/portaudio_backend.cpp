@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "engine/desktop_realtime.h"
+#include "engine/pulse_watch.h"
 #include "engine/quiet_sound_libraries.h"
 #include "engine/software_mixer.h"
 
@@ -111,8 +113,14 @@ std::int64_t SteadyMs() {
 
 // What the audio thread publishes for the main thread's checks: only atomics pass between them.
 struct StreamWatch {
-  explicit StreamWatch(SoftwareMixer& m) : mixer(m) {}
+  StreamWatch(SoftwareMixer& m, const WAVEFORMATEX& format)
+      : mixer(m), silence(format.wBitsPerSample == 8 ? 0x80 : 0), blockAlign(format.nBlockAlign) {}
   SoftwareMixer& mixer;
+  const std::uint8_t silence;
+  const std::uint32_t blockAlign;
+  // Set once the sound server has moved the stream off its device and ended it there: what the
+  // mixer holds waits where it was last heard, and nothing more goes out.
+  std::atomic<bool> moved{false};
   const std::int64_t startedMs = SteadyMs();
   std::atomic<std::int64_t> lastCallbackMs{startedMs};
   std::atomic<bool> finished{false};
@@ -157,6 +165,10 @@ int Render(const void*, void* output, unsigned long frames, const PaStreamCallba
   }
   watch->previousCallbackMs = now;
   watch->lastCallbackMs.store(now, std::memory_order_relaxed);
+  if (watch->moved.load(std::memory_order_relaxed)) {
+    std::memset(output, watch->silence, frames * watch->blockAlign);
+    return paContinue;
+  }
   watch->mixer.Render(output, static_cast<std::uint32_t>(frames));
   return paContinue;
 }
@@ -173,9 +185,15 @@ void AskForRealtime(StreamWatch* watch) {
 
 class PortAudioStream : public SoundStream {
  public:
-  PortAudioStream(PaStream* stream, std::unique_ptr<StreamWatch> watch)
-      : stream_(stream), watch_(std::move(watch)), asker_(AskForRealtime, watch_.get()) {}
+  PortAudioStream(PaStream* stream, std::unique_ptr<StreamWatch> watch, PulseWatch* pulse,
+                  std::optional<std::uint32_t> pulseStream)
+      : stream_(stream),
+        watch_(std::move(watch)),
+        pulse_(pulse),
+        pulseStream_(pulseStream),
+        asker_(AskForRealtime, watch_.get()) {}
   ~PortAudioStream() override {
+    if (pulseStream_) pulse_->Forget(*pulseStream_);
     // A stream that lost its device has nothing left to play out, and waiting for it to drain
     // could wait on a device that never answers.
     if (failure_) {
@@ -198,6 +216,10 @@ class PortAudioStream : public SoundStream {
     // The user reads these, in the console's language; the sound libraries' own words (in
     // English, and the host's last error may belong to another call) stay out of them.
     if (failure_) return failure_;
+    if (watch_->moved.load()) {
+      failure_ = "the sound server took the stream off its device";
+      return failure_;
+    }
     const PaError active = Pa_IsStreamActive(stream_);
     if (active < 0) {
       failure_ = "o fluxo de saída falhou";
@@ -214,6 +236,8 @@ class PortAudioStream : public SoundStream {
  private:
   PaStream* stream_;
   std::unique_ptr<StreamWatch> watch_;
+  PulseWatch* pulse_;
+  std::optional<std::uint32_t> pulseStream_;
   std::optional<std::string> failure_;
   const std::int64_t startedMs_ = SteadyMs();
   std::jthread asker_;
@@ -224,6 +248,7 @@ class PortAudioStream : public SoundStream {
 PortAudioBackend::PortAudioBackend() {
   QuietSoundLibraries();
   linked_ = Pa_Initialize() == paNoError;
+  if (linked_) pulse_ = std::make_unique<PulseWatch>();
 }
 
 PortAudioBackend::~PortAudioBackend() {
@@ -256,7 +281,7 @@ HRESULT PortAudioBackend::ProbeDevice(const std::optional<std::string>& id,
                                       const WAVEFORMATEX& format) {
   if (!linked_) return DSERR_NODRIVER;
   const PaDeviceIndex device = FindDevice(id);
-  if (device == paNoDevice) return DSERR_NODRIVER;
+  if (device == paNoDevice || !pulse_->SinkPresent(id.value_or(""))) return DSERR_NODRIVER;
   // On ALSA this opens the device and closes it again, without a stream.
   const PaStreamParameters parameters = OutputParameters(device, format);
   return ResultOf(Pa_IsFormatSupported(nullptr, &parameters, format.nSamplesPerSec));
@@ -266,10 +291,12 @@ HRESULT PortAudioBackend::StartStream(const std::optional<std::string>& id,
                                       const WAVEFORMATEX& format, SoftwareMixer& mixer,
                                       std::unique_ptr<SoundStream>& stream) {
   const PaDeviceIndex device = FindDevice(id);
-  if (device == paNoDevice) return DSERR_NODRIVER;
+  // A device whose sink went away waits for it: the server would play it elsewhere.
+  if (device == paNoDevice || !pulse_->SinkPresent(id.value_or(""))) return DSERR_NODRIVER;
   const PaStreamParameters parameters = OutputParameters(device, format);
   PaStream* handle = nullptr;
-  auto watch = std::make_unique<StreamWatch>(mixer);
+  auto watch = std::make_unique<StreamWatch>(mixer, format);
+  const PulseWatch::Streams before = pulse_->OurStreams();
   PaError error = Pa_OpenStream(&handle, nullptr, &parameters, format.nSamplesPerSec,
                                 paFramesPerBufferUnspecified, paNoFlag, &Render, watch.get());
   if (error != paNoError) return ResultOf(error);
@@ -284,7 +311,9 @@ HRESULT PortAudioBackend::StartStream(const std::optional<std::string>& id,
     Pa_CloseStream(handle);
     return ResultOf(error);
   }
-  stream = std::make_unique<PortAudioStream>(handle, std::move(watch));
+  const std::optional<std::uint32_t> pulseStream =
+      pulse_->Watch(id.value_or(""), before, watch->moved);
+  stream = std::make_unique<PortAudioStream>(handle, std::move(watch), pulse_.get(), pulseStream);
   return DS_OK;
 }
 

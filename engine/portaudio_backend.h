@@ -1,11 +1,18 @@
 #pragma once
 
+#include <memory>
+
 #include "engine/sound_backend.h"
 
 namespace turnova {
 
+class PulseWatch;
+
 // The sound system through PortAudio. Construct it once at program start (that starts
-// PortAudio) and destroy it at the end; a failed start leaves the backend unlinked.
+// PortAudio) and destroy it at the end; a failed start leaves the backend unlinked. Behind a
+// sound server, each stream is kept on the server's sink it started on (see PulseWatch): one
+// the server moves away is heard no more and fails, and its device starts again only once that
+// sink is back.
 class PortAudioBackend : public SoundBackend {
  public:
   PortAudioBackend();
@@ -22,6 +29,7 @@ class PortAudioBackend : public SoundBackend {
 
  private:
   bool linked_ = false;
+  std::unique_ptr<PulseWatch> pulse_;
 };
 
 }  // namespace turnova

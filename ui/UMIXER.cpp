@@ -26,6 +26,7 @@ Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
       Timer4(services.scheduler),
       Timer5(services.scheduler),
       services_(services) {
+  headphones_ = createMixer();
   mixer_00 = createMixer();
   mixer_01 = createMixer();
   mixer_02 = createMixer();
@@ -59,7 +60,7 @@ Tform_mixer::~Tform_mixer() {
     mixer->OnStop = nullptr;
     mixer->OnEndFade = nullptr;
   }
-  for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
+  for (TDSMixer* mixer : {headphones_.get(), mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
     mixer->SetOnError(nullptr);
   }
   // A clip still playing goes with the panel it is drawn into.

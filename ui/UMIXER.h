@@ -401,6 +401,10 @@ class Tform_mixer : public QWidget {
   // The headphones' device chosen in the same menu; none: the preview plays in the room.
   std::optional<std::uint16_t> CueDeviceIndex;
 
+  // The headphones' device, with the copies of the cued decks on it and no channel of its own:
+  // they are owned, and moved, with that device. Declared before the players' mixers so that
+  // it outlives the decks' channels that write into it.
+  std::unique_ptr<TDSMixer> headphones_;
   // One mixer per player: the preview player, deck A and deck B. Declared after the timers so
   // that they go first; channels still registered with them stop and go with them.
   std::unique_ptr<TDSMixer> mixer_00;
@@ -582,6 +586,9 @@ class Tform_mixer : public QWidget {
   void outputLost(TDSMixer& mixer, const std::string& reason);
   void outputBack(TDSMixer& mixer);
   void fallBackToDefaultDevice(TDSMixer& mixer);
+  // Whether the mixer's output is the headphones' (their copies of the decks, or the preview
+  // while headphones are chosen).
+  bool playsInHeadphones(const TDSMixer& mixer) const;
   void returnToChosenDevice(TDSMixer& mixer);
   // Shows `text` in the output's box. While a box is pending or open, a loss adds nothing (the
   // open box stands for it) and any other news waits for the box to be answered.

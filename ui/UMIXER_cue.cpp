@@ -43,20 +43,31 @@ void Tform_mixer::cueDeviceChosen(QObject* Sender) {
   } else {
     services_.platform.removeSetting(kCueDeviceSetting);
   }
-  // The cued decks let go of the headphones' device while it changes. A preview loaded now
-  // plays on the new choice; one that plays keeps its device until its next song, as the decks
-  // do, and so the decks' copies stay with it.
-  for (DeckRecord* deck : {deckA_.get(), deckB_.get()}) {
-    if (deck->channel != nullptr) deck->channel->SetCue(nullptr);
+  // A preview loaded now plays on the new choice; one that plays keeps its device until its next
+  // song, as the decks do. The cued decks' copies go with the headphones' device, and stay on
+  // it, whatever the preview does.
+  if (CueDeviceIndex && !headphones_->MoveOutputTo(*CueDeviceIndex)) {
+    // The device does not start: the copies are made again there, whose Play says why.
+    for (DeckRecord* deck : {deckA_.get(), deckB_.get()}) {
+      if (deck->channel != nullptr) deck->channel->SetCue(nullptr);
+    }
+    headphones_->SelectDevice(*CueDeviceIndex);
+    headphones_->ReleaseIdleOutput();
   }
   selectOutputDevice(*mixer_00);
   for (DeckRecord* deck : {deckA_.get(), deckB_.get()}) applyCue(*deck);
+  if (!CueDeviceIndex) headphones_->ReleaseIdleOutput();
+  // Whatever the headphones' output waited for, it now plays afresh or is gone.
+  lostOutputs_.erase(headphones_.get());
 }
 
 void Tform_mixer::applyCue(DeckRecord& deck) {
   if (deck.channel == nullptr) return;
-  const bool cued = deck.cue->isChecked() && CueDeviceIndex.has_value();
-  deck.channel->SetCue(cued ? mixer_00.get() : nullptr);
+  // On the room's own device the copy would sum with the deck itself: the deck is heard there
+  // already.
+  const bool cued = deck.cue->isChecked() && CueDeviceIndex.has_value() &&
+                    *CueDeviceIndex != deck.mixer->DeviceIndex();
+  deck.channel->SetCue(cued ? headphones_.get() : nullptr);
 }
 
 void Tform_mixer::refreshCueItem(const DeckRecord& deck) {

@@ -22,7 +22,9 @@ constexpr std::uint32_t kFallBackAfterMs = 5000;
 }  // namespace
 
 void Tform_mixer::watchOutputs() {
-  for (TDSMixer* mixer : {mixer_00.get(), mixer_01.get(), mixer_02.get()}) {
+  // The decks first: when the room's device goes, its box says so, even for a preview that still
+  // plays there after headphones were chosen.
+  for (TDSMixer* mixer : {mixer_01.get(), mixer_02.get(), mixer_00.get(), headphones_.get()}) {
     if (const auto lost = lostOutputs_.find(mixer); lost != lostOutputs_.end()) {
       if (mixer->RestartOutput()) {
         outputBack(*mixer);
@@ -53,7 +55,17 @@ void Tform_mixer::outputLost(TDSMixer& mixer, const std::string& reason) {
     BitBtn22Click(this);  // the preview's own pause, whose button resumes it
     previewHeldByLostOutput_ = true;
   }
-  tellAboutOutput("O dispositivo de som parou: " + reason + ".", true);
+  const std::string device = "\"" + mixer.GetDeviceName(mixer.DeviceIndex()) + "\"";
+  if (playsInHeadphones(mixer)) {
+    // The room plays on; the headphones' copies and the preview wait for their device.
+    tellAboutOutput("O dispositivo de som dos fones " + device + " parou: " + reason + ".", true);
+    return;
+  }
+  tellAboutOutput("O dispositivo de som " + device + " parou: " + reason + ".", true);
+}
+
+bool Tform_mixer::playsInHeadphones(const TDSMixer& mixer) const {
+  return &mixer == headphones_.get() || (&mixer == mixer_00.get() && CueDeviceIndex.has_value());
 }
 
 void Tform_mixer::outputBack(TDSMixer& mixer) {
@@ -72,8 +84,7 @@ void Tform_mixer::fallBackToDefaultDevice(TDSMixer& mixer) {
   const int chosen = mixer.DeviceIndex();
   // The default device has nowhere else to go, and the headphones never fall back into the
   // room: both wait for their own device.
-  const bool headphones = &mixer == mixer_00.get() && CueDeviceIndex.has_value();
-  if (chosen == TDSMixer::kDefaultDevice || headphones) return;
+  if (chosen == TDSMixer::kDefaultDevice || playsInHeadphones(mixer)) return;
   if (!mixer.MoveOutputTo(TDSMixer::kDefaultDevice)) return;
   fallenBack_[&mixer] = chosen;
   outputBack(mixer);

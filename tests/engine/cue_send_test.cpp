@@ -48,9 +48,14 @@ struct CueRig {
     std::memcpy(samples.data(), recording.bytes.data(), samples.size() * 2);
     return ChannelOf(samples, recording.format.nChannels, 0);
   }
-  static double OnsetMs(const VirtualSoundBackend::Recording& recording) {
+  // When the tone first sounded at `fromMs` or later.
+  static double OnsetMs(const VirtualSoundBackend::Recording& recording, std::uint64_t fromMs = 0) {
     const auto left = Left(recording);
-    for (std::size_t i = 0; i < left.size(); ++i) {
+    const std::uint64_t skipped =
+        fromMs > recording.startMs
+            ? (fromMs - recording.startMs) * recording.format.nSamplesPerSec / 1000
+            : 0;
+    for (std::size_t i = skipped; i < left.size(); ++i) {
       if (std::abs(left[i]) > 1000) {
         return static_cast<double>(recording.startMs) +
                static_cast<double>(i) * 1000 / recording.format.nSamplesPerSec;
@@ -132,6 +137,44 @@ TEST(Cue, PausedOrUncuedTheHeadphonesFallSilentAndAResumedCueIsInStepAgain) {
   rig.scheduler.advance(500);
   EXPECT_EQ(Peak(phonesAfter(uncuedAt)), 0);
   EXPECT_GT(Peak(CueRig::Left(*rig.Heard(std::nullopt))), 0.45 * 32767);
+}
+
+TEST(Cue, TheHeadphonesHearAStartAndAResumeFromTheirFirstFrameAsTheRoomDoes) {
+  struct Case {
+    const char* what;
+    std::uint64_t pauseAtMs;  // 0: the track only starts
+  };
+  for (const Case c : {Case{"start", 0}, Case{"resume", 1000}}) {
+    SCOPED_TRACE(c.what);
+    CueRig rig;
+    auto* channel = new TDSMixerChannel(rig.room, rig.ToneAfterSilence("t.wav", 0, 8000));
+    channel->SetCue(&rig.phones);
+    std::uint64_t startedAtMs = 0;
+    if (c.pauseAtMs > 0) {
+      channel->Play();
+      rig.scheduler.advance(c.pauseAtMs);
+      channel->Pause();
+      rig.scheduler.advance(500);
+      startedAtMs = rig.scheduler.elapsedMs();
+    }
+    channel->Play();
+    rig.scheduler.advance(500);
+    const auto* roomHeard = rig.Heard(std::nullopt);
+    const auto* phonesHeard = rig.Heard(std::string("phones"));
+    ASSERT_NE(phonesHeard, nullptr);
+    const double roomOnset = CueRig::OnsetMs(*roomHeard, startedAtMs);
+    EXPECT_NEAR(roomOnset, static_cast<double>(startedAtMs), 2);
+    EXPECT_NEAR(CueRig::OnsetMs(*phonesHeard, startedAtMs), roomOnset, 2);
+    // Frame for frame the same sound, the first 80 ms included.
+    const auto from = static_cast<std::ptrdiff_t>(startedAtMs * 441 / 10);
+    const auto room = CueRig::Left(*roomHeard);
+    const auto phones = CueRig::Left(*phonesHeard);
+    ASSERT_GE(phones.size(), static_cast<std::size_t>(from + 4410));
+    int differs = 0;
+    for (std::ptrdiff_t i = from; i < from + 4410; ++i)
+      differs = std::max(differs, std::abs(room[i] - phones[i]));
+    EXPECT_LE(differs, 1);
+  }
 }
 
 }  // namespace

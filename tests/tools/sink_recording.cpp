@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
+#include "tests/soundcard/test_sink.h"
 
 extern char** environ;
 
@@ -39,12 +41,30 @@ std::vector<std::int16_t> MonitorRecording::Stop() {
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }
+  return Peek();
+}
+
+std::vector<std::int16_t> MonitorRecording::Peek() const {
   const std::vector<std::uint8_t> bytes = ReadBytes(path_);
   std::vector<std::int16_t> samples(bytes.size() / 2);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     samples[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
   }
   return samples;
+}
+
+NullSink::NullSink(std::string name) : name_(std::move(name)) { Add(); }
+
+void NullSink::Add() {
+  module_ = CommandOutput("pactl load-module module-null-sink sink_name=" + name_ +
+                          " rate=44100 2>/dev/null");
+  while (!module_.empty() && module_.back() == '\n') module_.pop_back();
+}
+
+void NullSink::Remove() {
+  if (module_.empty()) return;
+  CommandOutput("pactl unload-module " + module_);
+  module_.clear();
 }
 
 RecordedRun RecordToolRun(const std::vector<std::string>& args) {

@@ -23,10 +23,31 @@ class MonitorRecording {
 
   // Ends the recording; returns the samples, left and right interleaved.
   std::vector<std::int16_t> Stop();
+  // The samples recorded so far, the recording going on.
+  std::vector<std::int16_t> Peek() const;
 
  private:
   std::string path_;
   pid_t pid_ = -1;
+};
+
+// A null sink of the test's own in the private daemon, loaded for as long as it lives or until
+// Remove (and again by Add), as a sound card plugged in and pulled out.
+class NullSink {
+ public:
+  explicit NullSink(std::string name);
+  ~NullSink() { Remove(); }
+  NullSink(const NullSink&) = delete;
+  NullSink& operator=(const NullSink&) = delete;
+
+  void Add();
+  void Remove();
+  bool loaded() const { return !module_.empty(); }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::string module_;
 };
 
 // What a tool run played into the sink, recorded from half a second before it started to

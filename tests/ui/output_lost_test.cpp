@@ -59,8 +59,8 @@ TEST_F(OutputLost, EverythingHeldPlaysOnFromWhereItWasHeardOnceTheDeviceReturns)
   at(8000, [&] { sound.Revive(); });
   scheduler.advance(7000);
 
-  EXPECT_THAT(boxes(), testing::ElementsAre(
-                           "error: O dispositivo de som parou: o fluxo de saída terminou."));
+  EXPECT_THAT(boxes(), testing::ElementsAre("error: O dispositivo de som \"Virtual output\" parou: "
+                                            "o fluxo de saída terminou."));
   EXPECT_EQ(platform.boxesCutShort, 0);
   EXPECT_NEAR(heldAt, 5000, 60);
   EXPECT_EQ(heldButtons, "P-S-P-S-");
@@ -92,8 +92,8 @@ TEST_F(OutputLost, AutoMixWaitsForTheDeviceAndHandsOverWhereItWould) {
   sound.Kill("o dispositivo não pede som há mais de um segundo");
   scheduler.advance(20000);
 
-  EXPECT_THAT(boxes(), testing::ElementsAre("error: O dispositivo de som parou: o dispositivo não "
-                                            "pede som há mais de um segundo."));
+  EXPECT_THAT(boxes(), testing::ElementsAre("error: O dispositivo de som \"Virtual output\" parou: "
+                                            "o dispositivo não pede som há mais de um segundo."));
   EXPECT_NEAR(deckA().channel->Position(), 8000, 60);
   EXPECT_FALSE(deckB().channel->Playing());
   EXPECT_EQ(buttons(deckA()), "P-S-");
@@ -145,7 +145,8 @@ TEST_F(ChosenDeviceLost, ItsPlayersMoveToTheDefaultDeviceAfterFiveSecondsAndCome
   scheduler.advance(1000);
   EXPECT_EQ(latest().device, std::nullopt);
   EXPECT_THAT(boxes(), testing::ElementsAre(
-                           "error: O dispositivo de som parou: o fluxo de saída falhou.",
+                           "error: O dispositivo de som \"USB Audio\" parou: o fluxo de saída "
+                           "falhou.",
                            "error: O dispositivo de som \"USB Audio\" não responde: o som segue no "
                            "dispositivo padrão."));
 
@@ -173,6 +174,59 @@ TEST_F(ChosenDeviceLost, ADeviceChosenWhileTheCardIsAwayIsWhereThePlayersStay) {
   EXPECT_EQ(outputs->Recordings().size(), streams);
   EXPECT_EQ(latest().device, std::nullopt);
   EXPECT_EQ(buttons(deckA()), "-pSF");
+}
+
+// The headphones' card pulled out while a deck cued to them plays in the room and a song is
+// previewed on them: the room plays on as it was and hears nothing of the headphones, one box
+// names the headphones' device, and once it is plugged in again the preview and the deck's copy
+// are heard there again.
+TEST_F(OutputLost, TheHeadphonesWaitForTheirDeviceWhileTheRoomPlaysOn) {
+  startWith(TypicalSoundCard(),
+            {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
+  form->CueMenu->Item(2)->trigger();
+  fire(form->PopupMenu5->OnPopup, form->PopupMenu5);
+  form->PreEscutaA->trigger();
+  tone("preview.wav", 30000, 500);
+  capture();
+  addAndLoad('A', tone("a.wav", 30000, 300));
+  play('A');
+  play();
+  scheduler.advance(3000);
+  const auto streamsOn = [&](const std::optional<std::string>& device) {
+    std::vector<const VirtualSoundBackend::Recording*> found;
+    for (const auto& recording : outputs->Recordings()) {
+      if (recording.device == device) found.push_back(&recording);
+    }
+    return found;
+  };
+  ASSERT_EQ(streamsOn(std::string("usb")).size(), 2u);
+
+  outputs->Unplug(std::string("usb"), "o fluxo de saída falhou");
+  scheduler.advance(7000);
+  EXPECT_THAT(boxes(), testing::ElementsAre("error: O dispositivo de som dos fones \"USB Audio\" "
+                                            "parou: o fluxo de saída falhou."));
+  EXPECT_EQ(buttons(deckA()), "-pSF");
+  const auto room = streamsOn(std::nullopt);
+  ASSERT_EQ(room.size(), 1u) << "nothing of the headphones moved into the room";
+  const std::vector<std::int16_t> roomHeard = heardSince(*room[0], 0);
+  // Deck A without a break, before and through the headphones' absence.
+  const auto since = [&](std::uint64_t ms) {
+    return std::vector<std::int16_t>(
+        roomHeard.begin() + static_cast<std::ptrdiff_t>(ms * 441 / 10 * 2), roomHeard.end());
+  };
+  EXPECT_GT(peak(since(9000), 0), 0.2 * 32767);
+  EXPECT_NEAR(deckA().channel->Position(), 10000, 320);
+
+  outputs->Plug(std::string("usb"));
+  scheduler.advance(1000);
+  const auto phones = streamsOn(std::string("usb"));
+  ASSERT_EQ(phones.size(), 4u);
+  for (std::size_t stream = 2; stream < phones.size(); ++stream) {
+    EXPECT_GT(peak(heardSince(*phones[stream], 0), 0), 0.2 * 32767) << stream;
+  }
+  ASSERT_NE(form->PreviewChannel, nullptr);
+  EXPECT_FALSE(form->PreviewChannel->Paused());
+  EXPECT_EQ(boxes().size(), 1u);
 }
 
 }  // namespace
