@@ -163,6 +163,13 @@ void TDSMixerChannel::SetLoop(bool value) {
 
 std::int32_t TDSMixerChannel::Position() {
   if (OutputBuffer_ && Playing_) {
+    // A buffer that ran dry waits where the writing ends, at the newest pair of the ring; the
+    // older pairs there are of the sound it held before.
+    if (SegmentsWritten_ != 0 && RanDry()) {
+      const int newest =
+          (TimeRing_->NextSlot + TDSMixerChannelTime::kSlots - 1) % TDSMixerChannelTime::kSlots;
+      return TimeRing_->MediaTimes[static_cast<std::size_t>(newest)];
+    }
     const auto time = TimeRing_->FindPosTime(static_cast<std::int32_t>(PlayCursor()));
     return time ? *time : PlayedMediaTime();
   }

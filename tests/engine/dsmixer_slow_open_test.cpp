@@ -50,6 +50,9 @@ TEST_F(SlowOpen, ABufferNotRefilledInTimePlaysSilenceAndTheRestAfterItNeverOldSo
   // The main thread is held for five seconds: no refill runs, and the three seconds written
   // ahead run out.
   scheduler.spend(5000);
+  // The position waits where the sound stopped.
+  const std::size_t heardBeforeGap = SoundFrames(Heard(), nullptr).size() / 2;
+  EXPECT_EQ(channel->Position(), static_cast<std::int32_t>(heardBeforeGap * 1000 / 44100));
   scheduler.advance(2000);
   std::size_t silent = 0;
   const auto sound = SoundFrames(Heard(), &silent);
