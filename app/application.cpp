@@ -1,6 +1,9 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "ui/pictures.h"
 
@@ -15,6 +18,13 @@ void set_up_application() {
   // windows.
   QGuiApplication::setDesktopFileName(QStringLiteral("sorvelo-turnova"));
   QApplication::setWindowIcon(program_icon());
+  // The console speaks Portuguese whatever the desktop's language, and so do Qt's own dialogs
+  // and buttons (the file dialogs, OK and Cancel), from Qt's translations where installed.
+  auto* translations = new QTranslator(QCoreApplication::instance());
+  if (translations->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translations);
+  }
 }
 
 }  // namespace turnova

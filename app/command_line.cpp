@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: sorvelo-turnova [--record FILE] [--broadcast URL] [--cue-device NAME]\n"
-    "                       [LIST_A [LIST_B]]\n"
+    "                       [--new-instance] [LIST_A [LIST_B]]\n"
     "       sorvelo-turnova --help | --version\n"
     "Opens the playlist files LIST_A and LIST_B (.ipk, .m3u or .m3u8) into deck A and deck B.\n"
     "--record FILE records what the decks play from the start, as WAV, FLAC, Ogg Vorbis or MP3\n"
@@ -23,7 +23,9 @@ constexpr char kUsage[] =
     "Icecast server, as Ogg Vorbis (MOUNT ending .ogg) or MP3 (.mp3). Leave PASSWORD out of the\n"
     "URL to take it from the environment variable TURNOVA_BROADCAST_PASSWORD.\n"
     "--cue-device NAME plays the preview on the headphones' device NAME, as turnova-tool\n"
-    "devices lists it, instead of in the room.\n";
+    "devices lists it, instead of in the room.\n"
+    "One console runs per session: a later start hands its lists to it and ends.\n"
+    "--new-instance starts another console all the same.\n";
 
 // The exit status of a command line the program does not understand.
 constexpr int kUsageError = 2;
@@ -58,6 +60,8 @@ StartOptions start_options(int argc, char** argv) {
       start.cueDevice = argv[++i];
     } else if (std::strcmp(argv[i], "--broadcast") == 0 && i + 1 < argc) {
       start.broadcast = argv[++i];
+    } else if (std::strcmp(argv[i], "--new-instance") == 0) {
+      start.newInstance = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::fprintf(stderr, "sorvelo-turnova: unknown option '%s'\n%s", argv[i], kUsage);
       start.exitStatus = kUsageError;
@@ -82,7 +86,10 @@ StartOptions start_options(int argc, char** argv) {
       return start;
     }
   }
-  if (files.size() > 2) std::fputs(kUsage, stderr);
+  // One list for each deck; a console already running takes them the same way.
+  for (std::size_t extra = 2; extra < files.size(); ++extra)
+    std::fprintf(stderr, "sorvelo-turnova: one playlist for each deck; '%s' is left out\n",
+                 files[extra].c_str());
   start.files.assign(files.begin(), files.begin() + std::min<std::size_t>(files.size(), 2));
   return start;
 }

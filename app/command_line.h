@@ -24,6 +24,8 @@ struct StartOptions {
   std::optional<std::string> record;
   std::optional<std::string> broadcast;
   std::optional<std::string> cueDevice;
+  // --new-instance: a console of its own even when one already runs in this session.
+  bool newInstance = false;
   std::optional<int> exitStatus;
 };
 StartOptions start_options(int argc, char** argv);

@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "engine/audioio.h"
 #include "engine/portaudio_backend.h"
+#include "platform/console_instance.h"
 #include "platform/qt_platform_services.h"
 #include "platform/qt_scheduler.h"
 #include "soundcard/alsa_card_backend.h"
@@ -32,6 +33,19 @@ int main(int argc, char* argv[]) {
   const StartOptions start = start_options(argc, argv);
   if (start.exitStatus) return *start.exitStatus;
   set_up_application();
+
+  // A console already running in this session takes the lists, and this start ends.
+  ConsoleInstance instance(start.newInstance ? QString() : private_runtime_folder());
+  if (instance.connectToRunning()) {
+    if (start.record || start.broadcast || start.cueDevice) {
+      std::fputs(
+          "sorvelo-turnova: a console is already running; --record, --broadcast and "
+          "--cue-device start another one only with --new-instance\n",
+          stderr);
+      return 2;
+    }
+    return instance.handOver(start.files) ? EXIT_SUCCESS : EXIT_FAILURE;
+  }
 
   // The decoders and the sound system start before any window exists and end after the last.
   struct DecodersInUse {
@@ -74,6 +88,9 @@ int main(int argc, char* argv[]) {
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons
   // would.
   mixer->OpenStartPlaylists(start.files);
+  instance.acceptHandOvers([&mixer](const std::vector<std::string>& files) {
+    if (mixer) mixer->OpenHandedPlaylists(files);
+  });
   const int status = QApplication::exec();
   delete mixer;
   return status;

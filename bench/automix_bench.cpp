@@ -58,7 +58,7 @@ double HeardSeconds(const std::string& output) {
 }
 
 // times_real_time: seconds of the session heard per second of the run (aim: at least 50). The
-// mix goes to /dev/null, so the disk is not what is measured.
+// mix is written as a WAV file beside the lists, as a user's would be, and removed after each run.
 void BM_AutomixTwoListsOfTen(benchmark::State& state) {
   if (ThreeMinuteMp3().empty()) {
     state.SkipWithError("lame is not available");
@@ -66,13 +66,15 @@ void BM_AutomixTwoListsOfTen(benchmark::State& state) {
   }
   const Playlists lists(ThreeMinuteMp3());
   const std::string output = lists.file("output.txt");
+  const std::string mix = lists.file("mix.wav");
   double runSeconds = 0;
   double heardSeconds = 0;
   for (auto _ : state) {
-    runSeconds += TimedRun({TURNOVA_TOOL_PATH, "automix", lists.file("a.IPK"), lists.file("b.IPK"),
-                            "--out", "/dev/null"},
-                           output);
+    runSeconds += TimedRun(
+        {TURNOVA_TOOL_PATH, "automix", lists.file("a.IPK"), lists.file("b.IPK"), "--out", mix},
+        output);
     heardSeconds += HeardSeconds(output);
+    std::filesystem::remove(mix);
   }
   state.counters["times_real_time"] = heardSeconds / runSeconds;
   state.counters["heard_seconds"] = heardSeconds / static_cast<double>(state.iterations());

@@ -167,16 +167,6 @@ int Render(const void*, void* output, unsigned long frames, const PaStreamCallba
 
 void Finished(void* user) { static_cast<StreamWatch*>(user)->finished.store(true); }
 
-// The host's own words for its last error, when it left any.
-std::string HostReason(const std::string& otherwise) {
-  const PaHostErrorInfo* info = Pa_GetLastHostErrorInfo();
-  if (info != nullptr && info->errorCode != 0 && info->errorText != nullptr &&
-      info->errorText[0] != '\0') {
-    return info->errorText;
-  }
-  return otherwise;
-}
-
 // Waits for the audio thread's word that the system refused it real-time scheduling, and then
 // asks the desktop's service for it.
 void AskForRealtime(StreamWatch* watch) {
@@ -209,16 +199,18 @@ class PortAudioStream : public SoundStream {
   }
 
   std::optional<std::string> Failure() override {
+    // The user reads these, in the console's language; the sound libraries' own words (in
+    // English, and the host's last error may belong to another call) stay out of them.
     if (failure_) return failure_;
     const PaError active = Pa_IsStreamActive(stream_);
     if (active < 0) {
-      failure_ = Pa_GetErrorText(active);
+      failure_ = "o fluxo de saída falhou";
     } else if (active == 0 || watch_->finished.load()) {
-      failure_ = HostReason("the output stream ended");
+      failure_ = "o fluxo de saída terminou";
     } else if (SteadyMs() - startedMs_ > kSettleMs &&
                SteadyMs() - watch_->lastCallbackMs.load(std::memory_order_relaxed) >
                    kSilentCallbackMs) {
-      failure_ = HostReason("the device has asked for no sound for over a second");
+      failure_ = "o dispositivo não pede som há mais de um segundo";
     }
     return failure_;
   }

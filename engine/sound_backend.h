@@ -27,8 +27,9 @@ struct SoundDeviceInfo {
 class SoundStream {
  public:
   virtual ~SoundStream() = default;
-  // Why the stream no longer plays, in the backend's words; nothing while it plays. Asked on the
-  // main thread; a stream that failed never plays again.
+  // Why the stream no longer plays, as the console tells the user (in Portuguese, lower case,
+  // without a full stop); nothing while it plays. Asked on the main thread; a stream that failed
+  // never plays again.
   virtual std::optional<std::string> Failure() = 0;
   // How often the device ran dry since the stream started: it asked for sound that came too
   // late (an underflow it reported, or a callback later than its buffer lasts).

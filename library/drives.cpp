@@ -28,18 +28,25 @@ bool is_system_memory_mount(const Mount& mount) {
 
 }  // namespace
 
-std::vector<std::string> capture_drives(const std::vector<Mount>& mounts) {
-  std::vector<std::string> drives;
+std::vector<std::string> capture_drives(const std::vector<std::string>& userFolders,
+                                        const std::vector<Mount>& mounts) {
+  std::vector<std::string> mounted;
   for (const Mount& mount : mounts) {
     if (mount.point.empty() || is_pseudo_type(mount.type) || is_system_memory_mount(mount))
       continue;
-    if (std::find(drives.begin(), drives.end(), mount.point) == drives.end())
-      drives.push_back(mount.point);
+    mounted.push_back(mount.point);
   }
-  std::sort(drives.begin(), drives.end(), [](const std::string& a, const std::string& b) {
+  std::sort(mounted.begin(), mounted.end(), [](const std::string& a, const std::string& b) {
     if ((a == "/") != (b == "/")) return a == "/";
     return a < b;
   });
+  std::vector<std::string> drives;
+  const auto add = [&drives](const std::string& place) {
+    if (!place.empty() && std::find(drives.begin(), drives.end(), place) == drives.end())
+      drives.push_back(place);
+  };
+  for (const std::string& folder : userFolders) add(folder);
+  for (const std::string& point : mounted) add(point);
   return drives;
 }
 

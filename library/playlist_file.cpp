@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -66,6 +67,23 @@ std::string with_reason(const char* message, const std::string& reason) {
   return std::string(message) + "\r" + reason;
 }
 
+// Calls `take(line, number)` for each line of the text (numbered from 1) until it returns false.
+// A line ends at CR, LF or CR LF; the text ends at its first NUL.
+template <typename Take>
+void for_each_line(std::string_view bytes, Take take) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  std::size_t start = 0;
+  std::size_t number = 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n') continue;
+    if (!take(bytes.substr(start, i - start), number++)) return;
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) take(bytes.substr(start), number);
+}
+
 std::string error_text(int error) { return std::strerror(error); }
 
 // Writes everything, going on after partial writes and interruptions; false with errno set.
@@ -90,37 +108,56 @@ mode_t new_file_mode() {
 
 }  // namespace
 
+PlaylistEntries parse_playlist(std::string_view bytes, std::size_t capacity) {
+  PlaylistEntries entries;
+  for_each_line(bytes, [&](std::string_view line, std::size_t number) {
+    if (entries.paths.size() >= capacity) {
+      entries.stoppedAtLine = number;
+      return false;
+    }
+    entries.paths.emplace_back(line);
+    return true;
+  });
+  return entries;
+}
+
 std::vector<std::string> parse_playlist(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\0'));
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
-    if (c != '\r' && c != '\n') continue;
-    lines.emplace_back(bytes.substr(start, i - start));
-    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-    start = i + 1;
-  }
-  if (start < bytes.size()) lines.emplace_back(bytes.substr(start));
-  return lines;
+  return parse_playlist(bytes, SIZE_MAX).paths;
+}
+
+PlaylistEntries parse_m3u(std::string_view bytes, const std::string& folder, std::size_t capacity) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  PlaylistEntries entries;
+  for_each_line(bytes, [&](std::string_view raw, std::size_t number) {
+    const std::string line = trim_blanks(std::string(raw));
+    std::string path;
+    if (line.empty() || line.front() == '#') return true;
+    if (starts_with_ignoring_case(line, "file://")) {
+      path = file_address_path(line);
+    } else if (line.find("://") == std::string::npos) {
+      path = line.front() == '/'
+                 ? line
+                 : (std::filesystem::path(folder) / line).lexically_normal().string();
+    }
+    if (path.empty()) return true;
+    if (entries.paths.size() >= capacity) {
+      entries.stoppedAtLine = number;
+      return false;
+    }
+    entries.paths.push_back(std::move(path));
+    return true;
+  });
+  return entries;
 }
 
 std::vector<std::string> parse_m3u(std::string_view bytes, const std::string& folder) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  std::vector<std::string> paths;
-  for (const std::string& raw : parse_playlist(bytes)) {
-    const std::string line = trim_blanks(raw);
-    if (line.empty() || line.front() == '#') continue;
-    if (starts_with_ignoring_case(line, "file://")) {
-      std::string path = file_address_path(line);
-      if (!path.empty()) paths.push_back(std::move(path));
-    } else if (line.find("://") == std::string::npos) {
-      paths.push_back(line.front() == '/'
-                          ? line
-                          : (std::filesystem::path(folder) / line).lexically_normal().string());
-    }
-  }
-  return paths;
+  return parse_m3u(bytes, folder, SIZE_MAX).paths;
+}
+
+bool is_text_playlist(std::string_view bytes) {
+  const std::size_t nul = bytes.find('\0');
+  return nul == std::string_view::npos ||
+         bytes.find_first_not_of('\0', nul) == std::string_view::npos;
 }
 
 std::string format_playlist(const std::vector<std::string>& paths) {
@@ -190,10 +227,19 @@ PlaylistRead read_playlist(const std::string& path) {
     }
   }
   close(fd);
+  if (problem.empty() && !is_text_playlist(bytes))
+    problem = escaped_text(path) + " não é uma lista de seleção: não é texto";
   if (!problem.empty())
     return fail(PlaylistRead::Result::Unreadable, with_reason(kPlaylistUnreadableMessage, problem));
-  read.paths = is_m3u_name(path) ? parse_m3u(bytes, parent_directory(plain_directory(path)))
-                                 : parse_playlist(bytes);
+  PlaylistEntries entries =
+      is_m3u_name(path)
+          ? parse_m3u(bytes, parent_directory(plain_directory(path)), kDeckListCapacity)
+          : parse_playlist(bytes, kDeckListCapacity);
+  read.paths = std::move(entries.paths);
+  if (entries.stoppedAtLine != 0)
+    read.notice = with_reason(kDeckListFullMessage, "A abertura parou na linha " +
+                                                        std::to_string(entries.stoppedAtLine) +
+                                                        " de " + escaped_text(path) + ".");
   return read;
 }
 

@@ -77,6 +77,7 @@ int RunPlaylist(const std::vector<std::string>& args) {
     return 1;
   }
   for (const std::string& path : read.paths) PrintLine(stdout, path);
+  if (!read.notice.empty()) PrintLine(stderr, ForTerminal(read.notice));
   if (std::fflush(stdout) != 0) throw std::runtime_error("Cannot write to standard output");
   return 0;
 }

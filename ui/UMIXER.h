@@ -334,6 +334,10 @@ class Tform_mixer : public QWidget {
   void SaveDialog2CanClose(QObject* Sender, bool& CanClose);
   // Opens the playlist files named when the program started into deck A, then deck B.
   void OpenStartPlaylists(const std::vector<std::string>& files);
+  // Opens playlist files a later start of the program handed over: the window comes to the
+  // front, and each list, in order, goes to a deck that is not playing. With no such deck left,
+  // deck B's list (then deck A's) is replaced only when the user confirms it.
+  void OpenHandedPlaylists(const std::vector<std::string>& files);
   // Recording the set (UMIXER_recording.cpp): what the decks play goes to `path` from now on, in
   // the format its extension names. A file that cannot be recorded is refused with a message;
   // false then.
@@ -498,7 +502,9 @@ class Tform_mixer : public QWidget {
   // One deck's list, for the steps both decks share (UMIXER_deck_lists.cpp).
   // Adds the catalog's current row to the deck; a drop also ends the pending drag.
   void addStep(DeckRecord& deck, bool drop = false);
-  void appendSong(const DeckRecord& deck, const std::string& path);
+  // Both add a song to the deck list unless it is full (kDeckListCapacity); false then.
+  bool addToDeckList(const DeckRecord& deck, const QString& name, const std::string& path);
+  bool appendSong(const DeckRecord& deck, const std::string& path);
   void refreshCounter(const DeckRecord& deck);
   void removeCurrent(const DeckRecord& deck);
   void refreshMenu(PopupMenu& menu, BitBtn* play, BitBtn* pause, BitBtn* stop, BitBtn* remove);

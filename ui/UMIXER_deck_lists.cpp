@@ -5,6 +5,7 @@
 #include "library/capture.h"
 #include "library/file_mask.h"
 #include "library/name_text.h"
+#include "library/playlist_file.h"
 #include "ui/UMIXER.h"
 #include "ui/UMIXER_deck.h"
 
@@ -16,9 +17,25 @@ std::string file_name(const std::string& path) { return path.substr(path.rfind('
 
 }  // namespace
 
-void Tform_mixer::appendSong(const DeckRecord& deck, const std::string& path) {
-  deck.list->Add(name_text(file_name(path)));
-  deck.paths->AddPath(path);
+bool Tform_mixer::addToDeckList(const DeckRecord& deck, const QString& name,
+                                const std::string& path) {
+  const int songs = deck.list->Count();
+  if (static_cast<std::size_t>(songs) >= kDeckListCapacity) return false;
+  // The two lists stay item for item in step even when memory runs out half way: an item either
+  // list took before the failure goes again.
+  try {
+    deck.list->Add(name);
+    deck.paths->AddPath(path);
+  } catch (...) {
+    while (deck.list->Count() > songs) deck.list->Delete(deck.list->Count() - 1);
+    while (deck.paths->Count() > songs) deck.paths->Delete(deck.paths->Count() - 1);
+    throw;
+  }
+  return true;
+}
+
+bool Tform_mixer::appendSong(const DeckRecord& deck, const std::string& path) {
+  return addToDeckList(deck, name_text(file_name(path)), path);
 }
 
 void Tform_mixer::refreshCounter(const DeckRecord& deck) {
@@ -35,9 +52,10 @@ void Tform_mixer::addStep(DeckRecord& deck, bool drop) {
     if (drop) DragPending = false;
     return;
   }
-  deck.list->Add(StringGrid1->Cells(1, StringGrid1->Row()));
-  deck.paths->AddPath(CatalogEntries[entry].Address);
   if (drop) DragPending = false;
+  if (!addToDeckList(deck, StringGrid1->Cells(1, StringGrid1->Row()),
+                     CatalogEntries[entry].Address))
+    return mensagem_erro(services_.platform, kDeckListFullMessage);
   refreshCounter(deck);
   if (deck.list->Count() > 0) loadDeck(deck);
 }
@@ -45,10 +63,19 @@ void Tform_mixer::addStep(DeckRecord& deck, bool drop) {
 void Tform_mixer::addDroppedFiles(DeckRecord& deck, const std::vector<std::string>& paths) {
   const FileMask audio(capture_mask(true, true, false));
   bool added = false;
-  for (const std::string& path : paths) {
-    if (!audio.Matches(file_name(path)) || !services_.platform.fileExists(path)) continue;
-    appendSong(deck, path);
-    added = true;
+  try {
+    for (const std::string& path : paths) {
+      if (!audio.Matches(file_name(path)) || !services_.platform.fileExists(path)) continue;
+      if (!appendSong(deck, path)) {
+        mensagem_erro(services_.platform, kDeckListFullMessage);
+        break;
+      }
+      added = true;
+    }
+  } catch (...) {
+    // The songs added before the failure stay, counted.
+    refreshCounter(deck);
+    throw;
   }
   if (!added) return;
   refreshCounter(deck);

@@ -53,7 +53,7 @@ void Tform_mixer::outputLost(TDSMixer& mixer, const std::string& reason) {
     BitBtn22Click(this);  // the preview's own pause, whose button resumes it
     previewHeldByLostOutput_ = true;
   }
-  tellAboutOutput("the sound device stopped: " + reason, true);
+  tellAboutOutput("O dispositivo de som parou: " + reason + ".", true);
 }
 
 void Tform_mixer::outputBack(TDSMixer& mixer) {
@@ -78,8 +78,8 @@ void Tform_mixer::fallBackToDefaultDevice(TDSMixer& mixer) {
   fallenBack_[&mixer] = chosen;
   outputBack(mixer);
   // The three players share the chosen device, so they fall back on the same tick: one box.
-  tellAboutOutput("the sound device \"" + mixer.GetDeviceName(chosen) +
-                      "\" is gone: playing on the default device",
+  tellAboutOutput("O dispositivo de som \"" + mixer.GetDeviceName(chosen) +
+                      "\" não responde: o som segue no dispositivo padrão.",
                   false);
 }
 

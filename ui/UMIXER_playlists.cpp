@@ -1,6 +1,8 @@
 // Playlist files: a deck list saved to a file and filled again from one, by the open and save
 // buttons and from the program's command line.
 
+#include <new>
+
 #include "common/funcoes.h"
 #include "library/playlist_file.h"
 #include "ui/UMIXER.h"
@@ -65,6 +67,28 @@ void Tform_mixer::OpenStartPlaylists(const std::vector<std::string>& files) {
   }
 }
 
+void Tform_mixer::OpenHandedPlaylists(const std::vector<std::string>& files) {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+  const auto playing = [](const DeckRecord& deck) {
+    return deck.channel != nullptr && deck.channel->Playing();
+  };
+  // The decks that are free first, then those playing, deck B before deck A.
+  std::vector<DeckRecord*> decks;
+  for (DeckRecord* deck : {deckA_.get(), deckB_.get()})
+    if (!playing(*deck)) decks.push_back(deck);
+  for (DeckRecord* deck : {deckB_.get(), deckA_.get()})
+    if (playing(*deck)) decks.push_back(deck);
+  for (std::size_t list = 0; list < files.size() && list < decks.size(); ++list) {
+    DeckRecord& deck = *decks[list];
+    const std::string question = std::string("O Canal ") + (deck.number == 1 ? "A" : "B") +
+                                 " está tocando - Substituir a sua Seleção ??";
+    if (playing(deck) && !confirma(services_.platform, question)) continue;
+    run_handler(services_.platform, [&] { openPlaylist(deck, files[list]); });
+  }
+}
+
 void Tform_mixer::openPlaylist(DeckRecord& deck, const std::string& file) {
   const PlaylistRead read = read_playlist(file);
   // A file that is there but cannot be read leaves the deck list as it was.
@@ -76,8 +100,17 @@ void Tform_mixer::openPlaylist(DeckRecord& deck, const std::string& file) {
     mensagem_erro(services_.platform, read.message);
     return refreshCounter(deck);
   }
-  for (const std::string& path : read.paths) appendSong(deck, path);
+  try {
+    for (const std::string& path : read.paths) appendSong(deck, path);
+  } catch (const std::bad_alloc&) {
+    refreshCounter(deck);
+    return mensagem_erro(services_.platform,
+                         std::string(kPlaylistUnreadableMessage) +
+                             "\rMemória insuficiente: a lista parou na música " +
+                             std::to_string(deck.list->Count() + 1) + ".");
+  }
   refreshCounter(deck);
+  if (!read.notice.empty()) mensagem_erro(services_.platform, read.notice);
   deck.list->SetItemIndex(0);
   deck.paths->SetItemIndex(0);
   loadDeck(deck);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # capture_by_directory.sh BINARY: in the real program, "Captura Geral" is unchecked, "Capturar"
-# opens the directory window on the folder the program was started in, OK captures it, and the
+# opens the directory window on the music folder, OK captures it, and the
 # catalog grid turns white with its rows; the window is saved as capture_by_directory.png in the
 # working directory.
 set -euo pipefail
@@ -19,7 +19,8 @@ CAPTURE_X=$((238 + 4 + 40)) CAPTURE_Y=$((3 + 204 + 12))
 
 start_xvfb
 trap 'kill "${PROGRAM_PID:-}" 2>/dev/null || true; stop_xvfb; rm -rf "$work"' EXIT
-# The directory window opens on the drive's current directory: the one the program starts in.
+# The directory window opens on the drive selector's first place: the music folder.
+music_folder_is "$work"
 (cd "$work" && exec "$binary") &
 PROGRAM_PID=$!
 wait_for_window

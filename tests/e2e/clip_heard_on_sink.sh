@@ -21,6 +21,7 @@ pulse=$("$tool" devices | sed -n 's/^\([0-9]*\)=pulse$/\1/p')
 
 start_xvfb
 trap end_sink_run EXIT
+music_folder_is "$work"
 (cd "$work" && exec "$binary") &
 PROGRAM_PID=$!
 wait_for_window

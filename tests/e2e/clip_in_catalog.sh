@@ -16,6 +16,7 @@ ffmpeg -v error -f lavfi -i testsrc=duration=2:size=320x240:rate=25 -c:v mpeg1vi
 
 start_xvfb
 trap 'kill "${PROGRAM_PID:-}" 2>/dev/null || true; stop_xvfb; rm -rf "$work"' EXIT
+music_folder_is "$work"
 (cd "$work" && exec "$binary") &
 PROGRAM_PID=$!
 wait_for_window

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # installed_program.sh SOURCE_DIR BUILD_DIR MIME_PROBE: installs into a temporary prefix as the
-# README tells a user to (`cmake --install --strip`), checks the desktop integration (a
-# playlist named *.ipk is ours, a package named so is not), then starts the installed program
+# README tells a user to (`cmake --install --strip`), checks the desktop integration as the
+# install left it, its caches built (a playlist named *.ipk is ours, a package named so is not;
+# M3U lists open with the console too), then starts the installed program
 # and tool with the source and build trees out of reach and no sound server, as a new user on a
 # machine without JACK or PulseAudio would. Their stderr carries nothing but their own messages.
 set -euo pipefail
@@ -37,24 +38,29 @@ report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $r
 grep -qx 'Exec=sorvelo-turnova %F' "$entry" || fail "the entry does not start sorvelo-turnova %F"
 grep -qx 'Categories=AudioVideo;Audio;Mixer;' "$entry" || fail "the entry's categories differ"
 
-# A file manager's view: *.ipk is our playlist type, and our entry is its handler.
+# A file manager's view: *.ipk is our playlist type, and our entry handles it and the M3U
+# types, from the caches the install built.
 type=audio/x-sorvelo-turnova-playlist
-update-mime-database "$prefix/share/mime" >/dev/null 2>&1
+[ -f "$prefix/share/mime/globs2" ] || fail "the install left the MIME database unbuilt"
 grep -qx "50:$type:\*\.ipk" "$prefix/share/mime/globs2" || fail "*.ipk is not $type"
-update-desktop-database "$prefix/share/applications"
-grep -qx "$type=sorvelo-turnova.desktop;" "$prefix/share/applications/mimeinfo.cache" ||
-  fail "sorvelo-turnova does not handle $type"
+[ -f "$prefix/share/applications/mimeinfo.cache" ] || fail "the install left the handlers' cache unbuilt"
+for handled in "$type" audio/x-mpegurl application/vnd.apple.mpegurl; do
+  grep -qx "$handled=sorvelo-turnova.desktop;" "$prefix/share/applications/mimeinfo.cache" ||
+    fail "sorvelo-turnova does not handle $handled"
+done
 # Packages are named *.ipk too (ipkg's and opkg's ar archives, OpenWrt's gzip'd tarballs): the
 # content tells them from a playlist.
 printf '/home/dj/Música/a.mp3\r\n/home/dj/Música/b.mp3\r\n' >"$work/set.ipk"
+printf '#EXTM3U\n/home/dj/Música/a.mp3\n' >"$work/set.m3u"
+printf '#EXTM3U\n/home/dj/Música/a.mp3\n' >"$work/set.m3u8"
 printf '2.0\n' >"$work/debian-binary"
 printf 'Package: tool\n' >"$work/control"
 tar -czf "$work/openwrt.ipk" -C "$work" debian-binary control
 (cd "$work" && ar qc ipkg.ipk debian-binary control)
 types=$(XDG_DATA_DIRS="$prefix/share:/usr/share" "$mime_probe" "$work/set.ipk" "$work/openwrt.ipk" \
-  "$work/ipkg.ipk" | tr '\n' ' ')
-[ "$types" = "$type application/gzip application/vnd.debian.binary-package " ] ||
-  fail "the types of a playlist, a gzip'd and an ar package named *.ipk: $types"
+  "$work/ipkg.ipk" "$work/set.m3u" "$work/set.m3u8" | tr '\n' ' ')
+[ "$types" = "$type application/gzip application/vnd.debian.binary-package audio/x-mpegurl audio/x-mpegurl " ] ||
+  fail "the types of a playlist, a gzip'd and an ar package named *.ipk, an M3U and an M3U8: $types"
 
 # No sound server: a fresh runtime directory, PulseAudio's address gone, no daemon started on
 # demand.

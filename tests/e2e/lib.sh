@@ -8,12 +8,16 @@ SAIR_X=$((238 + 3 + 232 + 35))
 SAIR_Y=$((3 + 294 + 6 + 10))
 
 # start_xvfb: starts a private Xvfb and points DISPLAY at it; it is stopped when the script ends.
+# The script gets a runtime folder of its own as well: one console runs per session, and scripts
+# that run side by side must not hand their lists to each other's console.
 # The display number is picked at random from a wide range, and another is tried when it is
 # taken: scripts run side by side, and a server still shutting down for one of them removes its
 # display's socket late, so two runs must not take turns on the same low number. The server
 # never resets: a reset after its last client left refuses the next one for a moment.
 start_xvfb() {
   XVFB_DISPLAY_FILE=$(mktemp)
+  E2E_RUNTIME_DIR=$(mktemp -d /tmp/turnova-runtime.XXXXXX)
+  export XDG_RUNTIME_DIR=$E2E_RUNTIME_DIR
   trap stop_xvfb EXIT
   local display
   for _ in $(seq 10); do
@@ -41,6 +45,15 @@ stop_xvfb() {
   kill "$XVFB_PID" 2>/dev/null || true
   wait "$XVFB_PID" 2>/dev/null || true
   rm -f "$XVFB_DISPLAY_FILE"
+  rm -rf "${E2E_RUNTIME_DIR:-}"
+}
+
+# music_folder_is DIR: gives the program a home of its own (DIR/.home) whose desktop music
+# folder is DIR, so the capture's drive selector and its directory window start there.
+music_folder_is() {
+  export HOME=$1/.home XDG_CONFIG_HOME=$1/.home/.config
+  mkdir -p "$XDG_CONFIG_HOME"
+  printf 'XDG_MUSIC_DIR="%s"\n' "$1" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 }
 
 # start_program BINARY: starts it in the background; sets PROGRAM_PID.

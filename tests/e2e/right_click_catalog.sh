@@ -25,6 +25,7 @@ shot=$shots/right_click_catalog.png
 
 start_xvfb
 trap 'kill "${PROGRAM_PID:-}" 2>/dev/null || true; stop_xvfb; rm -rf "$work"' EXIT
+music_folder_is "$work"
 (cd "$work" && exec "$binary") &
 PROGRAM_PID=$!
 wait_for_window

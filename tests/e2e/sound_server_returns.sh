@@ -7,7 +7,8 @@
 # not its first step again), with no second box, and the program is back under 15% of a core (the
 # sound card panel no longer listens to a connection that went). The master panel shows itself
 # disabled while the daemon is gone and enabled again once it is back. The box answered, "Sair"
-# ends the program normally.
+# ends the program normally. The program prints nothing on stderr all the while: neither the
+# sound libraries' complaints at the loss nor at each try to open the device again.
 # With `stays-away` the daemon is not started again: ten seconds after its end there is still
 # one box, the program is still under 15% of a core, and once the box is answered "Sair" ends
 # it normally.
@@ -36,7 +37,7 @@ restart_on_exit() {
 }
 start_xvfb
 trap restart_on_exit EXIT
-"$binary" "$work/a.IPK" &
+"$binary" "$work/a.IPK" 2>"$work/program.err" &
 PROGRAM_PID=$!
 wait_for_window
 
@@ -92,6 +93,13 @@ cpu=$(cpu_since "$ticks" "$measured")
 echo "processor use while the daemon was gone: about $cpu% of a core"
 
 failures=0
+# quiet_stderr: whether the program has printed nothing on stderr so far.
+quiet_stderr() {
+  [ ! -s "$work/program.err" ] && return 0
+  echo "the program printed $(wc -l <"$work/program.err") lines on stderr:"
+  head -n 5 "$work/program.err"
+  return 1
+}
 if [ "$mode" = stays-away ]; then
   ticks=$(cpu_ticks)
   measured=$(date +%s.%N)
@@ -105,6 +113,7 @@ if [ "$mode" = stays-away ]; then
   xdotool windowfocus --sync "$box" key Return
   click_sair
   wait_for_exit || failures=$((failures + 1))
+  quiet_stderr || failures=$((failures + 1))
   [ "$failures" -eq 0 ] && [ "$EXIT_STATUS" -eq 0 ] || exit 1
   echo "with the sound server gone for good: one box, a quiet program, and Sair ended it"
   exit 0
@@ -142,5 +151,6 @@ fi
 xdotool windowfocus --sync "$box" key Return
 click_sair
 wait_for_exit
+quiet_stderr || failures=$((failures + 1))
 [ "$failures" -eq 0 ] && [ "$EXIT_STATUS" -eq 0 ] || exit 1
 echo "the song came back where it stopped after the sound server's return, with one box"

@@ -101,7 +101,32 @@ TEST(CaptureDrives, ListFileSystemsWithFilesRootFirst) {
       {"/home", "ext4"},
       {"/snap/core/1", "squashfs"},
   };
-  EXPECT_EQ(capture_drives(mounts), (std::vector<std::string>{"/", "/home", "/media/usb", "/tmp"}));
+  EXPECT_EQ(capture_drives({}, mounts),
+            (std::vector<std::string>{"/", "/home", "/media/usb", "/tmp"}));
+}
+
+// A whole-drive capture reaches two levels below its drive, so the places where the user keeps
+// media come first: ~/Música/Artist/Album is in reach from the music folder.
+TEST(CaptureDrives, ListTheUserFoldersBeforeTheFileSystems) {
+  const std::vector<Mount> mounts = {{"/home", "ext4"}, {"/", "ext4"}, {"/media/usb", "vfat"}};
+  const struct {
+    const char* name;
+    std::vector<std::string> folders;
+    std::vector<std::string> drives;
+  } cases[] = {
+      {"music and home",
+       {"/home/dj/Música", "/home/dj"},
+       {"/home/dj/Música", "/home/dj", "/", "/home", "/media/usb"}},
+      {"home only", {"/home/dj"}, {"/home/dj", "/", "/home", "/media/usb"}},
+      {"home is a mount point",
+       {"/home/dj/Música", "/home"},
+       {"/home/dj/Música", "/home", "/", "/media/usb"}},
+      {"empty folder left out", {"", "/root"}, {"/root", "/", "/home", "/media/usb"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(capture_drives(c.folders, mounts), c.drives);
+  }
 }
 
 // The root's own file system only: /proc and /sys, mounted on it, are not its directories.

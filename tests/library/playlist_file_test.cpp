@@ -152,6 +152,63 @@ TEST(PlaylistFile, ReadingTellsMissingFromUnreadable) {
   }
 }
 
+// A sound file or another binary file opened as a playlist is refused by name, not read as
+// lines; a text padded with NULs at its end is still a playlist.
+TEST(PlaylistFile, AFileThatIsNotTextIsRefusedByName) {
+  const TempDir dir;
+  const std::string id3Mp3 = std::string("ID3\x04\0\0\0\0\x01\x17TIT2", 14) + "\xFF\xFB\x90\x64";
+  const std::string wav = std::string("RIFF$\x08\0\0WAVEfmt ", 16);
+  MakeFile(dir.File("song.mp3"), id3Mp3);
+  MakeFile(dir.File("song.IPK"), wav);
+  MakeFile(dir.File("tone.m3u"), wav);
+  for (const char* name : {"song.mp3", "song.IPK", "tone.m3u"}) {
+    SCOPED_TRACE(name);
+    const PlaylistRead read = read_playlist(dir.File(name));
+    EXPECT_EQ(read.result, PlaylistRead::Result::Unreadable);
+    EXPECT_EQ(read.message, "Não foi possível ler o Arquivo de Seleção - Verifique !!\r" +
+                                dir.File(name) + " não é uma lista de seleção: não é texto");
+    EXPECT_TRUE(read.paths.empty());
+  }
+  MakeFile(dir.File("padded.IPK"), std::string("/m/a.mp3\r\n\0\0\0", 13));
+  const PlaylistRead padded = read_playlist(dir.File("padded.IPK"));
+  EXPECT_EQ(padded.result, PlaylistRead::Result::Ok);
+  EXPECT_EQ(padded.paths, (Paths{"/m/a.mp3"}));
+}
+
+// A deck list holds 100,000 songs: a longer list (blank lines count as entries in a .IPK, not in
+// an M3U) opens up to there and says at which line it stopped.
+TEST(PlaylistFile, ALongListOpensUpToTheDeckListsCapacity) {
+  const TempDir dir;
+  const std::string blanks(kDeckListCapacity + 5, '\n');
+  MakeFile(dir.File("blank.IPK"), blanks);
+  MakeFile(dir.File("comments.m3u"), "#EXTM3U\n" + blanks + "/m/a.mp3\n#end\n");
+  std::string m3u = "#EXTM3U\n";
+  for (std::size_t i = 0; i < kDeckListCapacity; ++i)
+    m3u += "#c\n/m/" + std::to_string(i) + ".mp3\n";
+  m3u += "\n/m/over.mp3\n";
+  MakeFile(dir.File("long.m3u"), m3u);
+  const struct {
+    const char* name;
+    std::size_t entries;
+    std::size_t stoppedAt;
+  } cases[] = {
+      {"blank.IPK", kDeckListCapacity, kDeckListCapacity + 1},
+      {"comments.m3u", 1, 0},
+      {"long.m3u", kDeckListCapacity, 2 * kDeckListCapacity + 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PlaylistRead read = read_playlist(dir.File(c.name));
+    EXPECT_EQ(read.result, PlaylistRead::Result::Ok);
+    EXPECT_EQ(read.paths.size(), c.entries);
+    EXPECT_EQ(read.notice, c.stoppedAt == 0
+                               ? std::string()
+                               : "Seleção cheia - cada canal guarda até 100000 "
+                                 "músicas\rA abertura parou na linha " +
+                                     std::to_string(c.stoppedAt) + " de " + dir.File(c.name) + ".");
+  }
+}
+
 // Each failed save says why and leaves the old list as it was, with nothing left beside it.
 class FailedSave : public ::testing::Test {
  protected:

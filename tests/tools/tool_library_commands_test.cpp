@@ -105,5 +105,24 @@ TEST(ToolPlaylist, FailsWithTheOpensMessage) {
             "Não foi possível ler o Arquivo de Seleção - Verifique !!\nIs a directory\n");
 }
 
+// The tool opens a playlist as a deck list does: up to 100,000 entries, saying where it stopped,
+// and never a file that is not text.
+TEST(ToolPlaylist, StopsWhereADeckListIsFullAndRefusesASoundFile) {
+  const test::TempDir dir;
+  Touch(dir.File("blank.IPK"), std::string(100002, '\n'));
+  const test::ToolRun full = RunTool({"playlist", dir.File("blank.IPK")});
+  EXPECT_EQ(full.status, 0);
+  EXPECT_EQ(full.out, std::string(100000, '\n'));
+  EXPECT_EQ(full.err,
+            "Seleção cheia - cada canal guarda até 100000 músicas\nA abertura parou na linha "
+            "100001 de " +
+                dir.File("blank.IPK") + ".\n");
+  Touch(dir.File("song.mp3"), std::string("ID3\x04\0\0\0\0\x01\x17TIT2", 14));
+  const test::ToolRun song = RunTool({"playlist", dir.File("song.mp3")});
+  EXPECT_EQ(song.status, 1);
+  EXPECT_EQ(song.err, "Não foi possível ler o Arquivo de Seleção - Verifique !!\n" +
+                          dir.File("song.mp3") + " não é uma lista de seleção: não é texto\n");
+}
+
 }  // namespace
 }  // namespace turnova

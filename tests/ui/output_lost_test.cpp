@@ -46,7 +46,7 @@ TEST_F(OutputLost, EverythingHeldPlaysOnFromWhereItWasHeardOnceTheDeviceReturns)
   play();
   scheduler.advance(5000);
 
-  sound.Kill("Connection terminated");
+  sound.Kill("o fluxo de saída terminou");
   platform.boxOpenMs = {6000};
   std::int32_t heldAt = 0;
   std::string heldButtons;
@@ -59,8 +59,8 @@ TEST_F(OutputLost, EverythingHeldPlaysOnFromWhereItWasHeardOnceTheDeviceReturns)
   at(8000, [&] { sound.Revive(); });
   scheduler.advance(7000);
 
-  EXPECT_THAT(boxes(),
-              testing::ElementsAre("error: the sound device stopped: Connection terminated"));
+  EXPECT_THAT(boxes(), testing::ElementsAre(
+                           "error: O dispositivo de som parou: o fluxo de saída terminou."));
   EXPECT_EQ(platform.boxesCutShort, 0);
   EXPECT_NEAR(heldAt, 5000, 60);
   EXPECT_EQ(heldButtons, "P-S-P-S-");
@@ -89,10 +89,11 @@ TEST_F(OutputLost, AutoMixWaitsForTheDeviceAndHandsOverWhereItWould) {
   addAndLoad('A', tone("a.wav", 20000, 300));
   play('A');
   scheduler.advance(8000);
-  sound.Kill("Connection refused");
+  sound.Kill("o dispositivo não pede som há mais de um segundo");
   scheduler.advance(20000);
 
-  EXPECT_THAT(boxes(), testing::ElementsAre("error: the sound device stopped: Connection refused"));
+  EXPECT_THAT(boxes(), testing::ElementsAre("error: O dispositivo de som parou: o dispositivo não "
+                                            "pede som há mais de um segundo."));
   EXPECT_NEAR(deckA().channel->Position(), 8000, 60);
   EXPECT_FALSE(deckB().channel->Playing());
   EXPECT_EQ(buttons(deckA()), "P-S-");
@@ -119,7 +120,7 @@ class ChosenDeviceLost : public OutputLost {
     addAndLoad('A', tone("a.wav", 60000, 300));
     play('A');
     scheduler.advance(4000);
-    outputs->Unplug(std::string("usb"), "Device disconnected");
+    outputs->Unplug(std::string("usb"), "o fluxo de saída falhou");
   }
 
   const VirtualSoundBackend::Recording& latest() const { return outputs->Recordings().back(); }
@@ -144,9 +145,9 @@ TEST_F(ChosenDeviceLost, ItsPlayersMoveToTheDefaultDeviceAfterFiveSecondsAndCome
   scheduler.advance(1000);
   EXPECT_EQ(latest().device, std::nullopt);
   EXPECT_THAT(boxes(), testing::ElementsAre(
-                           "error: the sound device stopped: Device disconnected",
-                           "error: the sound device \"USB Audio\" is gone: playing on the default "
-                           "device"));
+                           "error: O dispositivo de som parou: o fluxo de saída falhou.",
+                           "error: O dispositivo de som \"USB Audio\" não responde: o som segue no "
+                           "dispositivo padrão."));
 
   outputs->Plug(std::string("usb"));
   scheduler.advance(1000);

@@ -2,7 +2,10 @@
 // directory window, clip mode, the catalog's limit and what a capture leaves behind.
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <QHeaderView>
+#include <QStyle>
 
 #include <QScrollBar>
 #include <QTest>
@@ -87,7 +90,7 @@ TEST_F(Capturing, TheColumnsFitTheGridsClientWidth) {
   captureTree();
   StringGrid& grid = *form->StringGrid1;
   ASSERT_TRUE(grid.verticalScrollBar()->isVisible());
-  EXPECT_EQ(grid.columnWidth(0), 48);
+  EXPECT_EQ(grid.columnWidth(0), std::max(48, grid.horizontalHeader()->sectionSizeHint(0)));
   EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1), grid.viewport()->width());
   // As clicks on the names make them current.
   for (const int row : {40, 1, 25}) {
@@ -95,6 +98,26 @@ TEST_F(Capturing, TheColumnsFitTheGridsClientWidth) {
     grid.setCurrentCell(row - 1, 1);
     EXPECT_EQ(grid.horizontalScrollBar()->value(), 0);
     EXPECT_EQ(grid.visualRect(grid.model()->index(row - 1, 0)).left(), 0);
+  }
+}
+
+// The counter's header reads "Contador" whole in the font the header has, at the window's font
+// and at a larger one a desktop may give; the names' column takes what is left.
+TEST_F(Capturing, TheCounterHeaderShowsWholeInTheFontInUse) {
+  files({"a.mp3"});
+  form->show();
+  captureTree();
+  StringGrid& grid = *form->StringGrid1;
+  for (const int pixels : {11, 16}) {
+    SCOPED_TRACE(pixels);
+    QFont font = grid.font();
+    font.setPixelSize(pixels);
+    grid.setFont(font);
+    const QHeaderView& header = *grid.horizontalHeader();
+    const int margin = header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    const int text = QFontMetrics(header.font()).horizontalAdvance(QStringLiteral("Contador"));
+    EXPECT_GE(grid.columnWidth(0), text + 2 * margin);
+    EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1), grid.viewport()->width());
   }
 }
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "library/playlist_file.h"
 #include "tests/ui/library_console_fixture.h"
+#include "ui/UMIXER_deck.h"
 
 namespace turnova {
 namespace {
@@ -182,6 +184,115 @@ TEST_F(Playlists, ListsNamedAtStartOpenWithoutSoundOutput) {
   EXPECT_EQ(console->ChannelA, nullptr);
   EXPECT_EQ(console->ChannelB, nullptr);
   delete console.data();
+}
+
+// A list bigger than a deck list holds opens up to its capacity, with one message saying where it
+// stopped; the list and its counter agree, and a full list takes no more songs.
+TEST_F(Playlists, AListLongerThanADeckHoldsStopsAtItsCapacity) {
+  test::MakeFile(at("blank.IPK"), std::string(kDeckListCapacity + 5, '\n'));
+  platform.openAnswers.push_back(at("blank.IPK"));
+  form->BitBtn1->click();
+  EXPECT_EQ(form->ListBox1->Count(), static_cast<int>(kDeckListCapacity));
+  EXPECT_EQ(form->ListBox3->Count(), static_cast<int>(kDeckListCapacity));
+  EXPECT_EQ(form->Panel12->Caption(), QStringLiteral("100000 músicas"));
+  EXPECT_EQ(platform.calls,
+            (Names{"open dialog: Abre nova Seleção", "beep",
+                   "message: Seleção cheia - cada canal guarda até 100000 músicas\rA abertura "
+                   "parou na linha 100001 de " +
+                       at("blank.IPK") + ".",
+                   // The deck loads the list's first song, an empty path.
+                   "beep", "message: Arquivo -> - Não Localizado !!"}));
+  platform.calls.clear();
+  files({"m/more.mp3"});
+  form->ListBox1DropFiles(form->ListBox1, {at("m/more.mp3")});
+  EXPECT_EQ(form->ListBox1->Count(), static_cast<int>(kDeckListCapacity));
+  EXPECT_EQ(form->ListBox3->Count(), static_cast<int>(kDeckListCapacity));
+  EXPECT_EQ(platform.calls,
+            (Names{"beep", "message: Seleção cheia - cada canal guarda até 100000 músicas"}));
+}
+
+// An MP3 chosen in the open dialog is no playlist: it is refused by name and the list stays.
+TEST_F(Playlists, ASoundFileOpenedAsAPlaylistIsRefusedByName) {
+  fillDeckA({"m/one.mp3"});
+  test::MakeFile(at("m/song.mp3"), std::string("ID3\x04\0\0\0\0\x01\x17TIT2\xFF\xFB", 16));
+  platform.openAnswers.push_back(at("m/song.mp3"));
+  form->BitBtn1->click();
+  EXPECT_EQ(platform.calls.back(),
+            "message: Não foi possível ler o Arquivo de Seleção - Verifique !!\r" +
+                at("m/song.mp3") + " não é uma lista de seleção: não é texto");
+  EXPECT_EQ(paths(*form->ListBox3), (Names{at("m/one.mp3")}));
+  EXPECT_EQ(items(*form->ListBox1), (Names{"one.mp3"}));
+}
+
+// Lists a later start of the program hands over go to the decks that are not playing, in order;
+// a deck that plays has its list replaced only when the user says so, deck B first.
+class HandedPlaylists : public Playlists {
+ protected:
+  void SetUp() override {
+    Playlists::SetUp();
+    files({"m/a.mp3", "m/b.mp3", "m/c.mp3", "m/d.mp3"});
+    for (const char* name : {"a", "b", "c", "d"})
+      test::MakeFile(at(std::string(name) + ".IPK"),
+                     at("m/" + std::string(name) + ".mp3") + "\r\n");
+  }
+  void play(const DeckRecord& deck) {
+    deck.play->click();
+    ASSERT_NE(deck.channel, nullptr);
+    ASSERT_TRUE(deck.channel->Playing());
+  }
+  const DeckRecord& deckA() { return form->deck(1); }
+  const DeckRecord& deckB() { return form->deck(2); }
+  static constexpr const char* kAskB =
+      "okcancel[Quelmo Sistemas]: O Canal B está tocando - Substituir a sua Seleção ??";
+};
+
+TEST_F(HandedPlaylists, GoToTheDecksThatAreNotPlaying) {
+  const struct {
+    const char* name;
+    bool aPlays;
+    Names handed;
+    Names deckA;
+    Names deckB;
+  } cases[] = {
+      {"both free, one list", false, {"c.IPK"}, {"m/c.mp3"}, {"m/b.mp3"}},
+      {"both free, two lists", false, {"c.IPK", "d.IPK"}, {"m/c.mp3"}, {"m/d.mp3"}},
+      {"A plays", true, {"c.IPK"}, {"m/a.mp3"}, {"m/c.mp3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    form->OpenStartPlaylists({at("a.IPK"), at("b.IPK")});
+    if (c.aPlays) play(deckA());
+    platform.calls.clear();
+    Names handed;
+    for (const std::string& name : c.handed) handed.push_back(at(name));
+    form->OpenHandedPlaylists(handed);
+    Names expectedA, expectedB;
+    for (const std::string& song : c.deckA) expectedA.push_back(at(song));
+    for (const std::string& song : c.deckB) expectedB.push_back(at(song));
+    EXPECT_EQ(paths(*form->ListBox3), expectedA);
+    EXPECT_EQ(paths(*form->ListBox4), expectedB);
+    EXPECT_TRUE(platform.calls.empty()) << platform.calls.front();
+    if (c.aPlays) {
+      EXPECT_EQ(form->ChannelA->FileName(), at("m/a.mp3"));
+    }
+    form->BitBtn4->click();  // deck A's Stop
+  }
+}
+
+TEST_F(HandedPlaylists, WithBothDecksPlayingDeckBIsReplacedOnlyWhenConfirmed) {
+  form->OpenStartPlaylists({at("a.IPK"), at("b.IPK")});
+  play(deckA());
+  play(deckB());
+  platform.okCancelAnswers = {false, true};
+  form->OpenHandedPlaylists({at("c.IPK")});
+  EXPECT_EQ(platform.calls, (Names{"beep", kAskB}));
+  EXPECT_EQ(paths(*form->ListBox4), (Names{at("m/b.mp3")}));
+  form->OpenHandedPlaylists({at("c.IPK")});
+  EXPECT_EQ(paths(*form->ListBox4), (Names{at("m/c.mp3")}));
+  EXPECT_EQ(paths(*form->ListBox3), (Names{at("m/a.mp3")}));
+  // The playing song goes on.
+  EXPECT_TRUE(form->ChannelB->Playing());
+  EXPECT_EQ(form->ChannelB->FileName(), at("m/b.mp3"));
 }
 
 }  // namespace

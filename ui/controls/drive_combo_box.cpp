@@ -1,11 +1,11 @@
 #include "ui/controls/drive_combo_box.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStorageInfo>
 #include <algorithm>
 
 #include "library/drives.h"
+#include "platform/music_directory.h"
 
 namespace turnova {
 
@@ -15,15 +15,14 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     if (volume.isValid())
       mounts.push_back({QFile::encodeName(volume.rootPath()).toStdString(),
                         volume.fileSystemType().toStdString()});
-  std::vector<std::string> drives = capture_drives(mounts);
-  if (std::find(drives.begin(), drives.end(), "/") == drives.end())
-    drives.insert(drives.begin(), "/");
-  for (const std::string& drive : drives) {
+  if (std::none_of(mounts.begin(), mounts.end(), [](const Mount& m) { return m.point == "/"; }))
+    mounts.push_back({"/", {}});
+  for (const std::string& drive : capture_drives(UserMediaFolders(), mounts)) {
     const QString path = QFile::decodeName(QByteArray::fromStdString(drive));
     addItem(path, path);
   }
-  const int current = findData(QStorageInfo(QDir::currentPath()).rootPath());
-  setCurrentIndex(std::max(current, 0));
+  // The music folder (the home folder when there is none).
+  setCurrentIndex(0);
 }
 
 }  // namespace turnova

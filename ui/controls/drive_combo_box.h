@@ -4,8 +4,8 @@
 
 namespace turnova {
 
-// Lists the mounted file systems, the root first, and starts on the one holding the current
-// directory.
+// Lists where a capture can start: the user's music folder and home folder, then the mounted
+// file systems, the root first (capture_drives). Starts on the music folder.
 class DriveComboBox : public QComboBox {
  public:
   explicit DriveComboBox(QWidget* parent = nullptr);

@@ -30,6 +30,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
 void StringGrid::SetColCount(int count) {
   setColumnCount(count);
   lastColumnWidth_ = -1;
+  askedWidths_.assign(static_cast<std::size_t>(std::max(count, 0)), -1);
   for (int column = 0; column < count; ++column)
     setHorizontalHeaderItem(column, new QTableWidgetItem(Cells(column, 0)));
 }
@@ -37,13 +38,23 @@ void StringGrid::SetColCount(int count) {
 void StringGrid::SetRowCount(int count) { setRowCount(std::max(count, 1) - 1); }
 
 void StringGrid::SetColWidth(int column, int width) {
-  if (column == columnCount() - 1) lastColumnWidth_ = width;
-  setColumnWidth(column, width);
+  if (column < 0 || column >= columnCount()) return;
+  if (column == columnCount() - 1) {
+    lastColumnWidth_ = width;
+  } else {
+    askedWidths_.resize(static_cast<std::size_t>(columnCount()), -1);
+    askedWidths_[static_cast<std::size_t>(column)] = width;
+  }
   fitColumns();
 }
 
 void StringGrid::fitColumns() {
   const int last = columnCount() - 1;
+  for (int column = 0; column < last && column < static_cast<int>(askedWidths_.size()); ++column) {
+    const int asked = askedWidths_[static_cast<std::size_t>(column)];
+    if (asked >= 0)
+      setColumnWidth(column, std::max(asked, horizontalHeader()->sectionSizeHint(column)));
+  }
   if (last < 0 || lastColumnWidth_ < 0) return;
   int others = 0;
   for (int column = 0; column < last; ++column) others += columnWidth(column);
@@ -55,6 +66,11 @@ void StringGrid::fitColumns() {
 void StringGrid::resizeEvent(QResizeEvent* event) {
   QTableWidget::resizeEvent(event);
   fitColumns();
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+  QTableWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange) fitColumns();
 }
 
 void StringGrid::SetDefaultRowHeight(int height) {
@@ -80,7 +96,10 @@ void StringGrid::SetCell(int column, int row, const QString& text) {
   if (row == 0) {
     while (hiddenHeader_.size() <= column) hiddenHeader_.append(QString());
     hiddenHeader_[column] = text;
-    if (column < columnCount()) setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+    if (column < columnCount()) {
+      setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+      fitColumns();
+    }
     return;
   }
   if (column >= columnCount() || row > rowCount()) return;

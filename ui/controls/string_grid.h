@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QTableWidget>
+#include <vector>
 
 #include "ui/controls/events.h"
 #include "ui/controls/mouse_events.h"
@@ -10,7 +11,8 @@ namespace turnova {
 // A grid of texts addressed as Cells(column, row). Row 0 is the fixed header row: it stays in
 // place while the other rows scroll. Header texts beyond the columns are kept, never shown.
 // The columns always fit the client width: the last one is cut to what the others leave, so the
-// grid never scrolls sideways.
+// grid never scrolls sideways. The other columns are never narrower than their header's text in
+// the header's font, whatever font the desktop gives it.
 class StringGrid : public QTableWidget {
  public:
   explicit StringGrid(QWidget* parent = nullptr);
@@ -20,7 +22,8 @@ class StringGrid : public QTableWidget {
   // Counting the header row.
   int RowCount() const { return rowCount() + 1; }
   void SetRowCount(int count);
-  // The last column is given at most the width the others leave in the client area.
+  // The last column is given at most the width the others leave in the client area; another
+  // column at least the width of its header's text.
   void SetColWidth(int column, int width);
   void SetDefaultRowHeight(int height);
 
@@ -48,15 +51,19 @@ class StringGrid : public QTableWidget {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   // The event's position in the grid's own coordinates.
   QPoint gridPosition(const QMouseEvent& event) const;
 
-  // Gives the last column the width asked for, cut to what the client area leaves it.
+  // Gives each column the width asked for: at least its header's text for the others, and the
+  // last one cut to what the client area leaves it.
   void fitColumns();
 
   QStringList hiddenHeader_;
+  // The widths asked for the columns but the last; -1 until one is.
+  std::vector<int> askedWidths_;
   // The width asked for the last column; -1 until one is.
   int lastColumnWidth_ = -1;
 };
