@@ -2,6 +2,7 @@
 // controls and the deck side of the mixer's stop and end-of-fade events. Both decks run the
 // same code on their own record; the handlers named after the controls only choose the deck.
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -59,6 +60,10 @@ void restoreDefaultFrequency(DeckRecord& deck) {
 
 void switchTimeMode(DeckRecord& deck) {
   deck.timeMode = deck.timeMode >= 2 ? 1 : deck.timeMode + 1;
+}
+
+void endLoad(DeckRecord& deck, std::uint64_t load) {
+  deck.newestLoadEnded = std::max(deck.newestLoadEnded, load);
 }
 
 void stopAtFadeEnd(TDSMixerChannel* channel) {
@@ -274,7 +279,23 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
     return;
   }
   selectOutputDevice(*deck.mixer);
-  replaceChannel(deck.channel, new TDSMixerChannel(*deck.mixer, path));
+  const std::uint64_t load = ++deck.loadsBegun;
+  TDSMixerChannel* opened = nullptr;
+  try {
+    opened = new TDSMixerChannel(*deck.mixer, path);
+  } catch (...) {
+    endLoad(deck, load);
+    // The deck keeps its previous track, which a Play asked for meanwhile does not start.
+    if (!deck.opening()) deck.playWhenLoaded = false;
+    throw;
+  }
+  endLoad(deck, load);
+  // A newer load of the deck, run by a timer while the file opened, has the last word.
+  if (load != deck.loadsBegun) {
+    opened->Destroy();
+    return;
+  }
+  replaceChannel(deck.channel, opened);
   setKeyLock(deck);
   applyCue(deck);
   limpa_grafico(deck.number);
@@ -290,9 +311,16 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
   const QString name = name_text(channel.FileName()).trimmed();
   deck.list->setToolTip(name);
   deck.trackName->setText(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
+  if (std::exchange(deck.playWhenLoaded, false)) playDeck(deck);
 }
 
 void Tform_mixer::playDeck(DeckRecord& deck) {
+  // Auto Mix may hand over to a deck while it opens its next track: that track starts once it
+  // is loaded, rather than the one before it now.
+  if (deck.opening()) {
+    deck.playWhenLoaded = true;
+    return;
+  }
   if (deck.channel == nullptr || !services_.platform.fileExists(deck.channel->FileName())) return;
   aplica_crossfade();
   deck.fadedOut = false;
