@@ -110,7 +110,8 @@ class SlowOpenWhilePlaying : public SlowOpen, public testing::WithParamInterface
 
 TEST_P(SlowOpenWhilePlaying, TheOtherMixerIsHeardWholeWithoutGapOrRepeat) {
   std::vector<std::int16_t> file;
-  TDSMixerChannel* playing = Open(NoiseWav("ten.wav", 10000, &file));
+  // Longer than any of the opens below takes, so its end is not taken for a gap.
+  TDSMixerChannel* playing = Open(NoiseWav("thirty.wav", 30000, &file));
   playing->Play();
   scheduler.advance(1500);
   const std::string slow = GetParam().prepare(*this);
@@ -124,7 +125,7 @@ TEST_P(SlowOpenWhilePlaying, TheOtherMixerIsHeardWholeWithoutGapOrRepeat) {
   const auto sound = SoundFrames(Heard(), &silent);
   EXPECT_TRUE(IsStartOf(sound, file));
   EXPECT_EQ(silent, 0u);
-  EXPECT_EQ(sound.size(), 2 * 44100 * Elapsed() / 1000);
+  EXPECT_EQ(sound.size(), 2 * (44100 * Elapsed() / 1000));
   EXPECT_EQ(mixer->OutputUnderruns(), 0u);
   opened->Destroy();
 }
