@@ -18,7 +18,7 @@ using RubberBand::RubberBandStretcher;
 // In real time, the channels stretched together so the stereo image stays where it was, all of
 // it on the refilling thread. The stretcher changes the tempo only: Rubber Band's own pitch
 // shift resamples too, with a resampler that took two fifths of a locked deck's time, where the
-// channels' resampler takes a few hundredths of it.
+// channels' resampler takes a thirtieth of it.
 constexpr RubberBandStretcher::Options kOptions = RubberBandStretcher::OptionProcessRealTime |
                                                   RubberBandStretcher::OptionChannelsTogether |
                                                   RubberBandStretcher::OptionThreadingNever;
@@ -44,14 +44,14 @@ std::uint32_t FrequencyFor(double speed, std::uint32_t rate) {
       std::lround(std::clamp(speed, kLowestSpeed, kHighestSpeed) * rate));
 }
 
-// The stretched frames as the resampler reads them.
+// The frames the resampler reads, as it reads them.
 constexpr unsigned kStretchedBits = 32;
 constexpr unsigned kStretchedFrameBytes = 2 * kStretchedBits / 8;
 WAVEFORMATEX StretchedFormat(std::uint32_t rate) {
   return WAVEFORMATEX{WAVE_FORMAT_PCM, 2, rate, rate * kStretchedFrameBytes, kStretchedFrameBytes,
                       kStretchedBits,  0};
 }
-// The stretched frames the resampler may read beyond the last one it passes.
+// The frames the resampler may read beyond the last one it passes.
 constexpr std::size_t kResamplerReach = 2 * SincKernel::kMaxHalfTaps + 2;
 // Passed frames are dropped from the front once there are this many.
 constexpr std::size_t kCompactFrames = 1 << 16;
@@ -73,14 +73,15 @@ KeyLockDecoder::KeyLockDecoder(AudioDecoder& source, std::int64_t frame, double 
           std::max(1.0, std::round(source.Format().nSamplesPerSec * kCrossfadeSeconds)))),
       dry_(channels_),
       wet_(channels_),
-      scratch_(channels_) {
+      scratch_(channels_),
+      resampled_(channels_) {
   format_ = source.Format();
   frames_ = source.Frames();
   const WAVEFORMATEX stretched = StretchedFormat(format_.nSamplesPerSec);
   for (unsigned c = 0; c < channels_; c += 2) {
-    auto& pair = pairs_.emplace_back(StretchedPair{
+    auto& pair = pairs_.emplace_back(ResamplerInput{
         c, std::min(c + 1, channels_ - 1), {}, std::make_unique<StreamResampler>(stretched)});
-    // A deck slowed down reads the stretched sound faster than its rate, band-limited.
+    // A deck slowed down reads the file faster than its rate, band-limited.
     pair.resampler->ReserveScaling();
   }
   MakeStretcher();
@@ -148,11 +149,12 @@ void KeyLockDecoder::Restart(std::int64_t frame) {
   stretcher_->reset();
   for (auto& plane : dry_) plane.clear();
   for (auto& plane : wet_) plane.clear();
-  for (StretchedPair& pair : pairs_) {
+  for (ResamplerInput& pair : pairs_) {
     pair.frames.clear();
     pair.resampler->Reset();
   }
   passed_ = 0;
+  resampleFirst_ = frequency_ < format_.nSamplesPerSec;
   sourceEnded_ = false;
   // Silence before the first frame, so the stretcher's first output frames line up with it.
   std::size_t pad = stretcher_->getPreferredStartPad();
@@ -197,7 +199,15 @@ bool KeyLockDecoder::Feed() {
     // A stream that yields less than it said it holds: what it gave is all there is.
     sourceEnded_ = true;
   }
-  stretcher_->process(planes.data(), got, sourceEnded_);
+  if (resampleFirst_) {
+    KeepForResampler(scratch_, 0, got);
+    for (auto& plane : resampled_) plane.clear();
+    Resample(resampled_);
+    for (unsigned c = 0; c < channels_; ++c) planes[c] = resampled_[c].data();
+    stretcher_->process(planes.data(), resampled_[0].size(), sourceEnded_);
+  } else {
+    stretcher_->process(planes.data(), got, sourceEnded_);
+  }
   Collect();
   return true;
 }
@@ -214,28 +224,40 @@ void KeyLockDecoder::Collect() {
     stretcher_->retrieve(planes.data(), n);
     const std::size_t dropped = std::min(delay_, n);
     delay_ -= dropped;
-    for (StretchedPair& pair : pairs_) {
-      std::size_t at = pair.frames.size();
-      pair.frames.resize(at + (n - dropped) * kStretchedFrameBytes);
-      for (std::size_t i = dropped; i < n; ++i, at += kStretchedFrameBytes) {
-        WriteSample(&pair.frames[at], kStretchedBits, scratch_[pair.left][i]);
-        WriteSample(&pair.frames[at + kStretchedFrameBytes / 2], kStretchedBits,
-                    scratch_[pair.right][i]);
+    if (resampleFirst_) {
+      for (unsigned c = 0; c < channels_; ++c) {
+        wet_[c].insert(wet_[c].end(), scratch_[c].begin() + static_cast<std::ptrdiff_t>(dropped),
+                       scratch_[c].end());
       }
+    } else {
+      KeepForResampler(scratch_, dropped, n);
     }
   }
-  Resample();
+  if (!resampleFirst_) Resample(wet_);
 }
 
-void KeyLockDecoder::Resample() {
-  const std::size_t stretched = pairs_.front().frames.size() / kStretchedFrameBytes - passed_;
-  if (stretched <= kResamplerReach) return;
-  // As many frames as pass no more of the stretched sound than is there beyond the reach.
-  const auto frames = static_cast<std::uint32_t>(std::uint64_t{stretched - kResamplerReach} *
+void KeyLockDecoder::KeepForResampler(const std::vector<std::vector<float>>& planes,
+                                      std::size_t from, std::size_t to) {
+  for (ResamplerInput& pair : pairs_) {
+    std::size_t at = pair.frames.size();
+    pair.frames.resize(at + (to - from) * kStretchedFrameBytes);
+    for (std::size_t i = from; i < to; ++i, at += kStretchedFrameBytes) {
+      WriteSample(&pair.frames[at], kStretchedBits, planes[pair.left][i]);
+      WriteSample(&pair.frames[at + kStretchedFrameBytes / 2], kStretchedBits,
+                  planes[pair.right][i]);
+    }
+  }
+}
+
+void KeyLockDecoder::Resample(std::vector<std::vector<float>>& into) {
+  const std::size_t kept = pairs_.front().frames.size() / kStretchedFrameBytes - passed_;
+  if (kept <= kResamplerReach) return;
+  // As many frames as pass no more of what is kept than is there beyond the reach.
+  const auto frames = static_cast<std::uint32_t>(std::uint64_t{kept - kResamplerReach} *
                                                  frequency_ / format_.nSamplesPerSec);
   if (frames == 0) return;
   std::uint64_t passed = 0;
-  for (StretchedPair& pair : pairs_) {
+  for (ResamplerInput& pair : pairs_) {
     mix_.assign(2 * std::size_t{frames}, 0.0f);
     const StreamResampler::Ring ring{
         pair.frames.data(), static_cast<std::uint32_t>(pair.frames.size() / kStretchedFrameBytes),
@@ -244,16 +266,16 @@ void KeyLockDecoder::Resample() {
                  ->Mix(ring, mix_.data(), frames, format_.nSamplesPerSec, frequency_, {1.0f, 1.0f},
                        std::numeric_limits<std::uint64_t>::max())
                  .passed;
-    wet_[pair.left].reserve(wet_[pair.left].size() + frames);
-    for (std::uint32_t i = 0; i < frames; ++i) wet_[pair.left].push_back(mix_[2 * i]);
+    into[pair.left].reserve(into[pair.left].size() + frames);
+    for (std::uint32_t i = 0; i < frames; ++i) into[pair.left].push_back(mix_[2 * i]);
     if (pair.right != pair.left) {
-      wet_[pair.right].reserve(wet_[pair.right].size() + frames);
-      for (std::uint32_t i = 0; i < frames; ++i) wet_[pair.right].push_back(mix_[2 * i + 1]);
+      into[pair.right].reserve(into[pair.right].size() + frames);
+      for (std::uint32_t i = 0; i < frames; ++i) into[pair.right].push_back(mix_[2 * i + 1]);
     }
   }
   passed_ += passed;
   if (passed_ >= kCompactFrames) {
-    for (StretchedPair& pair : pairs_) {
+    for (ResamplerInput& pair : pairs_) {
       pair.frames.erase(
           pair.frames.begin(),
           pair.frames.begin() + static_cast<std::ptrdiff_t>(passed_ * kStretchedFrameBytes));

@@ -19,7 +19,9 @@ class StreamResampler;
 // decoder underneath are pitch-shifted by the inverse of the playback speed, so the device's own
 // change of rate brings them back to the file's key; how many frames there are, and which frame
 // of the file each one stands for, do not change. The shift is Rubber Band's time stretch by the
-// inverse of the speed, read back at the speed by the channels' own resampler. The stretcher's
+// inverse of the speed and a resampling at the speed by the channels' own resampler: the file
+// resampled first when the deck plays slower, the stretched sound after when it plays faster,
+// so the stretcher, which is most of the cost, works on the shorter of the two. The stretcher's
 // delay is read ahead and dropped, so frame n out is frame n in, shifted, and position, seek and
 // end stay exact.
 //
@@ -50,10 +52,10 @@ class KeyLockDecoder final : public AudioDecoder {
   void Seek(std::int64_t frame) override;
 
  private:
-  // Two channels of the stretched sound (one twice for a mono file or an odd last channel) and
-  // the resampler that reads them back. The frames are kept as 32-bit PCM, the resampler's
-  // input, from the first one it has not passed yet.
-  struct StretchedPair {
+  // Two channels of what is resampled (one twice for a mono file or an odd last channel) and
+  // the resampler that reads them. The frames are kept as 32-bit PCM, the resampler's input,
+  // from the first one it has not passed yet.
+  struct ResamplerInput {
     unsigned left;
     unsigned right;
     std::vector<std::uint8_t> frames;
@@ -67,16 +69,23 @@ class KeyLockDecoder final : public AudioDecoder {
   void Restart(std::int64_t frame);
   // Feeds one block of the source to the stretcher; false once the source has nothing more.
   bool Feed();
-  // Takes what the stretcher has ready and reads back from it all the frames it can.
+  // Takes what the stretcher has ready: into the wet frames, or to be resampled into them.
   void Collect();
-  void Resample();
+  // Keeps the frames `from` to `to` of `planes` for the resampler, and resamples all it can of
+  // what is kept, onto the end of `into`.
+  void KeepForResampler(const std::vector<std::vector<float>>& planes, std::size_t from,
+                        std::size_t to);
+  void Resample(std::vector<std::vector<float>>& into);
 
   AudioDecoder& source_;
   KeyLockEngine engine_;
   // The speed as a channel frequency at the file's rate, clamped to where the shift is music.
   std::uint32_t frequency_;
   std::unique_ptr<RubberBand::RubberBandStretcher> stretcher_;
-  std::vector<StretchedPair> pairs_;
+  std::vector<ResamplerInput> pairs_;
+  // Whether the file is resampled before the stretch (a deck slower than the file) or the
+  // stretched sound after it.
+  bool resampleFirst_ = false;
   // Frames of each pair the resampler has passed (dropped from the front now and then).
   std::size_t passed_ = 0;
   // A new speed or engine waits for the next read or seek, which starts the stretcher afresh.
@@ -98,6 +107,7 @@ class KeyLockDecoder final : public AudioDecoder {
   std::vector<std::vector<float>> wet_;
   std::vector<std::uint8_t> block_;
   std::vector<std::vector<float>> scratch_;
+  std::vector<std::vector<float>> resampled_;
   std::vector<float> mix_;
   // Crossfade state: frames handed out since the crossfade began and which way it goes.
   std::uint64_t faded_ = 0;
