@@ -4,7 +4,8 @@
 // LiveDeck plays a deck the way the console does, in real time: the mixer's refill timer writes
 // one 250 ms segment at a time, and between ticks the thread sleeps, so caches and the
 // processor's clock are what they are on a live deck. KeyLockedDeck reads the shifted stream
-// straight through, as an offline render does, and measures its pitch.
+// straight through, as an offline render does, and measures its pitch. FrequencyMove is what
+// one step of the frequency slider costs a playing locked deck.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -88,6 +89,42 @@ BENCHMARK(LiveDeck)
 constexpr double kToneHz = 440.0;
 constexpr std::uint32_t kSeconds = 20;
 constexpr std::uint32_t kBlockFrames = 11025;  // one refill segment of 250 ms
+
+// range(0): the engine, 2 or 3. The processor time one move of the frequency slider takes on a
+// playing locked deck (`ms_per_move`): the buffer ahead of the cursor is written again at the
+// new speed, so the change is heard at once.
+void FrequencyMove(benchmark::State& state) {
+  const std::string& file = ThreeMinuteMp3();
+  if (file.empty()) return state.SkipWithError("lame is needed to make the test file");
+  VirtualScheduler scheduler;
+  VirtualSoundBackend backend(scheduler);
+  TDSMixer mixer(scheduler, backend);
+  TDSMixerChannel* channel = new TDSMixerChannel(mixer, file);
+  channel->SetKeyLockEngine(*EngineOf(state.range(0)));
+  channel->SetKeyLock(true);
+  channel->Play();
+  scheduler.advance(1000);
+  double busy = 0;
+  std::uint32_t frequency = kRate;
+  for (auto _ : state) {
+    // One step of the slider, alternately up and down.
+    frequency = frequency == kRate ? kRate + 441 : kRate;
+    const double before = ThreadSeconds();
+    channel->SetFrequency(frequency);
+    busy += ThreadSeconds() - before;
+    state.PauseTiming();
+    scheduler.advance(kRefillMs);
+    state.ResumeTiming();
+  }
+  state.counters["ms_per_move"] = 1000 * busy / static_cast<double>(state.iterations());
+  channel->Destroy();
+}
+BENCHMARK(FrequencyMove)
+    ->Arg(2)
+    ->Arg(3)
+    ->ArgName("engine")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // A 440 Hz tone of 20 s as 16-bit stereo, made on the fly.
 class ToneSource final : public AudioDecoder {
