@@ -44,7 +44,7 @@ std::optional<KeyLockEngine> EngineOf(std::int64_t argument) {
 }
 
 // How long each live deck plays, and how often its mixer's refill timer runs.
-constexpr std::uint64_t kLiveMs = 10000;
+constexpr std::uint64_t kLiveMs = 8000;
 constexpr std::uint64_t kRefillMs = 250;
 
 // range(0): the speed in percent; range(1): the engine (see EngineOf). Reports the deck's share
