@@ -53,8 +53,9 @@ WAVEFORMATEX StretchedFormat(std::uint32_t rate) {
 }
 // The frames the resampler may read beyond the last one it passes.
 constexpr std::size_t kResamplerReach = 2 * SincKernel::kMaxHalfTaps + 2;
-// Passed frames are dropped from the front once there are this many.
-constexpr std::size_t kCompactFrames = 1 << 16;
+// Passed frames are dropped from the front once there are this many: a few blocks, so what
+// the refills touch stays small enough to stay in the cache.
+constexpr std::size_t kCompactFrames = 1 << 12;
 
 void DropFront(std::vector<std::vector<float>>& planes, std::size_t frames) {
   for (auto& plane : planes) plane.erase(plane.begin(), plane.begin() + frames);
