@@ -195,6 +195,9 @@ class TDSMixerChannel {
   // what the next refills write; position, seek and the end stay those of the file's frames.
   bool KeyLock() const { return Reader_->KeyLock(); }
   void SetKeyLock(bool value);
+  // The engine key lock shifts with; a change while it is on is heard at once.
+  KeyLockEngine GetKeyLockEngine() const { return Reader_->GetKeyLockEngine(); }
+  void SetKeyLockEngine(KeyLockEngine engine);
   // Heard on the device of `cue` as well (the headphones), at full volume whatever the
   // channel's, and in step with its own device; none: on its own device only.
   void SetCue(TDSMixer* cue);

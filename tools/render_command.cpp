@@ -24,7 +24,7 @@ constexpr std::uint64_t kStopGraceMs = 5000;
 
 int RunRender(const std::vector<std::string>& args) {
   const Arguments arguments(args, {"--out", "--volume", "--pan", "--frequency", "--loop-ms"},
-                            {"--key-lock"});
+                            {"--key-lock", "--high-quality"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   const std::optional<std::string> out = arguments.text("--out");
   if (!out) throw std::invalid_argument("--out OUT.wav is needed");
@@ -48,6 +48,7 @@ int RunRender(const std::vector<std::string>& args) {
   // The mixer frees the channel when it goes.
   TDSMixerChannel* channel = new TDSMixerChannel(mixer, arguments.positional().front());
   channel->SetVolume(static_cast<std::int32_t>(volume));
+  if (arguments.has("--high-quality")) channel->SetKeyLockEngine(KeyLockEngine::kFiner);
   channel->SetKeyLock(arguments.has("--key-lock"));
   const std::uint64_t start = scheduler.elapsedMs();
   channel->Play();

@@ -88,6 +88,8 @@ class Tform_mixer : public QWidget {
   void FrequenciaPadro1Click(QObject* Sender);
   void ManterTomAClick(QObject* Sender);
   void ManterTomBClick(QObject* Sender);
+  void QualidadeAltaAClick(QObject* Sender);
+  void QualidadeAltaBClick(QObject* Sender);
   void Label1Click(QObject* Sender);
   void Label23Click(QObject* Sender);
   void ListBox1DblClick(QObject* Sender);
@@ -148,6 +150,7 @@ class Tform_mixer : public QWidget {
   PopupMenu* PopupMenu3 = nullptr;
   MenuItem* FrequenciaPadro2 = nullptr;
   MenuItem* ManterTomA = nullptr;
+  MenuItem* QualidadeAltaA = nullptr;
   TrackBar* TrackBar1 = nullptr;
   Label* Label1 = nullptr;
   Label* Label3 = nullptr;
@@ -170,6 +173,7 @@ class Tform_mixer : public QWidget {
   PopupMenu* PopupMenu2 = nullptr;
   MenuItem* FrequenciaPadro1 = nullptr;
   MenuItem* ManterTomB = nullptr;
+  MenuItem* QualidadeAltaB = nullptr;
   TrackBar* TrackBar5 = nullptr;
   Label* Label23 = nullptr;
   Label* Label24 = nullptr;

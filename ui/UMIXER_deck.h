@@ -42,6 +42,8 @@ struct DeckRecord {
   TrackBar* frequency;
   // "Manter tom" in the frequency menu: the deck's tracks keep their key at any frequency.
   MenuItem* keyLock;
+  // "Qualidade alta" beside it: key lock through the finer engine, which costs more.
+  MenuItem* keyLockQuality;
   // "Pré-escuta" in the list's menu: the deck's tracks in the headphones as well.
   MenuItem* cue;
   TrackBar* position;

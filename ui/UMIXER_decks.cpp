@@ -39,7 +39,10 @@ void setFrequency(DeckRecord& deck) {
 }
 
 void setKeyLock(const DeckRecord& deck) {
-  if (deck.channel != nullptr) deck.channel->SetKeyLock(deck.keyLock->isChecked());
+  if (deck.channel == nullptr) return;
+  deck.channel->SetKeyLockEngine(deck.keyLockQuality->isChecked() ? KeyLockEngine::kFiner
+                                                                  : KeyLockEngine::kFaster);
+  deck.channel->SetKeyLock(deck.keyLock->isChecked());
 }
 
 void setLoop(DeckRecord& deck) {
@@ -106,6 +109,7 @@ void Tform_mixer::connectDeckHandlers() {
                               trackPan,
                               trackFrequencia,
                               ManterTomA,
+                              QualidadeAltaA,
                               PreEscutaA,
                               TrackBar1,
                               Label1,
@@ -144,6 +148,7 @@ void Tform_mixer::connectDeckHandlers() {
                      TrackBar2,
                      TrackBar4,
                      ManterTomB,
+                     QualidadeAltaB,
                      PreEscutaB,
                      TrackBar5,
                      Label23,
@@ -193,6 +198,8 @@ void Tform_mixer::connectDeckHandlers() {
   FrequenciaPadro1->OnClick = handler(&Tform_mixer::FrequenciaPadro1Click);
   ManterTomA->OnClick = handler(&Tform_mixer::ManterTomAClick);
   ManterTomB->OnClick = handler(&Tform_mixer::ManterTomBClick);
+  QualidadeAltaA->OnClick = handler(&Tform_mixer::QualidadeAltaAClick);
+  QualidadeAltaB->OnClick = handler(&Tform_mixer::QualidadeAltaBClick);
   PreEscutaA->OnClick = handler(&Tform_mixer::PreEscutaAClick);
   PreEscutaB->OnClick = handler(&Tform_mixer::PreEscutaBClick);
   Label1->OnClick = handler(&Tform_mixer::Label1Click);
@@ -390,6 +397,8 @@ void Tform_mixer::FrequenciaPadro2Click(QObject*) { restoreDefaultFrequency(*dec
 void Tform_mixer::FrequenciaPadro1Click(QObject*) { restoreDefaultFrequency(*deckB_); }
 void Tform_mixer::ManterTomAClick(QObject*) { setKeyLock(*deckA_); }
 void Tform_mixer::ManterTomBClick(QObject*) { setKeyLock(*deckB_); }
+void Tform_mixer::QualidadeAltaAClick(QObject*) { setKeyLock(*deckA_); }
+void Tform_mixer::QualidadeAltaBClick(QObject*) { setKeyLock(*deckB_); }
 void Tform_mixer::Label1Click(QObject*) { switchTimeMode(*deckA_); }
 void Tform_mixer::Label23Click(QObject*) { switchTimeMode(*deckB_); }
 void Tform_mixer::ListBox1DblClick(QObject*) { playOnDoubleClick(*deckA_); }
