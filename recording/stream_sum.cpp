@@ -10,6 +10,7 @@ std::uint64_t StreamSum::Add(std::uint64_t first, const std::int16_t* stereo,
                              std::uint64_t frames) {
   if (std::exchange(startAtFirst_, false)) taken_ = first;
   const std::uint64_t late = first < taken_ ? std::min(taken_ - first, frames) : 0;
+  if (late == frames) return late;
   const std::uint64_t offset = first + late - taken_;
   const std::size_t needed = static_cast<std::size_t>(offset + frames - late) * 2;
   if (pending_.size() < needed) pending_.resize(needed, 0);

@@ -17,6 +17,7 @@
 #include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
 #include "tests/engine/sound_test_support.h"
+#include "tests/recording/tapped_deck.h"
 
 namespace turnova {
 namespace {
@@ -32,19 +33,7 @@ std::vector<std::int16_t> ReadWav(const std::string& path) {
   return samples;
 }
 
-// A device a deck plays on: it opens, takes a looping buffer of `bytes` and plays it.
-struct Deck {
-  Deck(VirtualSoundBackend& backend, MasterTap* tap, const std::vector<std::uint8_t>& bytes)
-      : device(backend, std::nullopt, 0) {
-    device.SetPrimaryFormat(PcmFormat(44100, 2, 16));
-    device.Interface().SetTap(tap);
-    BufferHolding(device, PcmFormat(44100, 2, 16), bytes.data(),
-                  static_cast<std::uint32_t>(bytes.size()))
-        .Play(DSBPLAY_LOOPING);
-    device.Primary().Play(DSBPLAY_LOOPING);
-  }
-  TDirectSound device;
-};
+using Deck = test::TappedDeck;
 
 // A file that takes `room` frames and then reports a full disk.
 class FullDisk : public SoundFileSink {
@@ -94,7 +83,7 @@ class Recording : public testing::Test {
   test::TempDir dir;
   VirtualScheduler scheduler;
   VirtualSoundBackend backend{scheduler};
-  MasterTap tap{[this] { return scheduler.elapsedMs(); }};
+  MasterTap tap{[this] { return scheduler.tickCount(); }};
 };
 
 TEST_F(Recording, HoldsTheSumOfTheDecksDevicesFrameForFrame) {
