@@ -48,7 +48,20 @@ class SndfileSink : public SoundFileSink {
 
 }  // namespace
 
+std::optional<std::string> OutputFileProblem(const std::string& path) {
+  if (path == "-") return std::nullopt;
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found ||
+      status.type() == std::filesystem::file_type::regular ||
+      status.type() == std::filesystem::file_type::character) {
+    return std::nullopt;
+  }
+  return "Não é possível gravar em " + path + ": não é um arquivo comum.";
+}
+
 std::optional<std::string> RecordingPathProblem(const std::string& path) {
+  if (auto problem = OutputFileProblem(path)) return problem;
   if (SndfileFormatFor(LowerExtension(path)) == 0) {
     return "Formato de gravação desconhecido: " + path + " (use .wav, .flac, .ogg ou .mp3).";
   }
@@ -58,6 +71,20 @@ std::optional<std::string> RecordingPathProblem(const std::string& path) {
     return "Não é possível gravar na pasta " + folder.string() + ".";
   }
   return std::nullopt;
+}
+
+std::string FreeRecordingPath(const std::string& path) {
+  const std::filesystem::path taken(path);
+  if (!std::filesystem::is_regular_file(taken)) return path;
+  for (int number = 2;; ++number) {
+    std::filesystem::path next = taken;
+    next.replace_filename(taken.stem().string() + "-" + std::to_string(number) +
+                          taken.extension().string());
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(next, error))) {
+      return next.string();
+    }
+  }
 }
 
 std::unique_ptr<SoundFileSink> CreateSoundFile(const std::string& path, std::uint32_t rate,

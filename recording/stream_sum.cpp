@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
 
 namespace turnova {
 
 std::uint64_t StreamSum::Add(std::uint64_t first, const std::int16_t* stereo,
                              std::uint64_t frames) {
-  if (std::exchange(startAtFirst_, false)) taken_ = first;
+  if (startAtFirst_ && pending_.empty()) taken_ = first;
   const std::uint64_t late = first < taken_ ? std::min(taken_ - first, frames) : 0;
   if (late == frames) return late;
   const std::uint64_t offset = first + late - taken_;
@@ -17,6 +16,19 @@ std::uint64_t StreamSum::Add(std::uint64_t first, const std::int16_t* stereo,
   std::int32_t* into = pending_.data() + offset * 2;
   for (std::uint64_t i = late * 2; i < frames * 2; ++i) *into++ += stereo[i];
   return late;
+}
+
+void StreamSum::Remove(std::uint64_t first, const std::int16_t* stereo, std::uint64_t frames) {
+  if (first < taken_ || (first - taken_ + frames) * 2 > pending_.size()) return;
+  std::int32_t* from = pending_.data() + (first - taken_) * 2;
+  for (std::uint64_t i = 0; i < frames * 2; ++i) *from++ -= stereo[i];
+  if (!startAtFirst_) return;
+  // Nothing was taken yet: the sum still starts with its first sound.
+  const auto sound =
+      std::find_if(pending_.begin(), pending_.end(), [](std::int32_t sum) { return sum != 0; });
+  const auto silent = (sound - pending_.begin()) / 2 * 2;
+  pending_.erase(pending_.begin(), pending_.begin() + silent);
+  taken_ += static_cast<std::uint64_t>(silent / 2);
 }
 
 void StreamSum::TakeUntil(std::uint64_t until, std::vector<std::int16_t>& out) {

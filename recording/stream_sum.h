@@ -13,12 +13,16 @@ class StreamSum {
   // Adds `frames` frames of 16-bit stereo that play from frame `first`. Frames before what was
   // already taken come too late to be heard in it: they are left out and their count returned.
   std::uint64_t Add(std::uint64_t first, const std::int16_t* stereo, std::uint64_t frames);
+  // Takes back frames added at `first` that were not taken yet (all of them), as a stream
+  // found to play elsewhere is moved.
+  void Remove(std::uint64_t first, const std::int16_t* stereo, std::uint64_t frames);
   // Takes the sum up to frame `until` (silence where nothing played) into `out`, replacing it.
   void TakeUntil(std::uint64_t until, std::vector<std::int16_t>& out);
   // The frame the next take starts at; the first take starts at the first frame added when
   // `StartAtFirst` was asked, else at 0.
   std::uint64_t Taken() const { return taken_; }
-  // The first frame ever added becomes the sum's start (a recording starts with the sound).
+  // The first sound added becomes the sum's start (a recording starts with the sound); until
+  // the first take, sound taken back from the front moves the start on to what remains.
   void StartAtFirst() { startAtFirst_ = true; }
 
  private:

@@ -18,6 +18,8 @@ constexpr std::int64_t kOriginMs = 5'000'000'000;
 // stall, with the room hearing nothing of its stream meanwhile; callbacks that are merely late
 // stay well inside it.
 constexpr std::int64_t kStallTenths = 1;
+// How long, on the clock, a stream delivers after it was placed before its place is sure.
+constexpr std::int64_t kSettleTenths = 5;
 // A block placed further than this (in seconds) after the latest reading of the clock cannot
 // have played there.
 constexpr std::int64_t kAheadSeconds = 60;
@@ -44,8 +46,30 @@ std::int64_t TapReader::FrameAt(std::uint32_t tick) const {
   return (clockMs_ + tick_difference(tick, clockTick_)) * rate_ / 1000;
 }
 
+void TapReader::MoveSource(Placement& placement, std::int64_t anchor) {
+  const std::int64_t by = anchor - placement.anchor;
+  placement.anchor = anchor;
+  const auto taken = static_cast<std::int64_t>(sum_.Taken());
+  placement.runStart = placement.end + by;
+  for (Added& block : placement.added) {
+    const std::uint64_t frames = block.stereo.size() / 2;
+    if (block.first < taken) continue;
+    placement.runStart = std::min(placement.runStart, block.first + by);
+    sum_.Remove(static_cast<std::uint64_t>(block.first), block.stereo.data(), frames);
+    block.first += by;
+    sum_.Add(static_cast<std::uint64_t>(block.first), block.stereo.data(), frames);
+  }
+}
+
 void TapReader::ReadSource(TapSource& source, Placement& placement) {
   const WAVEFORMATEX& format = source.Format();
+  // What the sum has taken of the source's blocks stays where it is.
+  while (!placement.added.empty() &&
+         placement.added.front().first +
+                 static_cast<std::int64_t>(placement.added.front().stereo.size() / 2) <=
+             static_cast<std::int64_t>(sum_.Taken())) {
+    placement.added.pop_front();
+  }
   while (source.Ring(reader_).Pop(block_)) {
     if (format.nSamplesPerSec != rate_) continue;
     const std::size_t frames = block_.bytes.size() / format.nBlockAlign;
@@ -63,25 +87,36 @@ void TapReader::ReadSource(TapSource& source, Placement& placement) {
       }
       placement.anchor = from - firstFrame;
       placement.placed = true;
+      placement.runStart = from;
+      placement.runFirstStamp = stamp;
     } else if (start - place > rate_ * kStallTenths / 10 ||
                place - FrameAt(clockTick_) > rate_ * kAheadSeconds) {
-      placement.anchor = start - firstFrame;
+      MoveSource(placement, start - firstFrame);
+      placement.runFirstStamp = stamp;
     }
+    placement.runLatestStamp = stamp;
     const std::int64_t first = placement.anchor + firstFrame;
     placement.end = first + static_cast<std::int64_t>(frames);
     latest_ = std::max(latest_, placement.end);
     // Before the timeline's start is before anything the sum could still take.
     if (first < 0) continue;
-    stereo_.resize(frames * 2);
+    Added& added =
+        placement.added.emplace_back(Added{first, std::vector<std::int16_t>(frames * 2)});
     const std::uint8_t* frame = block_.bytes.data();
     for (std::size_t i = 0; i < frames; ++i, frame += format.nBlockAlign) {
       float left, right;
       ReadStereoFrame(frame, format.nChannels, format.wBitsPerSample, left, right);
-      WriteSample(reinterpret_cast<std::uint8_t*>(&stereo_[2 * i]), 16, left);
-      WriteSample(reinterpret_cast<std::uint8_t*>(&stereo_[2 * i + 1]), 16, right);
+      WriteSample(reinterpret_cast<std::uint8_t*>(&added.stereo[2 * i]), 16, left);
+      WriteSample(reinterpret_cast<std::uint8_t*>(&added.stereo[2 * i + 1]), 16, right);
     }
-    sum_.Add(static_cast<std::uint64_t>(first), stereo_.data(), frames);
+    sum_.Add(static_cast<std::uint64_t>(first), added.stereo.data(), frames);
   }
+}
+
+std::int64_t TapReader::CompleteUntil(const Placement& placement) const {
+  const bool sure =
+      placement.runLatestStamp - placement.runFirstStamp >= rate_ * kSettleTenths / 10;
+  return sure ? placement.end : placement.runStart;
 }
 
 std::uint64_t TapReader::Read() {
@@ -103,7 +138,8 @@ std::uint64_t TapReader::Read() {
     ReadSource(*source, placement);
     if (source->Closed() || source->Format().nSamplesPerSec != rate_) continue;
     // A stream that has not played yet plays after it was opened.
-    complete = std::min(complete, placement.placed ? placement.end : FrameAt(source->OpenTick()));
+    complete = std::min(complete,
+                        placement.placed ? CompleteUntil(placement) : FrameAt(source->OpenTick()));
   }
   // Sources that are gone are no longer waited for.
   std::erase_if(placements_, [&](const auto& entry) {

@@ -101,6 +101,19 @@ TEST_F(LateStreams, AStreamThatStartsLateIsHeardFromWhenItReallyStarted) {
   ExpectRecorded({{0, kRest, 0}, {1, kRest, 800}});
 }
 
+TEST_F(LateStreams, AStreamWhoseFirstBlockWaitedInItsDeviceIsHeardWholeWhereItStarted) {
+  Record();
+  TappedDeck a(backend, &tap, test::NoiseBytes(44100 * 4, 1));
+  Play(500);
+  // Deck B's stream renders its first block, which waits in the device while the sound server
+  // takes 0.6 s to start it; then it plays on.
+  TappedDeck b(backend, &tap, test::NoiseBytes(44100 * 4, 2));
+  scheduler.advance(10);
+  backend.StallStream(1, 600);
+  Play(1500);
+  ExpectRecorded({{0, kRest, 0}, {1, kRest, 1100}});
+}
+
 TEST_F(LateStreams, AStreamThatStallsForLongerThanASecondIsHeardAgainWhereItResumed) {
   Record();
   TappedDeck a(backend, &tap, test::NoiseBytes(44100 * 4, 1));
@@ -169,7 +182,7 @@ TEST_F(LateStreams, AFailureOnTheWritersThreadEndsTheRecordingWithOneMessageAndT
   Recorder failing(tap, std::make_unique<OutOfMemory>(), 44100);
   tap.Listen(MasterTap::kRecorder, true);
   TappedDeck a(backend, &tap, test::NoiseBytes(44100 * 4, 1));
-  scheduler.advance(300);
+  for (int step = 0; step < 10; ++step) scheduler.advance(100);
   failing.Pump();
   ASSERT_TRUE(failing.Failed());
   EXPECT_EQ(failing.Failure(),
@@ -178,7 +191,7 @@ TEST_F(LateStreams, AFailureOnTheWritersThreadEndsTheRecordingWithOneMessageAndT
   scheduler.advance(300);
   failing.Pump();
   EXPECT_EQ(failing.Stop(), failing.Failure());
-  EXPECT_EQ(backend.Recordings()[0].bytes.size(), Frames(600) * 4);
+  EXPECT_EQ(backend.Recordings()[0].bytes.size(), Frames(1300) * 4);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "tests/engine/reader_test_support.h"
 #include "tests/recording/decoded_sound.h"
@@ -46,6 +49,8 @@ TEST(SoundFile, WritesEachFormatByItsExtension) {
 TEST(SoundFile, RefusesWhatCannotBeRecordedBeforeCreatingAnything) {
   test::TempDir dir;
   test::WriteBytes(dir.File("plain"), {1, 2, 3});
+  ASSERT_EQ(mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.File("folder.wav"));
   struct Case {
     std::string path;
     const char* says;
@@ -55,6 +60,9 @@ TEST(SoundFile, RefusesWhatCannotBeRecordedBeforeCreatingAnything) {
       {dir.File("set"), "Formato de gravação desconhecido"},
       {dir.File("missing/set.wav"), "Não é possível gravar na pasta"},
       {dir.File("plain/set.wav"), "Não é possível gravar na pasta"},
+      // A FIFO would hold the writer until someone reads it: before anything plays, it is refused.
+      {dir.File("fifo.wav"), "não é um arquivo comum"},
+      {dir.File("folder.wav"), "não é um arquivo comum"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -66,6 +74,36 @@ TEST(SoundFile, RefusesWhatCannotBeRecordedBeforeCreatingAnything) {
     EXPECT_EQ(error, *problem);
   }
   EXPECT_EQ(RecordingPathProblem(dir.File("set.wav")), std::nullopt);
+}
+
+TEST(SoundFile, AnOutputIsARegularFileStandardOutputOrACharacterDevice) {
+  test::TempDir dir;
+  test::WriteBytes(dir.File("old.wav"), {1, 2, 3});
+  ASSERT_EQ(mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    bool taken;
+  };
+  const Case cases[] = {
+      {dir.File("new.wav"), true}, {dir.File("old.wav"), true},   {"-", true},
+      {"/dev/null", true},         {dir.File("fifo.wav"), false}, {dir.path(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(OutputFileProblem(c.path) == std::nullopt, c.taken);
+  }
+}
+
+TEST(SoundFile, ARecordingNeverReplacesAFileThatIsThere) {
+  test::TempDir dir;
+  EXPECT_EQ(FreeRecordingPath(dir.File("set.wav")), dir.File("set.wav"));
+  test::WriteBytes(dir.File("set.wav"), {1});
+  EXPECT_EQ(FreeRecordingPath(dir.File("set.wav")), dir.File("set-2.wav"));
+  test::WriteBytes(dir.File("set-2.wav"), {1});
+  ASSERT_EQ(mkfifo(dir.File("set-3.wav").c_str(), 0600), 0);
+  EXPECT_EQ(FreeRecordingPath(dir.File("set.wav")), dir.File("set-4.wav"));
+  // A device is written to, not replaced.
+  EXPECT_EQ(FreeRecordingPath("/dev/null"), "/dev/null");
 }
 
 }  // namespace

@@ -66,6 +66,21 @@ TEST(StreamSum, ABlockWhollyBeforeWhatWasTakenIsLeftOutWhole) {
   }
 }
 
+TEST(StreamSum, SoundTakenBackBeforeTheFirstTakeMovesTheStartOnToWhatRemains) {
+  StreamSum sum;
+  sum.StartAtFirst();
+  const std::vector<std::int16_t> early{7, 8}, later{1, 2, 3, 4};
+  sum.Add(100, early.data(), 1);
+  sum.Add(150, later.data(), 2);
+  // The early frame is moved to where the stream really played it.
+  sum.Remove(100, early.data(), 1);
+  EXPECT_EQ(sum.Taken(), 150u);
+  sum.Add(152, early.data(), 1);
+  std::vector<std::int16_t> out;
+  sum.TakeUntil(153, out);
+  EXPECT_EQ(out, (std::vector<std::int16_t>{1, 2, 3, 4, 7, 8}));
+}
+
 TEST(StreamSum, StartsWithTheFirstSoundWhenAsked) {
   StreamSum sum;
   sum.StartAtFirst();
