@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
@@ -11,6 +12,22 @@ namespace turnova {
 
 namespace {
 
+// Why the system refused a write, as the console says it.
+std::string WriteFailure(int error) {
+  switch (error) {
+    case ENOSPC:
+      return "o disco está cheio";
+    case EFBIG:
+      return "o arquivo chegou ao maior tamanho permitido";
+    case EDQUOT:
+      return "a cota de disco do usuário acabou";
+    case EIO:
+      return "o disco falhou ao gravar";
+    default:
+      return "o arquivo não pôde ser gravado";
+  }
+}
+
 class SndfileSink : public SoundFileSink {
  public:
   SndfileSink(SNDFILE* file, int format) : file_(file), format_(format), writer_(format) {}
@@ -18,8 +35,12 @@ class SndfileSink : public SoundFileSink {
 
   bool Write(const std::int16_t* stereo, std::uint64_t frames) override {
     const auto count = static_cast<sf_count_t>(frames);
-    if (writer_.Write(file_, stereo, count) == count) return true;
-    error_ = sf_strerror(file_);
+    errno = 0;
+    const bool whole = writer_.Write(file_, stereo, count) == count;
+    // libsndfile's MPEG writer counts every frame as written even when the disk took none of
+    // them; its error state tells.
+    if (whole && sf_error(file_) == SF_ERR_NO_ERROR) return true;
+    error_ = WriteFailure(errno);
     return false;
   }
 
@@ -33,7 +54,7 @@ class SndfileSink : public SoundFileSink {
   bool Close() override {
     if (file_ == nullptr) return error_.empty();
     const int result = sf_close(std::exchange(file_, nullptr));
-    if (result != 0 && error_.empty()) error_ = sf_error_number(result);
+    if (result != 0 && error_.empty()) error_ = "o fim do arquivo não pôde ser gravado";
     return error_.empty();
   }
 

@@ -11,7 +11,8 @@ namespace turnova {
 class SoundFileSink {
  public:
   virtual ~SoundFileSink() = default;
-  // False when the frames could not all be written (a full disk); Error() then says why.
+  // False when the frames could not all be written (a full disk); Error() then says why, in the
+  // console's words, without a closing period.
   virtual bool Write(const std::int16_t* stereo, std::uint64_t frames) = 0;
   // Makes what was written so far readable even if the program dies before Close.
   virtual void Commit() = 0;

@@ -52,7 +52,7 @@ class FullDisk : public SoundFileSink {
     *closed = true;
     return true;
   }
-  std::string Error() const override { return "No space left on device"; }
+  std::string Error() const override { return "o disco está cheio"; }
 
   std::shared_ptr<std::uint64_t> written = std::make_shared<std::uint64_t>(0);
   std::shared_ptr<bool> closed = std::make_shared<bool>(false);
@@ -153,7 +153,8 @@ TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageAndTheMusicPlaysOn) {
   ASSERT_TRUE(recorder.Failed());
   const auto failure = recorder.Failure();
   ASSERT_TRUE(failure.has_value());
-  EXPECT_NE(failure->find("No space left on device"), std::string::npos) << *failure;
+  EXPECT_EQ(*failure,
+            "A gravação parou: o disco está cheio. O que foi gravado até aqui foi mantido.");
   EXPECT_FALSE(tap.Listening(MasterTap::kRecorder));
   Play(recorder, 1000);
   EXPECT_EQ(*written, 44100u);
@@ -216,7 +217,10 @@ TEST_F(Recording, AFileThatCannotGrowKeepsWhatWasWrittenReadable) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   const auto failure = test::ReadBytes(dir.File("failure.txt"));
-  EXPECT_THAT(std::string(failure.begin(), failure.end()), testing::StartsWith("A gravação parou"));
+  // One clean sentence in the console's language.
+  EXPECT_EQ(std::string(failure.begin(), failure.end()),
+            "A gravação parou: o arquivo chegou ao maior tamanho permitido. O que foi gravado até "
+            "aqui foi mantido.");
   const auto recorded = ReadWav(dir.File("set.wav"));
   // Nearly all the room there was, whole and in order.
   EXPECT_GT(recorded.size() * 2, 150000u);

@@ -2,8 +2,12 @@
 #include "recording/sound_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -43,6 +47,40 @@ TEST(SoundFile, WritesEachFormatByItsExtension) {
       EXPECT_NEAR(static_cast<double>(read.samples.size()) / 2, 88200, 4410);
       EXPECT_NEAR(test::LeftFrequency(read.samples, 44100), 440, 1);
     }
+  }
+}
+
+// A disk that fills up: a child process whose files may not grow past 200 kB writes a second of
+// noise at a time, as a recording's writer does, until the file says it took no more.
+TEST(SoundFile, AFileThatCannotGrowSaysSoInEveryFormat) {
+  test::TempDir dir;
+  const auto noise = test::NoiseBytes(44100 * 4, 5);
+  for (const char* name : {"set.wav", "set.flac", "set.ogg", "set.mp3"}) {
+    SCOPED_TRACE(name);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{200000, 200000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+      std::string error;
+      auto file = CreateSoundFile(dir.File(name), 44100, error);
+      int seconds = 0;
+      // Ogg and MP3 take about 24 kB a second: the limit comes within half a minute.
+      while (seconds < 30 &&
+             file->Write(reinterpret_cast<const std::int16_t*>(noise.data()), 44100)) {
+        ++seconds;
+      }
+      const std::string said = seconds < 30 ? file->Error() : "took everything";
+      test::WriteBytes(dir.File("said.txt"), {said.begin(), said.end()});
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const auto said = test::ReadBytes(dir.File("said.txt"));
+    EXPECT_EQ(std::string(said.begin(), said.end()), "o arquivo chegou ao maior tamanho permitido");
+    EXPECT_LE(std::filesystem::file_size(dir.File(name)), 200000u);
   }
 }
 
