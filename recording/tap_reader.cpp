@@ -21,8 +21,8 @@ constexpr std::int64_t kStallTenths = 1;
 // How long, on the clock, a stream delivers after it was placed before its place is sure.
 constexpr std::int64_t kSettleTenths = 5;
 // A block placed further than this (in seconds) after the latest reading of the clock cannot
-// have played there.
-constexpr std::int64_t kAheadSeconds = 60;
+// have played there: a device renders at most its buffer ahead (its ring holds four seconds).
+constexpr std::int64_t kAheadSeconds = 5;
 
 }  // namespace
 
