@@ -84,6 +84,47 @@ TEST(SoundFile, AFileThatCannotGrowSaysSoInEveryFormat) {
   }
 }
 
+// A FLAC recording that never finished: killed, or stopped by a full disk. Either opens with a
+// length in its header, and holds that many frames, every one as it was written.
+TEST(SoundFile, AFlacThatNeverFinishedOpensWithEveryWholeFrameAndItsLength) {
+  test::TempDir dir;
+  const auto noise = test::NoiseBytes(44100 * 4, 6);
+  const auto* frames = reinterpret_cast<const std::int16_t*>(noise.data());
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "killed" : "full disk");
+    const std::string path = dir.File(killed ? "killed.flac" : "full.flac");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit limit{killed ? RLIM_INFINITY : 300000, killed ? RLIM_INFINITY : 300000};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      signal(SIGXFSZ, SIG_IGN);
+      std::string error;
+      auto file = CreateSoundFile(path, 44100, error);
+      // As the recorder writes: a tenth of a second at a time, committing every half second.
+      for (int tenth = 1; tenth <= 30 && file->Write(frames + tenth % 10 * 8820, 4410); ++tenth) {
+        if (tenth % 5 == 0) file->Commit();
+      }
+      if (killed) kill(getpid(), SIGKILL);
+      file->Close();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const auto read = test::DecodeSoundFile(path);
+    ASSERT_GT(read.info.frames, 44100);
+    EXPECT_EQ(static_cast<std::size_t>(read.info.frames) * 2, read.samples.size());
+    for (std::size_t frame = 0; frame < read.samples.size() / 2; frame += 4410) {
+      const std::size_t from = (frame / 4410 + 1) % 10 * 8820;
+      const std::size_t count = std::min<std::size_t>(8820, read.samples.size() - frame * 2);
+      ASSERT_TRUE(std::equal(read.samples.begin() + static_cast<std::ptrdiff_t>(frame * 2),
+                             read.samples.begin() + static_cast<std::ptrdiff_t>(frame * 2 + count),
+                             frames + from))
+          << "at frame " << frame;
+    }
+  }
+}
+
 TEST(SoundFile, RefusesWhatCannotBeRecordedBeforeCreatingAnything) {
   test::TempDir dir;
   test::WriteBytes(dir.File("plain"), {1, 2, 3});
