@@ -12,6 +12,8 @@ TapSource::TapSource(MasterTap& tap, const WAVEFORMATEX& format, std::uint32_t o
 }
 
 void TapSource::Feed(const void* bytes, std::uint32_t frames) {
+  // A callback that played nothing leaves nothing to read.
+  if (frames == 0) return;
   bool stamped = false;
   std::uint32_t tick = 0;
   for (std::size_t reader = 0; reader < kReaders; ++reader) {
