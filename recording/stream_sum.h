@@ -1,13 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 namespace turnova {
 
 // What a sound server makes of several streams on one device: their sum in time, 16-bit stereo,
 // saturated as the server saturates it. Streams are added where they play; the sum is taken
-// from the front as it becomes complete, so hours of it need no more memory than a step.
+// from the front as it becomes complete, so hours of it need no more memory than a step, and
+// hours of silence between two sounds none.
 class StreamSum {
  public:
   // Adds `frames` frames of 16-bit stereo that play from frame `first`. Frames before what was
@@ -28,8 +30,10 @@ class StreamSum {
  private:
   std::uint64_t taken_ = 0;
   bool startAtFirst_ = false;
-  // Sums of the frames from `taken_` on, left and right.
-  std::vector<std::int32_t> pending_;
+  // Sums of the frames from `start_` on, left and right; the frames from `taken_` to `start_`
+  // are silence.
+  std::uint64_t start_ = 0;
+  std::deque<std::int32_t> pending_;
 };
 
 }  // namespace turnova
