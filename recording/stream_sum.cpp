@@ -31,10 +31,11 @@ void StreamSum::Remove(std::uint64_t first, const std::int16_t* stereo, std::uin
   for (std::uint64_t i = 0; i < frames * 2; ++i) *from++ -= stereo[i];
   if (!startAtFirst_) return;
   // Nothing was taken yet: the sum still starts with its first sound.
-  while (pending_.size() >= 2 && pending_[0] == 0 && pending_[1] == 0) {
-    pending_.erase(pending_.begin(), pending_.begin() + 2);
-    ++start_;
-  }
+  const auto sound =
+      std::find_if(pending_.begin(), pending_.end(), [](std::int32_t sum) { return sum != 0; });
+  const std::ptrdiff_t silent = (sound - pending_.begin()) / 2 * 2;
+  pending_.erase(pending_.begin(), pending_.begin() + silent);
+  start_ += static_cast<std::uint64_t>(silent / 2);
   taken_ = start_;
 }
 
