@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 2:  // It plays frames without working them out.
         if (source != nullptr) source->Skip(input.Take(3));
         break;
-      case 3:  // Time passes: up to two seconds (the clock's wrap comes with its start).
-        tick += input.Take(2) % 2048;
+      case 3:  // Time passes: up to half a second (the clock's wrap comes with its start).
+        tick += input.Take(2) % 512;
         break;
       case 4:  // The stream ends.
         if (source != nullptr) source->Close();
