@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <map>
 #include <vector>
 
 namespace turnova {
@@ -9,7 +9,7 @@ namespace turnova {
 // What a sound server makes of several streams on one device: their sum in time, 16-bit stereo,
 // saturated as the server saturates it. Streams are added where they play; the sum is taken
 // from the front as it becomes complete, so hours of it need no more memory than a step, and
-// hours of silence between two sounds none.
+// silence (an hour of it between two sounds) none.
 class StreamSum {
  public:
   // Adds `frames` frames of 16-bit stereo that play from frame `first`. Frames before what was
@@ -30,10 +30,16 @@ class StreamSum {
  private:
   std::uint64_t taken_ = 0;
   bool startAtFirst_ = false;
-  // Sums of the frames from `start_` on, left and right; the frames from `taken_` to `start_`
-  // are silence.
-  std::uint64_t start_ = 0;
-  std::deque<std::int32_t> pending_;
+  // The sum is kept in chunks of frames, only where sound was added.
+  static constexpr std::uint64_t kChunkFrames = 4096;
+  // Runs `apply(sums, sample, samples)` over the chunks that frames `from` to `frames` of a
+  // block at `first` fall in, making the chunks that are not there when `make` is true.
+  template <typename Apply>
+  void ForEachRun(std::uint64_t first, std::uint64_t from, std::uint64_t frames, bool make,
+                  Apply apply);
+
+  // Sums of left and right, by chunk number; frames before `taken_` in them are spent.
+  std::map<std::uint64_t, std::vector<std::int32_t>> chunks_;
 };
 
 }  // namespace turnova
