@@ -8,6 +8,7 @@
 #include "engine/virtual_sound_backend.h"
 #include "engine/wave_file.h"
 #include "platform/virtual_scheduler.h"
+#include "recording/sound_file.h"
 #include "tools/commands.h"
 #include "tools/tool_arguments.h"
 
@@ -28,6 +29,9 @@ int RunRender(const std::vector<std::string>& args) {
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   const std::optional<std::string> out = arguments.text("--out");
   if (!out) throw std::invalid_argument("--out OUT.wav is needed");
+  if (const std::optional<std::string> problem = OutputFileProblem(*out)) {
+    throw std::runtime_error(*problem);
+  }
   const long long volume = arguments.integer("--volume", 0);
   const long long pan = arguments.integer("--pan", 0);
   const long long frequency = arguments.integer("--frequency", 0);

@@ -624,10 +624,13 @@ class Tform_mixer : public QWidget {
   void applyCue(DeckRecord& deck);
   // Without headphones chosen there is nowhere else to hear a deck: its "Pré-escuta" is off.
   void refreshCueItem(const DeckRecord& deck);
-  // The clock panel: the time of day, or the recorded time in red while a recording runs.
+  // The clock panel: the time of day, with a red mark while a recording runs, or the broadcast's
+  // time on air; its hint says what runs.
   void showClock();
   std::unique_ptr<MasterTap> masterTap_;
   std::unique_ptr<Recorder> recorder_;
+  std::string recordingPath_;
+  QFrame* recordingMark_ = nullptr;
   MenuItem* stopRecordingItem_ = nullptr;
 
   // Broadcasting (UMIXER_broadcast.cpp).
