@@ -105,7 +105,9 @@ std::optional<std::string> OutputFileProblem(const std::string& path) {
   if (path == "-") return std::nullopt;
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found ||
+  // A path whose kind cannot be told (a name the system refuses) is left to the folder's check.
+  if (status.type() == std::filesystem::file_type::none ||
+      status.type() == std::filesystem::file_type::not_found ||
       status.type() == std::filesystem::file_type::regular ||
       status.type() == std::filesystem::file_type::character) {
     return std::nullopt;
@@ -129,7 +131,8 @@ std::optional<std::string> RecordingPathProblem(const std::string& path) {
 
 std::string FreeRecordingPath(const std::string& path) {
   const std::filesystem::path taken(path);
-  if (!std::filesystem::is_regular_file(taken)) return path;
+  std::error_code unknown;
+  if (!std::filesystem::is_regular_file(taken, unknown)) return path;
   for (int number = 2;; ++number) {
     std::filesystem::path next = taken;
     next.replace_filename(taken.stem().string() + "-" + std::to_string(number) +
