@@ -27,12 +27,14 @@ SecondaryBuffer::SecondaryBuffer(SoftwareMixer& mixer, const WAVEFORMATEX& forma
       frameCount_(bytes / format.nBlockAlign),
       ring_(bytes),
       frequency_(format.nSamplesPerSec),
-      resampler_(format) {
+      resampler_(format),
+      eq_(mixer.Format().nSamplesPerSec) {
   PrepareForOutputRate(mixer.Format().nSamplesPerSec);
 }
 
 void SecondaryBuffer::PrepareForOutputRate(std::uint32_t outputRate) {
   PrepareFor(frequency_.load(std::memory_order_relaxed), outputRate);
+  eq_.SetRate(outputRate);
 }
 
 void SecondaryBuffer::PrepareFor(std::uint32_t frequency, std::uint32_t outputRate) {
@@ -107,6 +109,11 @@ HRESULT SecondaryBuffer::SetFrequency(std::uint32_t frequency) {
   // Ready before the audio thread can see the frequency.
   PrepareFor(frequency, mixer_.Format().nSamplesPerSec);
   frequency_.store(frequency, std::memory_order_release);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetEq(const DeckEqSettings& settings) {
+  eq_.Set(settings);
   return DS_OK;
 }
 
@@ -217,6 +224,23 @@ void SecondaryBuffer::PublishCursor() {
 
 void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
   if (!StartPass()) return;
+  if (!eq_.Engaged()) {
+    Resample(mix, frames, outputRate);
+    return;
+  }
+  // Through the EQ on a block of its own, then into the mix.
+  for (bool playing = true; playing && frames > 0;) {
+    const std::uint32_t block = std::min(frames, kEqBlockFrames);
+    std::fill_n(eqBlock_.begin(), 2 * block, 0.0f);
+    playing = Resample(eqBlock_.data(), block, outputRate);
+    eq_.Process(eqBlock_.data(), block);
+    for (std::uint32_t i = 0; i < 2 * block; ++i) mix[i] += eqBlock_[i];
+    mix += 2 * block;
+    frames -= block;
+  }
+}
+
+bool SecondaryBuffer::Resample(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
   const bool looping = looping_.load(std::memory_order_relaxed);
   const StreamResampler::Ring ring{ring_.data(), frameCount_, cursorFrame_};
   const StreamResampler::Gains gains{leftGain_.load(std::memory_order_relaxed),
@@ -226,8 +250,9 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
   const StreamResampler::Progress progress = resampler_.Mix(
       ring, mix, frames, frequency_.load(std::memory_order_acquire), outputRate, gains, limit);
   SendToCue(progress.passed);
-  MoveCursor(progress.passed, looping);
+  const bool playing = MoveCursor(progress.passed, looping);
   PublishCursor();
+  return playing;
 }
 
 void SecondaryBuffer::Skip(std::uint32_t frames, std::uint32_t outputRate) {
