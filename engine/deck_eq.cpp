@@ -57,15 +57,16 @@ std::array<DeckEq::Biquad, 4> LinkwitzRiley(Shape shape, double hz, std::uint32_
   return {first, first, second, second};
 }
 
-double Run(const DeckEq::Biquad& c, double& s1, double& s2, double x) {
-  const double y = c.b0 * x + s1;
+template <class Pair>
+Pair Run(const DeckEq::Biquad& c, Pair& s1, Pair& s2, Pair x) {
+  const Pair y = c.b0 * x + s1;
   s1 = c.b1 * x - c.a1 * y + s2;
   s2 = c.b2 * x - c.a2 * y;
   return y;
 }
 
-template <std::size_t N, class States>
-double Cascade(const std::array<DeckEq::Biquad, N>& sections, States& states, double x) {
+template <std::size_t N, class States, class Pair>
+Pair Cascade(const std::array<DeckEq::Biquad, N>& sections, States& states, Pair x) {
   for (std::size_t i = 0; i < N; ++i) x = Run(sections[i], states[i].s1, states[i].s2, x);
   return x;
 }
@@ -99,11 +100,10 @@ void DeckEq::SetRate(std::uint32_t rate) {
 
 void DeckEq::Publish() {
   Coefficients& c = slots_[static_cast<std::size_t>(back_)];
-  c.bassLow = LinkwitzRiley(Shape::LowPass, kBassCrossoverHz, rate_);
   c.bassHigh = LinkwitzRiley(Shape::HighPass, kBassCrossoverHz, rate_);
-  c.trebleLow = LinkwitzRiley(Shape::LowPass, kTrebleCrossoverHz, rate_);
   c.trebleHigh = LinkwitzRiley(Shape::HighPass, kTrebleCrossoverHz, rate_);
   for (std::size_t i = 0; i < c.trebleAllPass.size(); ++i) {
+    c.bassAllPass[i] = Design(Shape::AllPass, kBassCrossoverHz, kButterworthQ[i], rate_);
     c.trebleAllPass[i] = Design(Shape::AllPass, kTrebleCrossoverHz, kButterworthQ[i], rate_);
   }
 
@@ -139,15 +139,13 @@ void DeckEq::TakeUp(const Coefficients& next) {
   from_ = now_;
   to_ = next.targets;
   if (!isolatorRunning_ && to_.isolator > 0) {
-    for (ChannelState& channel : channels_) {
-      channel.bassLow = channel.bassHigh = channel.trebleLow = channel.trebleHigh = {};
-      channel.trebleAllPass = {};
-    }
+    state_.bassHigh = state_.trebleHigh = {};
+    state_.bassAllPass = state_.trebleAllPass = state_.upperAllPass = {};
     isolatorRunning_ = true;
   }
   if (next.filterOn && !filterRunning_) {
     // Engaging: the filter starts from rest at its new cut-off while the sound crossfades in.
-    for (ChannelState& channel : channels_) channel.filter = {};
+    state_.filter = {};
     from_.g = to_.g;
     filterRunning_ = true;
   } else if (!next.filterOn) {
@@ -168,28 +166,34 @@ DeckEq::FilterTerms DeckEq::TermsAt(double g) {
   return terms;
 }
 
-double DeckEq::ProcessSample(ChannelState& s, double x) const {
-  double y = x;
+DeckEq::Pair DeckEq::ProcessFrame(Pair x) {
+  State& s = state_;
+  Pair y = x;
   if (isolatorRunning_) {
     const Coefficients& c = *current_;
-    const double low = Cascade(c.trebleAllPass, s.trebleAllPass, Cascade(c.bassLow, s.bassLow, x));
-    const double rest = Cascade(c.bassHigh, s.bassHigh, x);
-    const double mid = Cascade(c.trebleLow, s.trebleLow, rest);
-    const double high = Cascade(c.trebleHigh, s.trebleHigh, rest);
-    const double bands = now_.gains[0] * low + now_.gains[1] * mid + now_.gains[2] * high;
+    // The sound through both crossovers' all-passes, the part above the bass through the
+    // treble's, and the treble.
+    const Pair all =
+        Cascade(c.trebleAllPass, s.trebleAllPass, Cascade(c.bassAllPass, s.bassAllPass, x));
+    const Pair upper = Cascade(c.bassHigh, s.bassHigh, x);
+    const Pair upperAll = Cascade(c.trebleAllPass, s.upperAllPass, upper);
+    const Pair high = Cascade(c.trebleHigh, s.trebleHigh, upper);
+    // low = all - upperAll and mid = upperAll - high, each band at its gain.
+    const std::array<double, kEqBands>& g = now_.gains;
+    const Pair bands = g[0] * all + (g[1] - g[0]) * upperAll + (g[2] - g[1]) * high;
     y = x + now_.isolator * (bands - x);
   }
   if (filterRunning_) {
     for (std::size_t i = 0; i < terms_.size(); ++i) {
       // A trapezoidal state-variable section: v1 the band-pass, v2 the low-pass.
-      std::array<double, 2>& ic = s.filter[i];
+      std::array<Pair, 2>& ic = s.filter[i];
       const std::array<double, 3>& a = terms_[i];
-      const double v3 = y - ic[1];
-      const double v1 = a[0] * ic[0] + a[1] * v3;
-      const double v2 = ic[1] + a[1] * ic[0] + a[2] * v3;
+      const Pair v3 = y - ic[1];
+      const Pair v1 = a[0] * ic[0] + a[1] * v3;
+      const Pair v2 = ic[1] + a[1] * ic[0] + a[2] * v3;
       ic[0] = 2 * v1 - ic[0];
       ic[1] = 2 * v2 - ic[1];
-      const double highPass = y - v1 / kButterworthQ[i] - v2;
+      const Pair highPass = y - v1 / kButterworthQ[i] - v2;
       y = now_.lowPass * v2 + now_.highPass * highPass + now_.dry * y;
     }
   }
@@ -218,29 +222,33 @@ void DeckEq::Process(float* stereo, std::uint32_t frames) {
         if (now_.dry == 1 && now_.lowPass == 0 && now_.highPass == 0) filterRunning_ = false;
       }
     }
-    for (std::size_t c = 0; c < channels_.size(); ++c) {
-      float& sample = stereo[2 * i + c];
-      sample = static_cast<float>(ProcessSample(channels_[c], sample));
-    }
+    const Pair y = ProcessFrame(Pair{stereo[2 * i], stereo[2 * i + 1]});
+    stereo[2 * i] = static_cast<float>(y[0]);
+    stereo[2 * i + 1] = static_cast<float>(y[1]);
   }
-  for (ChannelState& channel : channels_) FlushTiny(channel);
+  FlushTiny();
 }
 
-void DeckEq::FlushTiny(ChannelState& state) {
-  const auto flush = [](double& value) {
-    if (std::abs(value) < kTinyState) value = 0;
+void DeckEq::FlushTiny() {
+  State& state = state_;
+  const auto flush = [](Pair& value) {
+    for (int lane = 0; lane < 2; ++lane) {
+      if (std::abs(value[lane]) < kTinyState) value[lane] = 0;
+    }
   };
-  for (auto* sections : {&state.bassLow, &state.bassHigh, &state.trebleLow, &state.trebleHigh}) {
+  for (auto* sections : {&state.bassHigh, &state.trebleHigh}) {
     for (BiquadState& section : *sections) {
       flush(section.s1);
       flush(section.s2);
     }
   }
-  for (BiquadState& section : state.trebleAllPass) {
-    flush(section.s1);
-    flush(section.s2);
+  for (auto* sections : {&state.bassAllPass, &state.trebleAllPass, &state.upperAllPass}) {
+    for (BiquadState& section : *sections) {
+      flush(section.s1);
+      flush(section.s2);
+    }
   }
-  for (std::array<double, 2>& section : state.filter) {
+  for (std::array<Pair, 2>& section : state.filter) {
     flush(section[0]);
     flush(section[1]);
   }

@@ -34,11 +34,12 @@ double FilterCutoffHz(double position);
 // A deck's EQ and filter, run on the audio thread on the deck's sound at the output rate.
 //
 // The EQ is an isolator: two 8th-order Linkwitz-Riley crossovers split the sound into three
-// bands, each band gets its gain and the three are summed. At equal gains the sum is an all-pass,
-// so flat is flat to rounding; a band at gain 0 is gone by the crossovers' 48 dB per octave (a
-// shelving or peaking biquad at -infinity never takes its whole band away). The filter is two
-// state-variable sections (a 4th-order Butterworth low- or high-pass), whose cut-off may move
-// sample by sample without clicks.
+// bands, each band gets its gain and the three are summed. The lower half of each crossover is
+// taken as its all-pass less its upper half, which is the same filter in fewer sections. At equal
+// gains the sum is an all-pass, so flat is flat to rounding; a band at gain 0 is gone by the
+// crossovers' 48 dB per octave (a shelving or peaking biquad at -infinity never takes its whole
+// band away). The filter is two state-variable sections (a 4th-order Butterworth low- or
+// high-pass), whose cut-off may move sample by sample without clicks.
 //
 // The main thread works out every coefficient and hands the set over through a triple buffer of
 // sets made beforehand: no lock, no allocation. The audio thread ramps from what it played to a
@@ -70,8 +71,10 @@ class DeckEq {
   };
 
  private:
+  // Both channels at once: the left in the first lane, the right in the second.
+  using Pair = double __attribute__((vector_size(16)));
   struct BiquadState {
-    double s1 = 0, s2 = 0;
+    Pair s1{}, s2{};
   };
   // What ramps: the bands' gains, how much of the isolator is heard (the rest is the sound
   // untouched), and the filter's frequency term and the mix of its outputs.
@@ -82,19 +85,20 @@ class DeckEq {
     double lowPass = 0, highPass = 0, dry = 1;
   };
   struct Coefficients {
-    // Low-pass and high-pass halves of each crossover, and the all-pass that keeps the low band
-    // in phase with the two above it.
-    std::array<Biquad, 4> bassLow, bassHigh, trebleLow, trebleHigh;
-    std::array<Biquad, 2> trebleAllPass;
+    // The high-pass halves of the crossovers, and the all-pass each crossover's two halves sum
+    // to: the lower halves are what the all-passes leave once the upper halves are taken away.
+    std::array<Biquad, 4> bassHigh, trebleHigh;
+    std::array<Biquad, 2> bassAllPass, trebleAllPass;
     Targets targets;
     bool filterOn = false;
     std::uint32_t rampFrames = 1;
   };
-  struct ChannelState {
-    std::array<BiquadState, 4> bassLow, bassHigh, trebleLow, trebleHigh;
-    std::array<BiquadState, 2> trebleAllPass;
+  struct State {
+    std::array<BiquadState, 4> bassHigh, trebleHigh;
+    // The sound through both all-passes, and the part above the bass through the treble's.
+    std::array<BiquadState, 2> bassAllPass, trebleAllPass, upperAllPass;
     // Two state-variable sections, each two integrators.
-    std::array<std::array<double, 2>, 2> filter{};
+    std::array<std::array<Pair, 2>, 2> filter{};
   };
 
   // Each filter section's three terms at a frequency term g.
@@ -102,9 +106,9 @@ class DeckEq {
 
   void Publish();
   void TakeUp(const Coefficients& next);
-  double ProcessSample(ChannelState& state, double x) const;
+  Pair ProcessFrame(Pair x);
   static FilterTerms TermsAt(double g);
-  static void FlushTiny(ChannelState& state);
+  void FlushTiny();
 
   // Main thread only.
   DeckEqSettings settings_;
@@ -126,7 +130,7 @@ class DeckEq {
   std::uint32_t rampFrames_ = 0;
   bool isolatorRunning_ = false;
   bool filterRunning_ = false;
-  std::array<ChannelState, 2> channels_{};
+  State state_{};
 };
 
 }  // namespace turnova
