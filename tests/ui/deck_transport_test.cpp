@@ -296,7 +296,8 @@ TEST_P(DeckTransport, DefaultFrequencyRestoresThePlayFrequencyAndBeforeAnyPlayOn
 TEST_P(DeckTransport, KeyLockStaysWithTheDeckForEveryTrackItLoads) {
   const DeckRecord& d = deck(GetParam());
   PopupMenu* menu = GetParam() == 'A' ? form->PopupMenu3 : form->PopupMenu2;
-  ASSERT_EQ(menu->Count(), 2);
+  // "Frequencia Padrão", "Manter tom", then "Equalizador...".
+  ASSERT_EQ(menu->Count(), 3);
   MenuItem* item = menu->Item(1);
   EXPECT_EQ(item->text(), "Manter tom");
   ASSERT_EQ(item, d.keyLock);
