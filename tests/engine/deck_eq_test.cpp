@@ -197,6 +197,11 @@ class PlayingTone {
     }
     return largest;
   }
+  int Peak(std::size_t from, std::size_t to) const {
+    int peak = 0;
+    for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(int{left_[i]}));
+    return peak;
+  }
   std::size_t Heard() const { return left_.size(); }
 
  private:
@@ -211,6 +216,9 @@ struct KnobMove {
   DeckEqSettings before;
   // The knob's positions, one per callback.
   std::vector<DeckEqSettings> turns;
+  // The tone's level after the turn over its level before.
+  double lowestRatio;
+  double highestRatio;
 };
 
 TEST(DeckEq, AKnobTurnedWhilePlayingMakesNoStep) {
@@ -220,16 +228,17 @@ TEST(DeckEq, AKnobTurnedWhilePlayingMakesNoStep) {
     filterSweep.push_back(Filter(-i / 15.0 + 1));
   }
   lowDown.push_back(Killed(EqBand::Low));
+  constexpr double kMany = 1e9;
   const KnobMove moves[] = {
-      {"low killed", 100, {}, {Killed(EqBand::Low)}},
-      {"low back from its kill", 100, Killed(EqBand::Low), {DeckEqSettings{}}},
-      {"low turned down to its kill", 100, {}, lowDown},
-      {"mid up 6 dB", 1000, {}, {Gains(0, 6, 0)}},
-      {"high killed", 8000, {}, {Killed(EqBand::High)}},
-      {"filter to its low end", 1000, {}, {Filter(-1)}},
-      {"filter from one end to the other", 1000, Filter(-0.6), {Filter(0.6)}},
-      {"filter back to its centre", 5000, Filter(0.9), {DeckEqSettings{}}},
-      {"filter swept", 1000, {}, filterSweep},
+      {"low killed", 100, {}, {Killed(EqBand::Low)}, 0, 0.02},
+      {"low back from its kill", 100, Killed(EqBand::Low), {DeckEqSettings{}}, 50, kMany},
+      {"low turned down to its kill", 100, {}, lowDown, 0, 0.02},
+      {"mid up 6 dB", 1000, {}, {Gains(0, 6, 0)}, 1.9, 2.1},
+      {"high killed", 8000, {}, {Killed(EqBand::High)}, 0, 0.02},
+      {"filter to its low end", 1000, {}, {Filter(-1)}, 0, 0.01},
+      {"filter from one end to the other", 1000, Filter(-0.6), {Filter(0.6)}, 3, 10},
+      {"filter back to its centre", 5000, Filter(0.9), {DeckEqSettings{}}, 1.2, 2},
+      {"filter swept", 1000, {}, filterSweep, 0, 0.01},
   };
   constexpr std::uint32_t kCallback = 441;
   for (const KnobMove& move : moves) {
@@ -245,9 +254,14 @@ TEST(DeckEq, AKnobTurnedWhilePlayingMakesNoStep) {
     for (int i = 0; i < 50; ++i) tone.Render(kCallback);
     // No step: nothing moves much further from one sample to the next than the steady tone does
     // on either side of the turn. (A step would move by up to the tone's whole swing.)
-    const int steady = std::max(tone.LargestStep(turned - kRate / 2, turned),
+    const int steady = std::max(tone.LargestStep(turned - kRate / 4, turned),
                                 tone.LargestStep(settled, tone.Heard()));
     EXPECT_LE(tone.LargestStep(turned, settled), steady * 3 / 2 + 2) << move.name;
+    // And the turn is heard.
+    const double ratio = static_cast<double>(tone.Peak(settled, tone.Heard())) /
+                         std::max(tone.Peak(turned - kRate / 4, turned), 1);
+    EXPECT_GE(ratio, move.lowestRatio) << move.name;
+    EXPECT_LE(ratio, move.highestRatio) << move.name;
   }
 }
 
