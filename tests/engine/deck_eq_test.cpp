@@ -279,7 +279,7 @@ TEST_F(DeckEqChannel, KeepsItsSettingOnEveryBufferItPlaysOn) {
   EXPECT_EQ(channel->Eq(), Killed(EqBand::Low));
 
   const auto peakOfNext = [&](std::uint64_t ms) {
-    const std::size_t from = Heard().size();
+    const std::size_t from = backend.Recordings().back().bytes.size() / 2;
     scheduler.advance(ms);
     const std::vector<std::int16_t> heard = Heard();
     return Peak(std::vector<std::int16_t>(
