@@ -86,6 +86,12 @@ StartOptions start_options(int argc, char** argv) {
       start.exitStatus = kUsageError;
       return start;
     }
+    // An earlier set (a launcher's fixed name) is never replaced: the recording goes beside it.
+    if (const std::string free = FreeRecordingPath(*start.record); free != *start.record) {
+      std::fprintf(stderr, "sorvelo-turnova: %s já existe: a gravação vai para %s\n",
+                   start.record->c_str(), free.c_str());
+      start.record = free;
+    }
   }
   if (start.broadcast) {
     std::string error;

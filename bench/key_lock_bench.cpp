@@ -1,22 +1,130 @@
-// What key lock costs and how true its pitch is: one key-locked deck's stream through each of
-// Rubber Band's engines at 0.8, 1.0 and 1.25 times the file's rate.
+// What key lock costs and how true its pitch is: one key-locked deck through each of Rubber
+// Band's engines at 0.8, 1.0 and 1.25 times the file's rate, as a share of one core.
+//
+// LiveDeck plays a deck the way the console does, in real time: the mixer's refill timer writes
+// one 250 ms segment at a time, and between ticks the thread sleeps, so caches and the
+// processor's clock are what they are on a live deck. KeyLockedDeck reads the shifted stream
+// straight through, as an offline render does, and measures its pitch. FrequencyMove is what
+// one step of the frequency slider costs a playing locked deck.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <thread>
 #include <vector>
 
+#include "bench/bench_media.h"
 #include "engine/audio_decoder.h"
+#include "engine/audioio.h"
+#include "engine/dsmixer.h"
 #include "engine/key_lock.h"
+#include "engine/virtual_sound_backend.h"
+#include "platform/virtual_scheduler.h"
 
 namespace turnova::bench {
 
 namespace {
 
 constexpr std::uint32_t kRate = 44100;
+
+// The processor time this thread has used.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The engine of a benchmark's second argument: 0 for none (key lock off), 2 for R2, 3 for R3.
+std::optional<KeyLockEngine> EngineOf(std::int64_t argument) {
+  if (argument == 0) return std::nullopt;
+  return argument == 3 ? KeyLockEngine::kFiner : KeyLockEngine::kFaster;
+}
+
+// How long each live deck plays, and how often its mixer's refill timer runs.
+constexpr std::uint64_t kLiveMs = 8000;
+constexpr std::uint64_t kRefillMs = 250;
+
+// range(0): the speed in percent; range(1): the engine (see EngineOf). Reports the deck's share
+// of one core while it plays (`core_pct`): the refills of its channel, key lock included, and
+// the mixing of its sound, which the virtual device does on the same thread.
+void LiveDeck(benchmark::State& state) {
+  const std::string& file = ThreeMinuteMp3();
+  if (file.empty()) return state.SkipWithError("lame is needed to make the test file");
+  const std::optional<KeyLockEngine> engine = EngineOf(state.range(1));
+  VirtualScheduler scheduler;
+  VirtualSoundBackend backend(scheduler);
+  TDSMixer mixer(scheduler, backend);
+  TDSMixerChannel* channel = new TDSMixerChannel(mixer, file);
+  if (engine) {
+    channel->SetKeyLockEngine(*engine);
+    channel->SetKeyLock(true);
+  }
+  channel->Play();
+  channel->SetFrequency(static_cast<std::uint32_t>(kRate * state.range(0) / 100));
+  // Past the prefill and the rewrite after the frequency, which a live deck does once.
+  scheduler.advance(1000);
+  double busy = 0;
+  for (auto _ : state) {
+    const double before = ThreadSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint64_t played = 0; played < kLiveMs; played += kRefillMs) {
+      scheduler.advance(kRefillMs);
+      std::this_thread::sleep_until(start + std::chrono::milliseconds(played + kRefillMs));
+    }
+    busy += ThreadSeconds() - before;
+  }
+  state.counters["core_pct"] =
+      100 * busy / (static_cast<double>(state.iterations()) * kLiveMs / 1000.0);
+  channel->Destroy();
+}
+BENCHMARK(LiveDeck)
+    ->ArgsProduct({{80, 100, 125}, {0, 2, 3}})
+    ->ArgNames({"speed_pct", "engine"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 constexpr double kToneHz = 440.0;
 constexpr std::uint32_t kSeconds = 20;
 constexpr std::uint32_t kBlockFrames = 11025;  // one refill segment of 250 ms
+
+// range(0): the engine, 2 or 3. The processor time one move of the frequency slider takes on a
+// playing locked deck (`ms_per_move`): the buffer ahead of the cursor is written again at the
+// new speed, so the change is heard at once.
+void FrequencyMove(benchmark::State& state) {
+  const std::string& file = ThreeMinuteMp3();
+  if (file.empty()) return state.SkipWithError("lame is needed to make the test file");
+  VirtualScheduler scheduler;
+  VirtualSoundBackend backend(scheduler);
+  TDSMixer mixer(scheduler, backend);
+  TDSMixerChannel* channel = new TDSMixerChannel(mixer, file);
+  channel->SetKeyLockEngine(*EngineOf(state.range(0)));
+  channel->SetKeyLock(true);
+  channel->Play();
+  scheduler.advance(1000);
+  double busy = 0;
+  std::uint32_t frequency = kRate;
+  for (auto _ : state) {
+    // One step of the slider, alternately up and down.
+    frequency = frequency == kRate ? kRate + 441 : kRate;
+    const double before = ThreadSeconds();
+    channel->SetFrequency(frequency);
+    busy += ThreadSeconds() - before;
+    state.PauseTiming();
+    scheduler.advance(kRefillMs);
+    state.ResumeTiming();
+  }
+  state.counters["ms_per_move"] = 1000 * busy / static_cast<double>(state.iterations());
+  channel->Destroy();
+}
+BENCHMARK(FrequencyMove)
+    ->Arg(2)
+    ->Arg(3)
+    ->ArgName("engine")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 // A 440 Hz tone of 20 s as 16-bit stereo, made on the fly.
 class ToneSource final : public AudioDecoder {
@@ -60,33 +168,36 @@ double MeasuredHz(const std::vector<std::int16_t>& left) {
   return crossings < 2 ? 0.0 : (crossings - 1) * kRate / (last - first);
 }
 
-// range(0): the speed in percent; range(1): 0 for R3 (finer), 1 for R2 (faster). Reports the
-// deck's real time per second of work on one core (`x_realtime`) and the pitch error heard
-// once the device plays the shifted tone at that speed (`cents`).
+// range(0): the speed in percent; range(1): the engine, 2 or 3. Reports the share of one core
+// the shifted stream takes per second heard when read straight through (`core_pct`) and the
+// pitch error heard once the device plays the shifted tone at that speed (`cents`).
 void KeyLockedDeck(benchmark::State& state) {
   const double speed = static_cast<double>(state.range(0)) / 100;
-  const KeyLockEngine engine = state.range(1) == 0 ? KeyLockEngine::kFiner : KeyLockEngine::kFaster;
+  const KeyLockEngine engine = *EngineOf(state.range(1));
   std::vector<std::int16_t> block(std::size_t{kBlockFrames} * 2);
   std::vector<std::int16_t> left;
   double seconds = 0;
+  double busy = 0;
   for (auto _ : state) {
+    const double before = ThreadSeconds();
     ToneSource tone;
     KeyLockDecoder keyLock(tone, 0, speed, engine);
     left.clear();
     for (std::uint32_t got = 0; (got = keyLock.Read(block.data(), kBlockFrames)) > 0;) {
       for (std::uint32_t i = 0; i < got; ++i) left.push_back(block[2 * i]);
     }
+    busy += ThreadSeconds() - before;
     seconds += kSeconds / speed;
   }
-  state.counters["x_realtime"] = benchmark::Counter(seconds, benchmark::Counter::kIsRate);
+  state.counters["core_pct"] = 100 * busy / seconds;
   // Past the first second, where the stretcher settles.
   const std::vector<std::int16_t> steady(left.begin() + kRate, left.end() - kRate);
   const double heardHz = MeasuredHz(steady) * speed;
   state.counters["cents"] = 1200 * std::log2(heardHz / kToneHz);
 }
 BENCHMARK(KeyLockedDeck)
-    ->ArgsProduct({{80, 100, 125}, {0, 1}})
-    ->ArgNames({"speed_pct", "r2"})
+    ->ArgsProduct({{80, 100, 125}, {2, 3}})
+    ->ArgNames({"speed_pct", "engine"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -94,4 +205,11 @@ BENCHMARK(KeyLockedDeck)
 
 }  // namespace turnova::bench
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  turnova::InitializeDecoders();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  turnova::ReleaseDecoders();
+  return 0;
+}

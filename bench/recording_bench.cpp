@@ -49,7 +49,7 @@ struct Mix {
 // outside the timed part, as the writer thread would, every 256 callbacks (the ring holds more).
 void Callback(benchmark::State& state) {
   Mix mix;
-  MasterTap tap([] { return std::uint64_t{0}; });
+  MasterTap tap([] { return std::uint32_t{0}; });
   std::shared_ptr<TapSource> source;
   if (state.range(0) == 1) {
     source = tap.Open(mix.mixer.Format());

@@ -169,4 +169,6 @@ void TDirectSoundBuffer::Play(std::uint32_t flags) { DSCheck(buffer_->Play(0, 0,
 
 void TDirectSoundBuffer::Stop() { DSCheck(buffer_->Stop()); }
 
+void TDirectSoundBuffer::SetStreaming(bool streaming) { DSCheck(buffer_->SetStreaming(streaming)); }
+
 }  // namespace turnova

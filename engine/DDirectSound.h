@@ -106,6 +106,8 @@ class TDirectSoundBuffer {
   void Unlock(void* first, std::uint32_t firstLength, void* second, std::uint32_t secondLength);
   void Play(std::uint32_t flags);
   void Stop();
+  // See SoundBuffer::SetStreaming.
+  void SetStreaming(bool streaming);
 
  private:
   TDirectSound& device_;

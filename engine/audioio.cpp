@@ -85,7 +85,13 @@ void TAudioFileReader::SetKeyLock(bool on) {
     keyLock_.reset();
     decoder_->Seek(NextFrame_);
   }
-  keyLock_ = std::make_unique<KeyLockDecoder>(*decoder_, NextFrame_, Speed_);
+  keyLock_ = std::make_unique<KeyLockDecoder>(*decoder_, NextFrame_, Speed_, KeyLockEngine_);
+}
+
+void TAudioFileReader::SetKeyLockEngine(KeyLockEngine engine) {
+  KeyLockEngine_ = engine;
+  // A key lock handing back to the file's own sound finishes with the engine it had.
+  if (keyLock_ && KeyLock_) keyLock_->SetEngine(engine);
 }
 
 void TAudioFileReader::SetSpeed(double speed) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/key_lock_engine.h"
 #include "engine/wave_format.h"
 
 namespace turnova {
@@ -34,6 +35,9 @@ class TAudioFileReader {
   // (the channel's frequency over the file's rate); switching it either way crossfades.
   void SetKeyLock(bool on);
   bool KeyLock() const { return KeyLock_; }
+  // The engine key lock shifts with, now and whenever it is switched on again.
+  void SetKeyLockEngine(KeyLockEngine engine);
+  KeyLockEngine GetKeyLockEngine() const { return KeyLockEngine_; }
   void SetSpeed(double speed);
 
   const std::string& FileName() const { return FileName_; }
@@ -58,6 +62,7 @@ class TAudioFileReader {
   std::int64_t NextFrame_ = 0;
   std::unique_ptr<AudioDecoder> decoder_;
   bool KeyLock_ = false;
+  KeyLockEngine KeyLockEngine_ = KeyLockEngine::kFaster;
   double Speed_ = 1.0;
   // Between the decoder and the reads while key lock is on, or while it hands back to the
   // decoder after being switched off.

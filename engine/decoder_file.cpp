@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "engine/dshow_check.h"
 
@@ -22,18 +23,17 @@ std::uint32_t SystemResult(int error) {
   return reader_result::kSystemBase + static_cast<std::uint32_t>(error & 0xFFF);
 }
 
-// pread, again when a signal interrupted it.
-ssize_t ReadOnce(int fd, std::uint8_t* data, std::size_t size, off_t offset) {
-  for (;;) {
-    const ssize_t n = pread(fd, data, size, offset);
-    if (n >= 0 || errno != EINTR) return n;
-  }
+FileReadHook& readHook() {
+  static FileReadHook hook;
+  return hook;
 }
 
 }  // namespace
 
+void SetFileReadHook(FileReadHook hook) { readHook() = std::move(hook); }
+
 DecoderFile::DecoderFile(const std::string& fileName)
-    : fd_(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    : fileName_(fileName), fd_(open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
   if (fd_ < 0) RaiseReaderFailure(SystemResult(errno));
   struct stat status {};
   std::uint32_t refusal = 0;
@@ -52,8 +52,16 @@ DecoderFile::DecoderFile(const std::string& fileName)
 
 DecoderFile::~DecoderFile() { close(fd_); }
 
+ssize_t DecoderFile::ReadOnce(std::uint8_t* data, std::size_t size, off_t offset) const {
+  for (;;) {
+    const ssize_t n = pread(fd_, data, size, offset);
+    if (n > 0 && readHook()) readHook()(fileName_, static_cast<std::size_t>(n));
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
 ssize_t DecoderFile::ReadFile(std::uint8_t* data, std::size_t size, off_t offset) {
-  const ssize_t n = ReadOnce(fd_, data, size, offset);
+  const ssize_t n = ReadOnce(data, size, offset);
   if (n < 0) {
     if (readError_ == 0) readError_ = errno;
   } else if (static_cast<std::size_t>(n) < size) {
@@ -149,8 +157,7 @@ std::vector<std::uint8_t> DecoderFile::ReadAt(off_t offset, std::size_t size) co
   std::vector<std::uint8_t> data(size);
   std::size_t got = 0;
   while (got < size) {
-    const ssize_t n =
-        ReadOnce(fd_, data.data() + got, size - got, offset + static_cast<off_t>(got));
+    const ssize_t n = ReadOnce(data.data() + got, size - got, offset + static_cast<off_t>(got));
     if (n < 0) RaiseReaderFailure(SystemResult(errno));
     if (n == 0) break;
     got += static_cast<std::size_t>(n);

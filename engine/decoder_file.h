@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,9 +55,12 @@ class DecoderFile {
   bool Buffered(off_t offset) const {
     return offset >= bufferStart_ && offset < bufferStart_ + static_cast<off_t>(buffered_);
   }
+  // pread, again when a signal interrupted it.
+  ssize_t ReadOnce(std::uint8_t* data, std::size_t size, off_t offset) const;
   // pread at `offset`, noting a failure and where the file ends.
   ssize_t ReadFile(std::uint8_t* data, std::size_t size, off_t offset);
 
+  std::string fileName_;
   int fd_;
   off_t position_ = 0;
   // Made at the first buffered read.
@@ -71,5 +75,11 @@ class DecoderFile {
   // The errno of the first read that failed.
   int readError_ = 0;
 };
+
+// Tests slow the reads of the decoders' files down, as a slow disk or a network share would:
+// the hook runs after each read from a file with its name and the bytes it read. The program
+// never sets one; an empty hook removes it.
+using FileReadHook = std::function<void(const std::string& fileName, std::size_t bytes)>;
+void SetFileReadHook(FileReadHook hook);
 
 }  // namespace turnova

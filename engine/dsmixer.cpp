@@ -212,6 +212,12 @@ void TDSMixer::ReleaseIdleOutput() {
   Output_.reset();
 }
 
+std::unique_ptr<TAudioFileReader> TDSMixer::OpenReader(const std::string& FileName) {
+  std::unique_ptr<TAudioFileReader> reader;
+  scheduler_.runBlocking([&] { reader = std::make_unique<TAudioFileReader>(FileName); });
+  return reader;
+}
+
 void TDSMixer::ChannelNotify(TDSMixerChannel* Channel, int Kind) {
   // While the mixer is destroyed its timers are gone before its channels; OnStop handlers
   // running then may still play or fade channels, which nothing will refill or stop any more.

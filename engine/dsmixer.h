@@ -97,6 +97,11 @@ class TDSMixer {
   // nothing). The tap must outlive the mixer or be taken back first.
   void SetTap(MasterTap* tap);
 
+  // Opens the reader of a new channel. The timers go on meanwhile (see Scheduler::runBlocking):
+  // an open that reads a long file from a slow disk, or scans it for its length, leaves what
+  // plays refilled, faded and stopped as usual.
+  std::unique_ptr<TAudioFileReader> OpenReader(const std::string& FileName);
+
   void ChannelNotify(TDSMixerChannel* Channel, int Kind);
   virtual void DoStop(TDSMixerChannel* Channel);
   virtual void DoEndFade(TDSMixerChannel* Channel);
@@ -194,6 +199,9 @@ class TDSMixerChannel {
   // what the next refills write; position, seek and the end stay those of the file's frames.
   bool KeyLock() const { return Reader_->KeyLock(); }
   void SetKeyLock(bool value);
+  // The engine key lock shifts with; a change while it is on is heard at once.
+  KeyLockEngine GetKeyLockEngine() const { return Reader_->GetKeyLockEngine(); }
+  void SetKeyLockEngine(KeyLockEngine engine);
   // Heard on the device of `cue` as well (the headphones), at full volume whatever the
   // channel's, and in step with its own device; none: on its own device only.
   void SetCue(TDSMixer* cue);
@@ -244,6 +252,8 @@ class TDSMixerChannel {
   void ScheduleStop();
   // Bytes the device has played since the last prefill.
   std::uint64_t PlayedBytes();
+  // Whether the device has played everything written since the last prefill.
+  bool RanDry();
   // Real milliseconds until the device has played up to `StopBytes_`; 0 once it has.
   std::int32_t RealMsToEnd();
   // Where the pass holding the played byte `played` ends, or nothing while that end is not yet

@@ -25,7 +25,7 @@ std::int32_t Ms(std::int64_t mediaTime) {
 
 TDSMixerChannel::TDSMixerChannel(TDSMixer& Mixer, const std::string& FileName)
     : Mixer_(Mixer), FileName_(FileName), TimeRing_(std::make_unique<TDSMixerChannelTime>()) {
-  Reader_ = std::make_unique<TAudioFileReader>(FileName);
+  Reader_ = Mixer_.OpenReader(FileName);
   Format_ = Reader_->Format();
   // Worked out wide: a crafted header can ask for sizes beyond 32 bits, which are refused.
   const std::uint64_t segment =
@@ -169,6 +169,13 @@ void TDSMixerChannel::SetLoop(bool value) {
 
 std::int32_t TDSMixerChannel::Position() {
   if (OutputBuffer_ && Playing_) {
+    // A buffer that ran dry waits where the writing ends, at the newest pair of the ring; the
+    // older pairs there are of the sound it held before.
+    if (SegmentsWritten_ != 0 && RanDry()) {
+      const int newest =
+          (TimeRing_->NextSlot + TDSMixerChannelTime::kSlots - 1) % TDSMixerChannelTime::kSlots;
+      return TimeRing_->MediaTimes[static_cast<std::size_t>(newest)];
+    }
     const auto time = TimeRing_->FindPosTime(static_cast<std::int32_t>(PlayCursor()));
     return time ? *time : PlayedMediaTime();
   }
@@ -200,6 +207,8 @@ void TDSMixerChannel::PrepareBuffer() {
   description.dwBufferBytes = BufferSize_;
   description.lpwfxFormat = &Format_;
   OutputBuffer_ = std::make_unique<TDirectSoundBuffer>(*Mixer_.Output(), description);
+  // A segment the refills did not write again in time is heard as silence, never a second time.
+  OutputBuffer_->SetStreaming(true);
   // A new buffer plays at the file's own rate.
   Reader_->SetSpeed(1.0);
   OutputBuffer_->SetVolume(Volume_);
@@ -221,7 +230,9 @@ void TDSMixerChannel::FillBuffer() {
   for (;;) {
     const std::uint32_t cursorSegment = PlayCursor() / SegmentSize_;
     const std::uint32_t writeSegment = SegmentsWritten_ % segmentCount;
-    if (cursorSegment == writeSegment && SegmentsWritten_ != 0) return;
+    // The segment under the cursor is written only when the cursor waits at its start for it:
+    // the buffer ran dry there.
+    if (cursorSegment == writeSegment && SegmentsWritten_ != 0 && !RanDry()) return;
 
     const std::uint32_t start = writeSegment * SegmentSize_;
     const std::uint64_t streamOffset = std::uint64_t{SegmentsWritten_} * SegmentSize_;
@@ -299,6 +310,10 @@ std::optional<std::uint64_t> TDSMixerChannel::PassEnd(std::uint64_t played) cons
   if (PassBytes_ == 0) return std::nullopt;
   const std::uint64_t passes = (played - *EndBytes_ + PassBytes_ - 1) / PassBytes_;
   return *EndBytes_ + passes * PassBytes_;
+}
+
+bool TDSMixerChannel::RanDry() {
+  return PlayedBytes() >= std::uint64_t{SegmentsWritten_} * SegmentSize_;
 }
 
 std::uint64_t TDSMixerChannel::PlayedBytes() {

@@ -22,6 +22,12 @@ void TDSMixerChannel::SetKeyLock(bool value) {
   RewriteAhead();
 }
 
+void TDSMixerChannel::SetKeyLockEngine(KeyLockEngine engine) {
+  if (engine == GetKeyLockEngine()) return;
+  Reader_->SetKeyLockEngine(engine);
+  if (KeyLock()) RewriteAhead();
+}
+
 void TDSMixerChannel::RewriteAhead() {
   if (!Playing_ || !OutputBuffer_ || SegmentsWritten_ == 0) return;
   const std::uint32_t segmentCount = Mixer_.SegmentCount();

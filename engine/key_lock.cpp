@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/pcm_samples.h"
+#include "engine/stream_resampler.h"
 
 namespace turnova {
 
@@ -14,11 +15,13 @@ namespace {
 
 using RubberBand::RubberBandStretcher;
 
-// In real time, with a pitch that may change while it plays, the channels shifted together so
-// the stereo image stays where it was, all of it on the refilling thread.
-constexpr RubberBandStretcher::Options kOptions =
-    RubberBandStretcher::OptionProcessRealTime | RubberBandStretcher::OptionPitchHighConsistency |
-    RubberBandStretcher::OptionChannelsTogether | RubberBandStretcher::OptionThreadingNever;
+// In real time, the channels stretched together so the stereo image stays where it was, all of
+// it on the refilling thread. The stretcher changes the tempo only: Rubber Band's own pitch
+// shift resamples too, with a resampler that took two fifths of a locked deck's time, where the
+// channels' resampler takes a thirtieth of it.
+constexpr RubberBandStretcher::Options kOptions = RubberBandStretcher::OptionProcessRealTime |
+                                                  RubberBandStretcher::OptionChannelsTogether |
+                                                  RubberBandStretcher::OptionThreadingNever;
 
 RubberBandStretcher::Options EngineOption(KeyLockEngine engine) {
   return engine == KeyLockEngine::kFiner ? RubberBandStretcher::OptionEngineFiner
@@ -32,13 +35,27 @@ constexpr std::int64_t kSettlingFrames = 8192;
 constexpr std::size_t kMaxProcessFrames = 16384;
 
 // Beyond these the shift would be more artefact than music; the speed is still the channel's.
-constexpr double kLowestPitchScale = 0.25;
-constexpr double kHighestPitchScale = 4.0;
+constexpr double kLowestSpeed = 0.25;
+constexpr double kHighestSpeed = 4.0;
 
-double PitchScaleFor(double speed) {
-  if (!(speed > 0)) return 1.0;
-  return std::clamp(1.0 / speed, kLowestPitchScale, kHighestPitchScale);
+std::uint32_t FrequencyFor(double speed, std::uint32_t rate) {
+  if (!(speed > 0)) speed = 1.0;
+  return static_cast<std::uint32_t>(
+      std::lround(std::clamp(speed, kLowestSpeed, kHighestSpeed) * rate));
 }
+
+// The frames the resampler reads, as it reads them.
+constexpr unsigned kStretchedBits = 32;
+constexpr unsigned kStretchedFrameBytes = 2 * kStretchedBits / 8;
+WAVEFORMATEX StretchedFormat(std::uint32_t rate) {
+  return WAVEFORMATEX{WAVE_FORMAT_PCM, 2, rate, rate * kStretchedFrameBytes, kStretchedFrameBytes,
+                      kStretchedBits,  0};
+}
+// The frames the resampler may read beyond the last one it passes.
+constexpr std::size_t kResamplerReach = 2 * SincKernel::kMaxHalfTaps + 2;
+// Passed frames are dropped from the front once there are this many: a few blocks, so what
+// the refills touch stays small enough to stay in the cache.
+constexpr std::size_t kCompactFrames = 1 << 12;
 
 void DropFront(std::vector<std::vector<float>>& planes, std::size_t frames) {
   for (auto& plane : planes) plane.erase(plane.begin(), plane.begin() + frames);
@@ -49,25 +66,55 @@ void DropFront(std::vector<std::vector<float>>& planes, std::size_t frames) {
 KeyLockDecoder::KeyLockDecoder(AudioDecoder& source, std::int64_t frame, double speed,
                                KeyLockEngine engine)
     : source_(source),
+      engine_(engine),
+      frequency_(FrequencyFor(speed, source.Format().nSamplesPerSec)),
       channels_(source.Format().nChannels),
       bits_(source.Format().wBitsPerSample),
       crossfadeFrames_(static_cast<std::uint32_t>(
           std::max(1.0, std::round(source.Format().nSamplesPerSec * kCrossfadeSeconds)))),
       dry_(channels_),
       wet_(channels_),
-      scratch_(channels_) {
+      scratch_(channels_),
+      resampled_(channels_) {
   format_ = source.Format();
   frames_ = source.Frames();
-  stretcher_ = std::make_unique<RubberBandStretcher>(format_.nSamplesPerSec, channels_,
-                                                     kOptions | EngineOption(engine), 1.0,
-                                                     PitchScaleFor(speed));
-  stretcher_->setMaxProcessSize(kMaxProcessFrames);
+  const WAVEFORMATEX stretched = StretchedFormat(format_.nSamplesPerSec);
+  for (unsigned c = 0; c < channels_; c += 2) {
+    auto& pair = pairs_.emplace_back(ResamplerInput{
+        c, std::min(c + 1, channels_ - 1), {}, std::make_unique<StreamResampler>(stretched)});
+    // A deck slowed down reads the file faster than its rate, band-limited.
+    pair.resampler->ReserveScaling();
+  }
+  MakeStretcher();
   Restart(frame);
 }
 
 KeyLockDecoder::~KeyLockDecoder() = default;
 
-void KeyLockDecoder::SetSpeed(double speed) { stretcher_->setPitchScale(PitchScaleFor(speed)); }
+double KeyLockDecoder::StretchRatio() const {
+  return static_cast<double>(format_.nSamplesPerSec) / frequency_;
+}
+
+void KeyLockDecoder::MakeStretcher() {
+  stretcher_ = std::make_unique<RubberBandStretcher>(
+      format_.nSamplesPerSec, channels_, kOptions | EngineOption(engine_), StretchRatio(), 1.0);
+  stretcher_->setMaxProcessSize(kMaxProcessFrames);
+}
+
+void KeyLockDecoder::SetSpeed(double speed) {
+  const std::uint32_t frequency = FrequencyFor(speed, format_.nSamplesPerSec);
+  if (frequency == frequency_) return;
+  frequency_ = frequency;
+  stretcher_->setTimeRatio(StretchRatio());
+  restartPending_ = true;
+}
+
+void KeyLockDecoder::SetEngine(KeyLockEngine engine) {
+  if (engine == engine_) return;
+  engine_ = engine;
+  MakeStretcher();
+  restartPending_ = true;
+}
 
 void KeyLockDecoder::Release() {
   if (releasing_) return;
@@ -84,7 +131,7 @@ std::uint32_t KeyLockDecoder::FramesLeft() const {
 
 void KeyLockDecoder::Seek(std::int64_t frame) {
   // Back to the start right after the end: the read-ahead has gone on with it already.
-  if (frame == 0 && next_ == frames_ && !sourceEnded_) {
+  if (frame == 0 && next_ == frames_ && !sourceEnded_ && !restartPending_) {
     next_ = 0;
     return;
   }
@@ -99,9 +146,16 @@ void KeyLockDecoder::Restart(std::int64_t frame) {
   next_ = frame;
   fed_ = from;
   settling_ = static_cast<std::size_t>(frame - from);
+  restartPending_ = false;
   stretcher_->reset();
   for (auto& plane : dry_) plane.clear();
   for (auto& plane : wet_) plane.clear();
+  for (ResamplerInput& pair : pairs_) {
+    pair.frames.clear();
+    pair.resampler->Reset();
+  }
+  passed_ = 0;
+  resampleFirst_ = frequency_ < format_.nSamplesPerSec;
   sourceEnded_ = false;
   // Silence before the first frame, so the stretcher's first output frames line up with it.
   std::size_t pad = stretcher_->getPreferredStartPad();
@@ -146,7 +200,15 @@ bool KeyLockDecoder::Feed() {
     // A stream that yields less than it said it holds: what it gave is all there is.
     sourceEnded_ = true;
   }
-  stretcher_->process(planes.data(), got, sourceEnded_);
+  if (resampleFirst_) {
+    KeepForResampler(scratch_, 0, got);
+    for (auto& plane : resampled_) plane.clear();
+    Resample(resampled_);
+    for (unsigned c = 0; c < channels_; ++c) planes[c] = resampled_[c].data();
+    stretcher_->process(planes.data(), resampled_[0].size(), sourceEnded_);
+  } else {
+    stretcher_->process(planes.data(), got, sourceEnded_);
+  }
   Collect();
   return true;
 }
@@ -163,14 +225,68 @@ void KeyLockDecoder::Collect() {
     stretcher_->retrieve(planes.data(), n);
     const std::size_t dropped = std::min(delay_, n);
     delay_ -= dropped;
-    for (unsigned c = 0; c < channels_; ++c) {
-      wet_[c].insert(wet_[c].end(), scratch_[c].begin() + static_cast<std::ptrdiff_t>(dropped),
-                     scratch_[c].end());
+    if (resampleFirst_) {
+      for (unsigned c = 0; c < channels_; ++c) {
+        wet_[c].insert(wet_[c].end(), scratch_[c].begin() + static_cast<std::ptrdiff_t>(dropped),
+                       scratch_[c].end());
+      }
+    } else {
+      KeepForResampler(scratch_, dropped, n);
+    }
+  }
+  if (!resampleFirst_) Resample(wet_);
+}
+
+void KeyLockDecoder::KeepForResampler(const std::vector<std::vector<float>>& planes,
+                                      std::size_t from, std::size_t to) {
+  for (ResamplerInput& pair : pairs_) {
+    std::size_t at = pair.frames.size();
+    pair.frames.resize(at + (to - from) * kStretchedFrameBytes);
+    for (std::size_t i = from; i < to; ++i, at += kStretchedFrameBytes) {
+      WriteSample(&pair.frames[at], kStretchedBits, planes[pair.left][i]);
+      WriteSample(&pair.frames[at + kStretchedFrameBytes / 2], kStretchedBits,
+                  planes[pair.right][i]);
     }
   }
 }
 
+void KeyLockDecoder::Resample(std::vector<std::vector<float>>& into) {
+  const std::size_t kept = pairs_.front().frames.size() / kStretchedFrameBytes - passed_;
+  if (kept <= kResamplerReach) return;
+  // As many frames as pass no more of what is kept than is there beyond the reach.
+  const auto frames = static_cast<std::uint32_t>(std::uint64_t{kept - kResamplerReach} *
+                                                 frequency_ / format_.nSamplesPerSec);
+  if (frames == 0) return;
+  std::uint64_t passed = 0;
+  for (ResamplerInput& pair : pairs_) {
+    mix_.assign(2 * std::size_t{frames}, 0.0f);
+    const StreamResampler::Ring ring{
+        pair.frames.data(), static_cast<std::uint32_t>(pair.frames.size() / kStretchedFrameBytes),
+        static_cast<std::uint32_t>(passed_)};
+    passed = pair.resampler
+                 ->Mix(ring, mix_.data(), frames, format_.nSamplesPerSec, frequency_, {1.0f, 1.0f},
+                       std::numeric_limits<std::uint64_t>::max())
+                 .passed;
+    into[pair.left].reserve(into[pair.left].size() + frames);
+    for (std::uint32_t i = 0; i < frames; ++i) into[pair.left].push_back(mix_[2 * i]);
+    if (pair.right != pair.left) {
+      into[pair.right].reserve(into[pair.right].size() + frames);
+      for (std::uint32_t i = 0; i < frames; ++i) into[pair.right].push_back(mix_[2 * i + 1]);
+    }
+  }
+  passed_ += passed;
+  if (passed_ >= kCompactFrames) {
+    for (ResamplerInput& pair : pairs_) {
+      pair.frames.erase(
+          pair.frames.begin(),
+          pair.frames.begin() + static_cast<std::ptrdiff_t>(passed_ * kStretchedFrameBytes));
+    }
+    passed_ = 0;
+  }
+}
+
 std::uint32_t KeyLockDecoder::Read(void* buffer, std::uint32_t frames) {
+  if (restartPending_) Restart(next_);
   auto* out = static_cast<std::uint8_t*>(buffer);
   const unsigned bytes = bits_ / 8;
   std::uint32_t done = 0;

@@ -5,18 +5,23 @@
 
 namespace turnova {
 
-TapSource::TapSource(const WAVEFORMATEX& format, std::uint64_t startMs, std::size_t ringBytes,
-                     const Listening& listening)
-    : format_(format), startMs_(startMs), listening_(listening) {
+TapSource::TapSource(MasterTap& tap, const WAVEFORMATEX& format, std::uint32_t openTick,
+                     std::size_t ringBytes)
+    : tap_(tap), format_(format), openTick_(openTick) {
   for (auto& ring : rings_) ring = std::make_unique<TapRing>(ringBytes);
 }
 
 void TapSource::Feed(const void* bytes, std::uint32_t frames) {
+  // A callback that played nothing leaves nothing to read.
+  if (frames == 0) return;
+  bool stamped = false;
+  std::uint32_t tick = 0;
   for (std::size_t reader = 0; reader < kReaders; ++reader) {
-    if (listening_[reader].load(std::memory_order_acquire)) {
-      rings_[reader]->Push(played_, static_cast<const std::uint8_t*>(bytes),
-                           frames * format_.nBlockAlign);
-    }
+    if (!tap_.Listening(reader)) continue;
+    // The monotonic clock is read without a system call (the vDSO), so the callback may.
+    if (!std::exchange(stamped, true)) tick = tap_.Tick();
+    rings_[reader]->Push(played_, tick, static_cast<const std::uint8_t*>(bytes),
+                         frames * format_.nBlockAlign);
   }
   played_ += frames;
 }
@@ -31,11 +36,17 @@ std::uint64_t TapSource::DroppedBlocks() const {
   return dropped;
 }
 
-MasterTap::MasterTap(std::function<std::uint64_t()> clockMs, std::size_t ringBytes)
-    : clockMs_(std::move(clockMs)), ringBytes_(ringBytes) {}
+MasterTap::MasterTap(std::function<std::uint32_t()> tick, std::size_t ringBytes)
+    : tick_(std::move(tick)), ringBytes_(ringBytes) {}
+
+std::uint32_t MasterTap::Tick() {
+  const std::uint32_t tick = tick_();
+  latestTick_.store(tick, std::memory_order_release);
+  return tick;
+}
 
 std::shared_ptr<TapSource> MasterTap::Open(const WAVEFORMATEX& format) {
-  auto source = std::make_shared<TapSource>(format, clockMs_(), ringBytes_, listening_);
+  auto source = std::make_shared<TapSource>(*this, format, Tick(), ringBytes_);
   std::lock_guard lock(mutex_);
   sources_.push_back(source);
   return source;

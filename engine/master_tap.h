@@ -13,21 +13,23 @@
 
 namespace turnova {
 
+class MasterTap;
+
 // What one output stream hands its device, as the audio callback renders it.
 class TapSource {
  public:
   // Each of the tap's readers has a ring of its own, so one never takes what another reads.
   static constexpr std::size_t kReaders = 2;
-  using Listening = std::array<std::atomic<bool>, kReaders>;
 
-  TapSource(const WAVEFORMATEX& format, std::uint64_t startMs, std::size_t ringBytes,
-            const Listening& listening);
+  TapSource(MasterTap& tap, const WAVEFORMATEX& format, std::uint32_t openTick,
+            std::size_t ringBytes);
 
   const WAVEFORMATEX& Format() const { return format_; }
-  // When the stream started, on the tap's clock.
-  std::uint64_t StartMs() const { return startMs_; }
+  // When the stream was opened, on the tap's clock: its sound comes after that.
+  std::uint32_t OpenTick() const { return openTick_; }
 
-  // Audio thread: the stream played these frames. They go to the ring of each reader listening.
+  // Audio thread: the stream played these frames. They go to the ring of each reader listening,
+  // stamped with the tap's clock, so a reader places them where they really played.
   void Feed(const void* bytes, std::uint32_t frames);
   // Audio thread: the stream played frames that were not worked out.
   void Skip(std::uint32_t frames) { played_ += frames; }
@@ -40,9 +42,9 @@ class TapSource {
   std::uint64_t DroppedBlocks() const;
 
  private:
+  MasterTap& tap_;
   const WAVEFORMATEX format_;
-  const std::uint64_t startMs_;
-  const Listening& listening_;
+  const std::uint32_t openTick_;
   std::array<std::unique_ptr<TapRing>, kReaders> rings_;
   // Frames played since the stream started; only the audio thread touches it.
   std::uint64_t played_ = 0;
@@ -55,8 +57,9 @@ class TapSource {
 // it to, so no ring fills up unread.
 class MasterTap {
  public:
-  // `clockMs` reads the time that places the streams' starts against each other.
-  explicit MasterTap(std::function<std::uint64_t()> clockMs,
+  // `tick` reads the clock that places the streams' sound against each other: the system's
+  // 32-bit millisecond tick, read by the audio threads too (it must not lock).
+  explicit MasterTap(std::function<std::uint32_t()> tick,
                      std::size_t ringBytes = kDefaultRingBytes);
 
   // Four seconds of 16-bit stereo at 48 kHz for each stream.
@@ -76,6 +79,12 @@ class MasterTap {
     return listening_[reader].load(std::memory_order_acquire);
   }
 
+  // Any thread: reads the clock, keeping the reading as the latest.
+  std::uint32_t Tick();
+  // The latest reading of the clock by any thread (a stream's open or its callback): no sound
+  // played after it can be placed before it. 0 before the first.
+  std::uint32_t LatestTick() const { return latestTick_.load(std::memory_order_acquire); }
+
   // Reader: every source that is open or still holds sound, in the order they opened; closed
   // sources that were read out are forgotten.
   std::vector<std::shared_ptr<TapSource>> Sources();
@@ -83,9 +92,10 @@ class MasterTap {
   std::uint64_t DroppedBlocks();
 
  private:
-  std::function<std::uint64_t()> clockMs_;
+  std::function<std::uint32_t()> tick_;
   const std::size_t ringBytes_;
-  TapSource::Listening listening_{};
+  std::array<std::atomic<bool>, TapSource::kReaders> listening_{};
+  std::atomic<std::uint32_t> latestTick_{0};
   std::mutex mutex_;
   std::vector<std::shared_ptr<TapSource>> sources_;
   std::uint64_t droppedByForgotten_ = 0;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "engine/pulse_watch.h"
 #include "engine/quiet_sound_libraries.h"
 #include "engine/software_mixer.h"
+#include "engine/underrun_count.h"
 
 namespace turnova {
 
@@ -101,9 +103,6 @@ constexpr std::int64_t kSilentCallbackMs = 1000;
 // A stream opened on a sound server that has just come back may wait longer than that for its
 // first periods; the silent-callback rule holds once it has been running this long.
 constexpr std::int64_t kSettleMs = 3000;
-// While a stream starts, the sound system takes its first periods in a burst and then waits for
-// the device to catch up: late callbacks then are no underruns.
-constexpr std::int64_t kPrefillMs = 1000;
 
 std::int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -125,9 +124,9 @@ struct StreamWatch {
   std::atomic<std::int64_t> lastCallbackMs{startedMs};
   std::atomic<bool> finished{false};
   std::atomic<std::uint64_t> underruns{0};
-  // Set before the stream starts: a callback later than this after the one before finds the
-  // device's buffer empty.
-  std::int64_t bufferMs = 0;
+  // Set just before the stream starts, then the audio thread's own.
+  std::optional<UnderrunCount> underrunCount;
+  std::uint32_t rate = 0;
   // The real-time priority the audio thread asks for, or 0 for none.
   int priority = 0;
   // The audio thread, once the system has refused it real-time scheduling (the desktop's
@@ -144,7 +143,7 @@ int AudioThreadPriority() {
   return least < 0 ? 0 : least + 10;
 }
 
-int Render(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+int Render(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* time,
            PaStreamCallbackFlags flags, void* user) {
   auto* watch = static_cast<StreamWatch*>(user);
   const std::int64_t now = SteadyMs();
@@ -158,9 +157,14 @@ int Render(const void*, void* output, unsigned long frames, const PaStreamCallba
         watch->refusedThread.notify_one();
       }
     }
-  } else if ((flags & paOutputUnderflow) != 0 ||
-             (now - watch->startedMs > kPrefillMs &&
-              now - watch->previousCallbackMs > watch->bufferMs)) {
+  }
+  // The host's word for what the device still holds ahead of these frames, when it has one.
+  std::optional<double> queuedMs;
+  if (time != nullptr && time->outputBufferDacTime > 0 && time->currentTime > 0) {
+    queuedMs = (time->outputBufferDacTime - time->currentTime) * 1000;
+  }
+  if (watch->underrunCount->Callback(now, frames, watch->rate, queuedMs,
+                                     (flags & paOutputUnderflow) != 0)) {
     watch->underruns.fetch_add(1, std::memory_order_relaxed);
   }
   watch->previousCallbackMs = now;
@@ -302,11 +306,15 @@ HRESULT PortAudioBackend::StartStream(const std::optional<std::string>& id,
   if (error != paNoError) return ResultOf(error);
   const PaStreamInfo* info = Pa_GetStreamInfo(handle);
   // A buffer reported shorter than a few milliseconds is not trusted for the underrun rule.
-  watch->bufferMs = std::max<std::int64_t>(
+  const std::int64_t bufferMs = std::max<std::int64_t>(
       5, info != nullptr ? static_cast<std::int64_t>(info->outputLatency * 1000) : 0);
+  watch->rate = format.nSamplesPerSec;
   watch->priority = AudioThreadPriority();
   error = Pa_SetStreamFinishedCallback(handle, &Finished);
-  if (error == paNoError) error = Pa_StartStream(handle);
+  if (error == paNoError) {
+    watch->underrunCount.emplace(SteadyMs(), bufferMs);
+    error = Pa_StartStream(handle);
+  }
   if (error != paNoError) {
     Pa_CloseStream(handle);
     return ResultOf(error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/cue_send.h"
 #include "engine/pcm_samples.h"
@@ -61,7 +62,20 @@ HRESULT SecondaryBuffer::GetPlayedBytes(std::uint64_t* bytes) {
 
 HRESULT SecondaryBuffer::SetCurrentPosition(std::uint32_t position) {
   if (position >= ring_.size()) return DSERR_INVALIDPARAM;
-  seekTo_.store(position - position % format_.nBlockAlign, std::memory_order_release);
+  position -= position % format_.nBlockAlign;
+  if (streaming_.load(std::memory_order_relaxed)) {
+    // Nothing is written on from the new place yet. The audio thread takes up the seek before
+    // it plays again; a buffer that plays now may run dry there until the writer goes on.
+    writeOrigin_ = position;
+    writtenBytes_ = 0;
+    writtenFrames_.store(0, std::memory_order_release);
+  }
+  seekTo_.store(position, std::memory_order_release);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetStreaming(bool streaming) {
+  streaming_.store(streaming, std::memory_order_release);
   return DS_OK;
 }
 
@@ -144,9 +158,25 @@ HRESULT SecondaryBuffer::Unlock(void* first, std::uint32_t firstLength, void* se
     return begin >= ring_.data() && begin + length <= ring_.data() + ring_.size();
   };
   if (!inside(first, firstLength) || !inside(second, secondLength)) return DSERR_INVALIDPARAM;
+  if (streaming_.load(std::memory_order_relaxed))
+    NoteWritten(first, firstLength, second, secondLength);
   // Publishes what was written to the audio thread.
   unlocks_.fetch_add(1, std::memory_order_release);
   return DS_OK;
+}
+
+void SecondaryBuffer::NoteWritten(void* first, std::uint32_t firstLength, void* second,
+                                  std::uint32_t secondLength) {
+  // A part that starts where the writing in order has reached goes on with it; any other part
+  // rewrites what was written before.
+  const auto size = static_cast<std::uint64_t>(ring_.size());
+  for (const auto& [part, length] :
+       {std::pair{first, firstLength}, std::pair{second, secondLength}}) {
+    if (part == nullptr || length == 0) continue;
+    const auto offset = static_cast<std::uint64_t>(static_cast<std::uint8_t*>(part) - ring_.data());
+    if (offset == (writeOrigin_ + writtenBytes_) % size) writtenBytes_ += length;
+  }
+  writtenFrames_.store(writtenBytes_ / format_.nBlockAlign, std::memory_order_release);
 }
 
 HRESULT SecondaryBuffer::Play(std::uint32_t reserved, std::uint32_t priority, std::uint32_t flags) {
@@ -222,17 +252,38 @@ void SecondaryBuffer::PublishCursor() {
   cursor_.store(cursorFrame_ * format_.nBlockAlign, std::memory_order_release);
 }
 
+std::uint64_t SecondaryBuffer::FramesWritten(std::uint64_t wanted) {
+  if (!streaming_.load(std::memory_order_acquire)) return wanted;
+  const std::uint64_t written = writtenFrames_.load(std::memory_order_acquire);
+  const std::uint64_t left = written > playedFrames_ ? written - playedFrames_ : 0;
+  if (left == 0) {
+    NoteStarved();
+    return 0;
+  }
+  starved_ = false;
+  return std::min(wanted, left);
+}
+
+void SecondaryBuffer::NoteStarved() {
+  if (starved_) return;
+  starved_ = true;
+  mixer_.NoteStarvedBuffer();
+  // What the resampler has read ahead of the cursor is old sound: it starts afresh.
+  resampler_.Reset();
+}
+
 void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
   if (!StartPass()) return;
   if (!eq_.Engaged()) {
     Resample(mix, frames, outputRate);
     return;
   }
-  // Through the EQ on a block of its own, then into the mix.
-  for (bool playing = true; playing && frames > 0;) {
+  // Through the EQ on a block of its own, then into the mix; the rest after a block left short
+  // (the end of a buffer played once, or of what a streaming one was written) is silence.
+  for (bool whole = true; whole && frames > 0 && playing_.load(std::memory_order_relaxed);) {
     const std::uint32_t block = std::min(frames, kEqBlockFrames);
     std::fill_n(eqBlock_.begin(), 2 * block, 0.0f);
-    playing = Resample(eqBlock_.data(), block, outputRate);
+    whole = Resample(eqBlock_.data(), block, outputRate);
     eq_.Process(eqBlock_.data(), block);
     for (std::uint32_t i = 0; i < 2 * block; ++i) mix[i] += eqBlock_[i];
     mix += 2 * block;
@@ -245,20 +296,27 @@ bool SecondaryBuffer::Resample(float* mix, std::uint32_t frames, std::uint32_t o
   const StreamResampler::Ring ring{ring_.data(), frameCount_, cursorFrame_};
   const StreamResampler::Gains gains{leftGain_.load(std::memory_order_relaxed),
                                      rightGain_.load(std::memory_order_relaxed)};
-  // A buffer played once goes no further than its end.
-  const std::uint64_t limit = looping ? UINT64_MAX : frameCount_ - cursorFrame_;
+  // A buffer played once goes no further than its end, a streaming one no further than what
+  // was written.
+  const std::uint64_t limit = FramesWritten(looping ? UINT64_MAX : frameCount_ - cursorFrame_);
+  if (limit == 0) return false;
   const StreamResampler::Progress progress = resampler_.Mix(
       ring, mix, frames, frequency_.load(std::memory_order_acquire), outputRate, gains, limit);
   SendToCue(progress.passed);
-  const bool playing = MoveCursor(progress.passed, looping);
+  MoveCursor(progress.passed, looping);
   PublishCursor();
-  return playing;
+  // The rest of the block is silence.
+  if (progress.mixed < frames && playing_.load(std::memory_order_relaxed) &&
+      streaming_.load(std::memory_order_relaxed)) {
+    NoteStarved();
+  }
+  return progress.mixed == frames;
 }
 
 void SecondaryBuffer::Skip(std::uint32_t frames, std::uint32_t outputRate) {
   if (!StartPass()) return;
-  const std::uint64_t passed =
-      resampler_.Skip(frames, frequency_.load(std::memory_order_relaxed), outputRate);
+  const std::uint64_t passed = FramesWritten(
+      resampler_.Skip(frames, frequency_.load(std::memory_order_relaxed), outputRate));
   SendToCue(passed);
   MoveCursor(passed, looping_.load(std::memory_order_relaxed));
   PublishCursor();

@@ -42,6 +42,7 @@ class SecondaryBuffer : public SoundBuffer {
   HRESULT Stop() override;
   HRESULT GetFormat(WAVEFORMATEX* format, std::uint32_t size, std::uint32_t* written) override;
   HRESULT SetFormat(const WAVEFORMATEX* format) override;
+  HRESULT SetStreaming(bool streaming) override;
 
   std::uint32_t FrameCount() const { return frameCount_; }
   std::uint32_t BlockAlign() const { return format_.nBlockAlign; }
@@ -64,11 +65,19 @@ class SecondaryBuffer : public SoundBuffer {
 
   // Takes up a requested seek; false when the buffer is not playing.
   bool StartPass();
+  // The frames the cursor may still pass: up to where a streaming buffer's writing ends. A
+  // streaming buffer that has run dry counts one underrun and starts afresh when it goes on.
+  std::uint64_t FramesWritten(std::uint64_t wanted);
+  // Main thread, streaming buffers only: what an unlock wrote.
+  void NoteWritten(void* first, std::uint32_t firstLength, void* second,
+                   std::uint32_t secondLength);
+  // Notes a streaming buffer that has just run dry.
+  void NoteStarved();
   // Moves the cursor on by `frames` frames, stopping a buffer played once at its end; false
   // when it stopped.
   bool MoveCursor(std::uint64_t frames, bool looping);
-  // Adds up to `frames` frames into `mix` and moves the cursor; false when the buffer stopped at
-  // its end.
+  // Adds up to `frames` frames into `mix` and moves the cursor; false when it mixed fewer (a
+  // buffer played once met its end, a streaming one what was written).
   bool Resample(float* mix, std::uint32_t frames, std::uint32_t outputRate);
   void PublishCursor();
   // Hands the frames the cursor is about to pass to the cue send, if there is one.
@@ -93,14 +102,22 @@ class SecondaryBuffer : public SoundBuffer {
   std::atomic<float> leftGain_{1.0f};
   std::atomic<float> rightGain_{1.0f};
   std::atomic<CueSend*> cueSend_{nullptr};
+  std::atomic<bool> streaming_{false};
+  // Frames written on from the play position last set, in order.
+  std::atomic<std::uint64_t> writtenFrames_{0};
 
   // Main thread only.
   std::int32_t volume_ = 0;
   std::int32_t pan_ = 0;
+  // Streaming buffers: where the play position was last set, and the bytes written on from
+  // there in order.
+  std::uint32_t writeOrigin_ = 0;
+  std::uint64_t writtenBytes_ = 0;
 
   // Audio thread only.
   std::uint32_t cursorFrame_ = 0;
   std::uint64_t playedFrames_ = 0;
+  bool starved_ = false;
   StreamResampler resampler_;
   DeckEq eq_;
   std::array<float, 2 * kEqBlockFrames> eqBlock_{};

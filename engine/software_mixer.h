@@ -42,6 +42,11 @@ class SoftwareMixer {
   // Main thread: returns once a render under way when it was called has finished.
   void WaitForRender() const;
 
+  // How often a streaming buffer ran dry: its writer had not written on in time.
+  std::uint64_t StarvedBuffers() const { return starved_.load(std::memory_order_relaxed); }
+  // Audio thread.
+  void NoteStarvedBuffer() { starved_.fetch_add(1, std::memory_order_relaxed); }
+
   // Audio thread: writes `frames` frames of the output format to `output`.
   void Render(void* output, std::uint32_t frames);
   // Audio thread: plays `frames` frames without working out the sound (the buffers' cursors
@@ -55,6 +60,7 @@ class SoftwareMixer {
   std::atomic<std::uint64_t> renderCount_{0};
   std::array<float, 2 * kBlockFrames> mix_{};
   std::atomic<TapSource*> tap_{nullptr};
+  std::atomic<std::uint64_t> starved_{0};
 };
 
 }  // namespace turnova

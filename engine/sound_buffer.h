@@ -32,6 +32,11 @@ class SoundBuffer {
   virtual HRESULT Stop() = 0;
   virtual HRESULT GetFormat(WAVEFORMATEX* format, std::uint32_t size, std::uint32_t* written) = 0;
   virtual HRESULT SetFormat(const WAVEFORMATEX* format) = 0;
+  // A streaming buffer plays what is written into it once: its writer writes on from where the
+  // play position was last set, in order, and where the writing has not gone on far enough the
+  // cursor waits and plays silence, one underrun of the device, until it does. Without this the
+  // ring loops over whatever it holds.
+  virtual HRESULT SetStreaming(bool streaming) = 0;
 };
 
 }  // namespace turnova

@@ -45,6 +45,7 @@ class SoundDevice::PrimaryBuffer : public SoundBuffer {
     if (format == nullptr) return DSERR_INVALIDPARAM;
     return device_.SetPrimaryFormat(*format);
   }
+  HRESULT SetStreaming(bool) override { return DSERR_INVALIDCALL; }
 
  private:
   SoundDevice& device_;
@@ -64,7 +65,8 @@ SoundDevice::SoundDevice(SoundBackend& backend, const std::optional<std::string>
 SoundDevice::~SoundDevice() { StopStream(); }
 
 std::uint64_t SoundDevice::Underruns() const {
-  return endedStreamsUnderruns_ + (stream_ != nullptr ? stream_->Underruns() : 0);
+  return endedStreamsUnderruns_ + (stream_ != nullptr ? stream_->Underruns() : 0) +
+         mixer_.StarvedBuffers();
 }
 
 HRESULT SoundDevice::SetCooperativeLevel(void*, std::uint32_t) { return DS_OK; }

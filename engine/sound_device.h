@@ -38,7 +38,8 @@ class SoundDevice {
   // Moves the device's stream, with every buffer on it, to the device `id`: the buffers keep
   // their cursors. When it does not start there, the stream goes back where it was.
   HRESULT MoveStream(const std::optional<std::string>& id);
-  // The device's underruns over every stream it has run.
+  // The device's underruns over every stream it has run, and each time one of its streaming
+  // buffers ran dry.
   std::uint64_t Underruns() const;
   // Every stream of the device from now on (the running one too) feeds `tap`; none: stops.
   void SetTap(MasterTap* tap);

@@ -22,14 +22,15 @@ void TapRing::CopyOut(std::uint64_t at, void* data, std::size_t bytes) const {
   std::memcpy(static_cast<std::uint8_t*>(data) + first, data_.get(), bytes - first);
 }
 
-bool TapRing::Push(std::uint64_t firstFrame, const std::uint8_t* data, std::uint32_t bytes) {
+bool TapRing::Push(std::uint64_t firstFrame, std::uint32_t tick, const std::uint8_t* data,
+                   std::uint32_t bytes) {
   const std::uint64_t written = written_.load(std::memory_order_relaxed);
   const std::uint64_t read = read_.load(std::memory_order_acquire);
   if (sizeof(Header) + bytes > capacity_ - (written - read)) {
     dropped_.fetch_add(1, std::memory_order_relaxed);
     return false;
   }
-  const Header header{firstFrame, bytes};
+  const Header header{firstFrame, bytes, tick};
   CopyIn(written, &header, sizeof header);
   CopyIn(written + sizeof header, data, bytes);
   written_.store(written + sizeof header + bytes, std::memory_order_release);
@@ -42,6 +43,7 @@ bool TapRing::Pop(Block& block) {
   Header header;
   CopyOut(read, &header, sizeof header);
   block.firstFrame = header.firstFrame;
+  block.tick = header.tick;
   block.bytes.resize(header.bytes);
   CopyOut(read + sizeof header, block.bytes.data(), header.bytes);
   read_.store(read + sizeof header + header.bytes, std::memory_order_release);

@@ -15,6 +15,8 @@ class TapRing {
   struct Block {
     // Where the block begins in its stream, counted in frames; a dropped block leaves a gap.
     std::uint64_t firstFrame = 0;
+    // The tap's clock (the 32-bit millisecond tick) when the stream had rendered the block.
+    std::uint32_t tick = 0;
     std::vector<std::uint8_t> bytes;
   };
 
@@ -23,7 +25,8 @@ class TapRing {
   TapRing& operator=(const TapRing&) = delete;
 
   // Producer. False when the block was dropped.
-  bool Push(std::uint64_t firstFrame, const std::uint8_t* data, std::uint32_t bytes);
+  bool Push(std::uint64_t firstFrame, std::uint32_t tick, const std::uint8_t* data,
+            std::uint32_t bytes);
   // Consumer: the oldest block, or false when there is none.
   bool Pop(Block& block);
   bool Empty() const {
@@ -35,6 +38,7 @@ class TapRing {
   struct Header {
     std::uint64_t firstFrame;
     std::uint32_t bytes;
+    std::uint32_t tick;
   };
 
   void CopyIn(std::uint64_t at, const void* data, std::size_t bytes);

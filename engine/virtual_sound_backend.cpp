@@ -14,6 +14,7 @@ class VirtualSoundBackend::Stream : public SoundStream {
       : backend_(backend),
         mixer_(mixer),
         recording_(recording),
+        index_(backend.recordings_.size() - 1),
         startMs_(backend.scheduler_.elapsedMs()),
         periodMs_(backend.periodMs_),
         phaseMs_(backend.phaseMs_),
@@ -61,11 +62,13 @@ class VirtualSoundBackend::Stream : public SoundStream {
 
   void Play(std::uint64_t, std::uint64_t toMs) {
     if (Lost()) return;
+    const std::uint64_t stalledUntilMs =
+        std::max(backend_.stalledUntilMs_, backend_.streamStalledUntilMs_[index_]);
     // What falls in a stall is never rendered: the device takes it up later.
-    const std::uint64_t fromMs = std::max(renderedUntilMs_, backend_.stalledUntilMs_);
+    const std::uint64_t fromMs = std::max(renderedUntilMs_, stalledUntilMs);
     // Each stall that took sound from the stream is one underrun of its device.
-    if (backend_.stalledUntilMs_ > renderedUntilMs_ && backend_.stalledUntilMs_ != stallCounted_) {
-      stallCounted_ = backend_.stalledUntilMs_;
+    if (stalledUntilMs > renderedUntilMs_ && stalledUntilMs != stallCounted_) {
+      stallCounted_ = stalledUntilMs;
       ++underruns_;
     }
     const std::uint64_t untilMs = RenderedBy(toMs);
@@ -86,6 +89,7 @@ class VirtualSoundBackend::Stream : public SoundStream {
   VirtualSoundBackend& backend_;
   SoftwareMixer& mixer_;
   Recording& recording_;
+  const std::size_t index_;
   std::uint64_t startMs_;
   std::uint32_t periodMs_;
   std::uint32_t phaseMs_;
@@ -125,6 +129,7 @@ HRESULT VirtualSoundBackend::StartStream(const std::optional<std::string>& id,
   recording.device = id;
   recording.format = format;
   recording.startMs = scheduler_.elapsedMs();
+  streamStalledUntilMs_.push_back(startStallMs_ > 0 ? recording.startMs + startStallMs_ : 0);
   stream = std::make_unique<Stream>(*this, mixer, recording);
   return DS_OK;
 }
@@ -147,6 +152,10 @@ void VirtualSoundBackend::Unplug(const std::optional<std::string>& id, const std
 }
 
 void VirtualSoundBackend::Stall(std::uint64_t ms) { stalledUntilMs_ = scheduler_.elapsedMs() + ms; }
+
+void VirtualSoundBackend::StallStream(std::size_t stream, std::uint64_t ms) {
+  streamStalledUntilMs_.at(stream) = scheduler_.elapsedMs() + ms;
+}
 
 void VirtualSoundBackend::RenderAhead(std::uint32_t periodMs, std::uint32_t phaseMs) {
   periodMs_ = periodMs;

@@ -48,6 +48,12 @@ class VirtualSoundBackend : public SoundBackend {
   // For the next `ms` of virtual time the device takes no sound, as a real one does while it
   // starts up or after an underrun; the cursors of its buffers stand still meanwhile.
   void Stall(std::uint64_t ms);
+  // The same for one stream only (its index in Recordings()), as a stream whose sound server
+  // answers it slowly while the others play on.
+  void StallStream(std::size_t stream, std::uint64_t ms);
+  // Streams started from now on take no sound for their first `ms`, as on a sound server that
+  // answers slowly; 0 starts them at once again.
+  void StallStarts(std::uint64_t ms) { startStallMs_ = ms; }
   // Streams started from now on render in periods of `periodMs`, each as it begins, so the
   // cursors run up to one period ahead of the clock, as a device with a large buffer does. The
   // first period boundary comes `phaseMs` (below `periodMs`) after the stream starts. 0 renders
@@ -79,6 +85,9 @@ class VirtualSoundBackend : public SoundBackend {
   std::deque<Recording> recordings_;
   std::size_t running_ = 0;
   std::uint64_t stalledUntilMs_ = 0;
+  std::uint64_t startStallMs_ = 0;
+  // Until when each stream, by its index, takes no sound of its own.
+  std::vector<std::uint64_t> streamStalledUntilMs_;
   std::uint32_t periodMs_ = 0;
   std::uint32_t phaseMs_ = 0;
   bool silent_ = false;

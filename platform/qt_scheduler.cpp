@@ -1,6 +1,10 @@
 #include "platform/qt_scheduler.h"
 
+#include <QEventLoop>
 #include <QTimer>
+#include <exception>
+#include <memory>
+#include <thread>
 
 namespace turnova {
 
@@ -42,6 +46,36 @@ void QtScheduler::cancel(Handle handle) {
   found->second->stop();
   found->second->deleteLater();
   timers_.erase(found);
+}
+
+}  // namespace turnova
+
+namespace turnova {
+
+void QtScheduler::runBlocking(const std::function<void()>& work) {
+  QEventLoop loop;
+  // Main thread only: the loop to end, or none once it has ended (the program's exit ends every
+  // loop, and the worker's word may come after that).
+  auto waiting = std::make_shared<QEventLoop*>(&loop);
+  std::exception_ptr failure;
+  std::thread worker([&failure, &work, waiting, this] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    // Queued to the main thread, so the loop ends even when the work is done before it runs.
+    QMetaObject::invokeMethod(
+        &context_,
+        [waiting] {
+          if (*waiting != nullptr) (*waiting)->quit();
+        },
+        Qt::QueuedConnection);
+  });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  *waiting = nullptr;
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace turnova

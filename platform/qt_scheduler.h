@@ -19,6 +19,9 @@ class QtScheduler : public Scheduler {
   std::uint32_t tickCount() const override;
   Handle callAfter(std::uint32_t delayMs, Callback callback) override;
   void cancel(Handle handle) override;
+  // The work runs on a thread of its own while the main thread's event loop goes on, without
+  // the user's input, until it is done.
+  void runBlocking(const std::function<void()>& work) override;
 
  private:
   SystemClock clock_;

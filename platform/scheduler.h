@@ -19,6 +19,11 @@ class Scheduler : public Clock {
   virtual Handle callAfter(std::uint32_t delayMs, Callback callback) = 0;
   // Forgets a pending callback; unknown or spent handles are ignored.
   virtual void cancel(Handle handle) = 0;
+  // Runs `work`, which may take long (a file opened on a slow disk) and must touch nothing the
+  // callbacks touch, while the callbacks that come due go on running on the main thread, as
+  // they do under a modal box; the user's input waits. Returns once `work` is done, passing on
+  // what it raised. May be called again from a callback that runs meanwhile.
+  virtual void runBlocking(const std::function<void()>& work) = 0;
 };
 
 }  // namespace turnova

@@ -26,6 +26,25 @@ void VirtualScheduler::cancel(Handle handle) {
   dueOf_.erase(found);
 }
 
+void VirtualScheduler::runBlocking(const std::function<void()>& work) {
+  ++blockingWork_;
+  try {
+    work();
+  } catch (...) {
+    --blockingWork_;
+    throw;
+  }
+  --blockingWork_;
+}
+
+void VirtualScheduler::spend(std::uint64_t ms) {
+  if (blockingWork_ > 0) {
+    advance(ms);
+  } else {
+    moveTimeTo(now_ + ms);
+  }
+}
+
 void VirtualScheduler::advance(std::uint64_t ms) {
   advanceAtMost(ms, std::numeric_limits<std::uint64_t>::max());
 }

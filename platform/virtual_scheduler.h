@@ -24,6 +24,14 @@ class VirtualScheduler : public Scheduler {
   std::uint32_t tickCount() const override;
   Handle callAfter(std::uint32_t delayMs, Callback callback) override;
   void cancel(Handle handle) override;
+  // Runs `work` at once; time it spends (see spend) runs the callbacks that come due.
+  void runBlocking(const std::function<void()>& work) override;
+
+  // The code running now takes `ms` of time, as a read from a slow disk does. Inside work
+  // handed to runBlocking, which the program runs off the main thread, the callbacks due
+  // meanwhile run as time moves; anywhere else the main thread is busy: the sound plays on, and
+  // the callbacks due meanwhile run late, once an advance goes on from there.
+  void spend(std::uint64_t ms);
 
   // Moves time forward by `ms`, running everything that comes due on the way.
   void advance(std::uint64_t ms);
@@ -52,6 +60,8 @@ class VirtualScheduler : public Scheduler {
   std::uint64_t now_ = 0;
   std::uint32_t latencyMs_ = 0;
   std::uint64_t callbacksRun_ = 0;
+  // How many runBlocking calls are under way.
+  int blockingWork_ = 0;
   Handle nextHandle_ = 1;
   // Keyed by (due time, handle): the handle grows with each call, so ties keep their order.
   std::map<std::pair<std::uint64_t, Handle>, Callback> pending_;

@@ -1,6 +1,8 @@
 #include "recording/broadcaster.h"
 
+#include <algorithm>
 #include <chrono>
+#include <new>
 #include <utility>
 
 #include "recording/reconnect_schedule.h"
@@ -32,9 +34,38 @@ void Broadcaster::Start() {
 }
 
 void Broadcaster::Pump() {
-  reader_.Sum().TakeUntil(reader_.Read(), frames_);
-  // While the server is away, what plays is dropped: a stream is live or nothing.
-  if (encoder_ == nullptr && !Connect()) return;
+  if (failed_) return;
+  // What goes wrong on the writer's thread ends this broadcast, never the program.
+  try {
+    const std::uint64_t until = reader_.Read();
+    // A second at a time: a long silence needs no more memory than one second of it.
+    do {
+      reader_.Sum().TakeUntil(std::min(until, reader_.Sum().Taken() + reader_.Rate()), frames_);
+      // While the server is away, what plays is dropped: a stream is live or nothing.
+      if (encoder_ == nullptr && !Connect()) continue;
+      Send();
+    } while (reader_.Sum().Taken() < until);
+  } catch (const std::bad_alloc&) {
+    Fail("faltou memória");
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
+}
+
+void Broadcaster::Fail(const std::string& reason) {
+  failed_ = true;
+  reader_.Listen(false);
+  std::lock_guard lock(mutex_);
+  failure_ = "A transmissão parou: " + reason + ".";
+}
+
+std::optional<std::string> Broadcaster::Failure() const {
+  std::lock_guard lock(mutex_);
+  if (failure_.empty()) return std::nullopt;
+  return failure_;
+}
+
+void Broadcaster::Send() {
   const std::uint64_t frames = frames_.size() / 2;
   if (!encoder_->Encode(frames_.data(), frames, bytes_)) {
     Lose("o codificador falhou");
@@ -102,7 +133,8 @@ void Broadcaster::Stop() {
   if (std::exchange(stopped_, true)) return;
   pumpThread_.Stop();
   reader_.Listen(false);
-  if (encoder_ != nullptr) {
+  // After a failure on the thread the encoder's state is not to be trusted: the stream just ends.
+  if (encoder_ != nullptr && !failed_) {
     encoder_->Finish(bytes_);
     if (!bytes_.empty()) server_->Send(bytes_.data(), bytes_.size());
     encoder_ = nullptr;

@@ -51,9 +51,16 @@ class Broadcaster {
   std::string DownReason() const;
   // Seconds of sound the server has taken since the broadcast started.
   double SentSeconds() const;
+  // Why the broadcast stopped by itself (something on its thread failed), or nothing; the
+  // window then ends it with this one message.
+  std::optional<std::string> Failure() const;
+  bool Failed() const { return failed_.load(); }
 
  private:
   bool Connect();
+  // Encodes the frames taken and sends them.
+  void Send();
+  void Fail(const std::string& reason);
   void Lose(const std::string& reason);
   void SendTitleIfNew();
 
@@ -78,6 +85,8 @@ class Broadcaster {
   mutable std::mutex mutex_;
   std::string title_;
   std::string downReason_;
+  std::atomic<bool> failed_{false};
+  std::string failure_;
   PumpThread pumpThread_;
 };
 

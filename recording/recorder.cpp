@@ -1,6 +1,8 @@
 #include "recording/recorder.h"
 
+#include <algorithm>
 #include <chrono>
+#include <new>
 #include <utility>
 
 namespace turnova {
@@ -24,24 +26,37 @@ void Recorder::Start() {
 
 void Recorder::Pump() {
   if (failed_) return;
-  WriteUntil(reader_.Read());
+  Guarded([this] { WriteUntil(reader_.Read()); });
+}
+
+void Recorder::Guarded(const std::function<void()>& work) {
+  // What goes wrong on the writer's thread ends this recording, never the program.
+  try {
+    work();
+  } catch (const std::bad_alloc&) {
+    Fail("faltou memória");
+  } catch (const std::exception& error) {
+    Fail(error.what());
+  }
 }
 
 void Recorder::WriteUntil(std::uint64_t frame) {
-  if (failed_) return;
-  reader_.Sum().TakeUntil(frame, out_);
-  const std::uint64_t frames = out_.size() / 2;
-  if (frames == 0) return;
-  if (!file_->Write(out_.data(), frames)) {
-    Fail(file_->Error());
-    return;
-  }
-  written_ += frames;
-  // Every half second: a program killed just before a commit still leaves all but the last
-  // half second or so, well within the second promised.
-  if (written_ - committedAt_ >= reader_.Rate() / 2) {
-    file_->Commit();
-    committedAt_ = written_;
+  // A second at a time: a long silence (the sound server away for an hour) needs no more
+  // memory than one second of it.
+  while (!failed_ && reader_.Sum().Taken() < frame) {
+    reader_.Sum().TakeUntil(std::min(frame, reader_.Sum().Taken() + reader_.Rate()), out_);
+    const std::uint64_t frames = out_.size() / 2;
+    if (!file_->Write(out_.data(), frames)) {
+      Fail(file_->Error());
+      return;
+    }
+    written_ += frames;
+    // Every half second: a program killed just before a commit still leaves all but the last
+    // half second or so, well within the second promised.
+    if (written_ - committedAt_ >= reader_.Rate() / 2) {
+      file_->Commit();
+      committedAt_ = written_;
+    }
   }
 }
 
@@ -57,7 +72,7 @@ std::optional<std::string> Recorder::Stop() {
   if (!std::exchange(stopped_, true)) {
     pumpThread_.Stop();
     reader_.Listen(false);
-    WriteUntil(reader_.ReadAll());
+    if (!failed_) Guarded([this] { WriteUntil(reader_.ReadAll()); });
     if (!file_->Close() && !failed_) Fail(file_->Error());
   }
   return Failure();

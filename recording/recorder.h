@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,7 +19,8 @@ namespace turnova {
 // Records the master output into a file on a thread of its own, never holding the sound up.
 // A WAV file's sizes are made good after every second of sound, so a program that dies leaves a
 // readable file missing one second at most. A file that cannot take more (a full disk) ends the
-// recording with one message; what was written stays.
+// recording with one message; what was written stays. So does anything else that goes wrong on
+// the writer's thread: the music plays on.
 class Recorder {
  public:
   Recorder(MasterTap& tap, std::unique_ptr<SoundFileSink> file, std::uint32_t rate);
@@ -42,6 +44,7 @@ class Recorder {
 
  private:
   void WriteUntil(std::uint64_t frame);
+  void Guarded(const std::function<void()>& work);
   void Fail(const std::string& reason);
 
   std::unique_ptr<SoundFileSink> file_;

@@ -50,8 +50,9 @@ struct DeckOptions {
   std::optional<long long> from;
   // Whether the device's underruns are printed at the end.
   bool stats = false;
-  // Whether the deck's "Manter tom" is ticked before the track is loaded.
+  // Whether the deck's "Manter tom" and "Qualidade alta" are ticked before the track is loaded.
   bool keyLock = false;
+  bool keyLockQuality = false;
   // The Icecast address the deck's sound is streamed to, and the encoder's quality.
   std::optional<std::string> broadcast;
   std::optional<long long> quality;
@@ -94,6 +95,7 @@ void StartDeck(Tform_mixer& form, const DeckOptions& options,
   }
   const DeckRecord& deck = form.deck(options.number());
   if (options.keyLock) deck.keyLock->trigger();
+  if (options.keyLockQuality) deck.keyLockQuality->trigger();
   if (options.cueDevice) {
     MenuItem* headphones = form.CueMenu != nullptr
                                ? form.CueMenu->Item(static_cast<int>(*options.cueDevice) + 1)
@@ -239,7 +241,7 @@ int RunDeck(const std::vector<std::string>& args) {
   const Arguments arguments(args,
                             {"--deck", "--device", "--cue-device", "--frequency", "--from", "--out",
                              "--broadcast", "--quality"},
-                            {"--stats", "--key-lock"});
+                            {"--stats", "--key-lock", "--high-quality"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   DeckOptions options;
   options.file = arguments.positional().front();
@@ -248,6 +250,7 @@ int RunDeck(const std::vector<std::string>& args) {
   options.deckA = deck == "A";
   options.stats = arguments.has("--stats");
   options.keyLock = arguments.has("--key-lock");
+  options.keyLockQuality = arguments.has("--high-quality");
   for (const auto& [name, value] :
        {std::pair{"--device", &options.device}, std::pair{"--cue-device", &options.cueDevice},
         std::pair{"--frequency", &options.frequency}, std::pair{"--from", &options.from},

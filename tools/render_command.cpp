@@ -10,6 +10,7 @@
 #include "engine/virtual_sound_backend.h"
 #include "engine/wave_file.h"
 #include "platform/virtual_scheduler.h"
+#include "recording/sound_file.h"
 #include "tools/commands.h"
 #include "tools/tool_arguments.h"
 
@@ -73,10 +74,13 @@ DeckEqSettings EqSettings(const Arguments& arguments) {
 int RunRender(const std::vector<std::string>& args) {
   const Arguments arguments(
       args, {"--out", "--volume", "--pan", "--frequency", "--loop-ms", "--eq", "--filter"},
-      {"--key-lock"});
+      {"--key-lock", "--high-quality"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   const std::optional<std::string> out = arguments.text("--out");
   if (!out) throw std::invalid_argument("--out OUT.wav is needed");
+  if (const std::optional<std::string> problem = OutputFileProblem(*out)) {
+    throw std::runtime_error(*problem);
+  }
   const long long volume = arguments.integer("--volume", 0);
   const long long pan = arguments.integer("--pan", 0);
   const long long frequency = arguments.integer("--frequency", 0);
@@ -98,6 +102,7 @@ int RunRender(const std::vector<std::string>& args) {
   // The mixer frees the channel when it goes.
   TDSMixerChannel* channel = new TDSMixerChannel(mixer, arguments.positional().front());
   channel->SetVolume(static_cast<std::int32_t>(volume));
+  if (arguments.has("--high-quality")) channel->SetKeyLockEngine(KeyLockEngine::kFiner);
   channel->SetKeyLock(arguments.has("--key-lock"));
   channel->SetEq(eq);
   const std::uint64_t start = scheduler.elapsedMs();

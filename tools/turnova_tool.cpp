@@ -32,12 +32,14 @@ const std::vector<Command>& Commands() {
       {"decode", RunDecode, "turnova-tool decode FILE [--from MS] [--wav]\n"},
       {"render", RunRender,
        "turnova-tool render FILE --out OUT.wav [--volume V] [--pan P] [--frequency F]\n"
-       "                           [--loop-ms N] [--key-lock] [--eq LOW,MID,HIGH] [--filter F]\n"},
+       "                           [--loop-ms N] [--key-lock [--high-quality]]\n"
+       "                           [--eq LOW,MID,HIGH] [--filter F]\n"},
       {"devices", RunDevices, "turnova-tool devices\n"},
       {"play", RunPlay, "turnova-tool play FILE [--device N] [--stats]\n"},
       {"deck", RunDeck,
        "turnova-tool deck FILE [--deck A|B] [--device N] [--frequency F] [--from MS]\n"
-       "                         [--cue-device N] [--out OUT.wav] [--stats] [--key-lock]\n"
+       "                         [--cue-device N] [--out OUT.wav] [--stats]\n"
+       "                         [--key-lock [--high-quality]]\n"
        "                         [--broadcast icecast://USER:PASSWORD@HOST:PORT/MOUNT "
        "[--quality Q]]\n"},
       {"preview", RunPreview, "turnova-tool preview FILE [--device N] [--out OUT.wav]\n"},

@@ -89,6 +89,8 @@ class Tform_mixer : public QWidget {
   void FrequenciaPadro1Click(QObject* Sender);
   void ManterTomAClick(QObject* Sender);
   void ManterTomBClick(QObject* Sender);
+  void QualidadeAltaAClick(QObject* Sender);
+  void QualidadeAltaBClick(QObject* Sender);
   void Label1Click(QObject* Sender);
   void Label23Click(QObject* Sender);
   void ListBox1DblClick(QObject* Sender);
@@ -163,6 +165,7 @@ class Tform_mixer : public QWidget {
   PopupMenu* PopupMenu3 = nullptr;
   MenuItem* FrequenciaPadro2 = nullptr;
   MenuItem* ManterTomA = nullptr;
+  MenuItem* QualidadeAltaA = nullptr;
   MenuItem* EqualizadorA = nullptr;
   TrackBar* TrackBar1 = nullptr;
   Label* Label1 = nullptr;
@@ -186,6 +189,7 @@ class Tform_mixer : public QWidget {
   PopupMenu* PopupMenu2 = nullptr;
   MenuItem* FrequenciaPadro1 = nullptr;
   MenuItem* ManterTomB = nullptr;
+  MenuItem* QualidadeAltaB = nullptr;
   MenuItem* EqualizadorB = nullptr;
   TrackBar* TrackBar5 = nullptr;
   Label* Label23 = nullptr;
@@ -643,10 +647,13 @@ class Tform_mixer : public QWidget {
   void applyCue(DeckRecord& deck);
   // Without headphones chosen there is nowhere else to hear a deck: its "Pré-escuta" is off.
   void refreshCueItem(const DeckRecord& deck);
-  // The clock panel: the time of day, or the recorded time in red while a recording runs.
+  // The clock panel: the time of day, with a red mark while a recording runs, or the broadcast's
+  // time on air; its hint says what runs.
   void showClock();
   std::unique_ptr<MasterTap> masterTap_;
   std::unique_ptr<Recorder> recorder_;
+  std::string recordingPath_;
+  QFrame* recordingMark_ = nullptr;
   MenuItem* stopRecordingItem_ = nullptr;
 
   // Broadcasting (UMIXER_broadcast.cpp).

@@ -80,6 +80,8 @@ bool Tform_mixer::continuousPlay(DeckRecord& deck) {
     tellUser(
         [this, message = std::string(error.what())] { services_.platform.showError(message); });
   }
+  // A Play asked for while the next entry opened has started it already.
+  if (deck.channel != nullptr && deck.channel->Playing()) return true;
   if (deck.channel == nullptr || otherDeck(deck).list->Count() != 0 || !CheckBox2->Checked()) {
     return false;
   }

@@ -128,9 +128,13 @@ void Tform_mixer::startBroadcast(const BroadcastAddress& address, std::optional<
 
 void Tform_mixer::StopBroadcast() {
   if (broadcaster_ == nullptr) return;
-  std::exchange(broadcaster_, nullptr)->Stop();
+  const std::unique_ptr<Broadcaster> broadcaster = std::exchange(broadcaster_, nullptr);
+  broadcaster->Stop();
   if (stopBroadcastItem_ != nullptr) stopBroadcastItem_->setEnabled(false);
   showClock();
+  if (const std::optional<std::string> failure = broadcaster->Failure()) {
+    services_.platform.showError(*failure);
+  }
 }
 
 void Tform_mixer::announceTrack(const DeckRecord& deck) {

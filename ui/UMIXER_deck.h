@@ -42,6 +42,8 @@ struct DeckRecord {
   TrackBar* frequency;
   // "Manter tom" in the frequency menu: the deck's tracks keep their key at any frequency.
   MenuItem* keyLock;
+  // "Qualidade alta" beside it: key lock through the finer engine, which costs more.
+  MenuItem* keyLockQuality;
   // "Pré-escuta" in the list's menu: the deck's tracks in the headphones as well.
   MenuItem* cue;
   TrackBar* position;
@@ -79,6 +81,15 @@ struct DeckRecord {
   bool seeking = false;
   // Set while the deck waits, held where it was heard last, for its lost output to return.
   bool heldByLostOutput = false;
+  // The loads of the deck begun so far and the newest of them that has ended. A load opens its
+  // file with the timers going on (a long file on a slow disk may take a while), so one of them
+  // can begin another.
+  std::uint64_t loadsBegun = 0;
+  std::uint64_t newestLoadEnded = 0;
+  // A Play asked for while the deck opens its next track, to start that track once it is loaded.
+  bool playWhenLoaded = false;
+
+  bool opening() const { return newestLoadEnded < loadsBegun; }
 };
 
 // Fades the channel down to `endVolume` over `time` ms, never up: a channel already quieter stays

@@ -2,6 +2,7 @@
 // controls and the deck side of the mixer's stop and end-of-fade events. Both decks run the
 // same code on their own record; the handlers named after the controls only choose the deck.
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -38,7 +39,10 @@ void setFrequency(DeckRecord& deck) {
 }
 
 void setKeyLock(const DeckRecord& deck) {
-  if (deck.channel != nullptr) deck.channel->SetKeyLock(deck.keyLock->isChecked());
+  if (deck.channel == nullptr) return;
+  deck.channel->SetKeyLockEngine(deck.keyLockQuality->isChecked() ? KeyLockEngine::kFiner
+                                                                  : KeyLockEngine::kFaster);
+  deck.channel->SetKeyLock(deck.keyLock->isChecked());
 }
 
 void setLoop(DeckRecord& deck) {
@@ -59,6 +63,10 @@ void restoreDefaultFrequency(DeckRecord& deck) {
 
 void switchTimeMode(DeckRecord& deck) {
   deck.timeMode = deck.timeMode >= 2 ? 1 : deck.timeMode + 1;
+}
+
+void endLoad(DeckRecord& deck, std::uint64_t load) {
+  deck.newestLoadEnded = std::max(deck.newestLoadEnded, load);
 }
 
 void stopAtFadeEnd(TDSMixerChannel* channel) {
@@ -101,6 +109,7 @@ void Tform_mixer::connectDeckHandlers() {
                               trackPan,
                               trackFrequencia,
                               ManterTomA,
+                              QualidadeAltaA,
                               PreEscutaA,
                               TrackBar1,
                               Label1,
@@ -143,6 +152,7 @@ void Tform_mixer::connectDeckHandlers() {
                      TrackBar2,
                      TrackBar4,
                      ManterTomB,
+                     QualidadeAltaB,
                      PreEscutaB,
                      TrackBar5,
                      Label23,
@@ -196,6 +206,8 @@ void Tform_mixer::connectDeckHandlers() {
   FrequenciaPadro1->OnClick = handler(&Tform_mixer::FrequenciaPadro1Click);
   ManterTomA->OnClick = handler(&Tform_mixer::ManterTomAClick);
   ManterTomB->OnClick = handler(&Tform_mixer::ManterTomBClick);
+  QualidadeAltaA->OnClick = handler(&Tform_mixer::QualidadeAltaAClick);
+  QualidadeAltaB->OnClick = handler(&Tform_mixer::QualidadeAltaBClick);
   PreEscutaA->OnClick = handler(&Tform_mixer::PreEscutaAClick);
   PreEscutaB->OnClick = handler(&Tform_mixer::PreEscutaBClick);
   Label1->OnClick = handler(&Tform_mixer::Label1Click);
@@ -283,7 +295,23 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
     return;
   }
   selectOutputDevice(*deck.mixer);
-  replaceChannel(deck.channel, new TDSMixerChannel(*deck.mixer, path));
+  const std::uint64_t load = ++deck.loadsBegun;
+  TDSMixerChannel* opened = nullptr;
+  try {
+    opened = new TDSMixerChannel(*deck.mixer, path);
+  } catch (...) {
+    endLoad(deck, load);
+    // The deck keeps its previous track, which a Play asked for meanwhile does not start.
+    if (!deck.opening()) deck.playWhenLoaded = false;
+    throw;
+  }
+  endLoad(deck, load);
+  // A newer load of the deck, run by a timer while the file opened, has the last word.
+  if (load != deck.loadsBegun) {
+    opened->Destroy();
+    return;
+  }
+  replaceChannel(deck.channel, opened);
   setKeyLock(deck);
   applyEq(deck);
   applyCue(deck);
@@ -300,9 +328,16 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
   const QString name = name_text(channel.FileName()).trimmed();
   deck.list->setToolTip(name);
   deck.trackName->setText(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
+  if (std::exchange(deck.playWhenLoaded, false)) playDeck(deck);
 }
 
 void Tform_mixer::playDeck(DeckRecord& deck) {
+  // Auto Mix may hand over to a deck while it opens its next track: that track starts once it
+  // is loaded, rather than the one before it now.
+  if (deck.opening()) {
+    deck.playWhenLoaded = true;
+    return;
+  }
   if (deck.channel == nullptr || !services_.platform.fileExists(deck.channel->FileName())) return;
   aplica_crossfade();
   deck.fadedOut = false;
@@ -372,6 +407,8 @@ void Tform_mixer::FrequenciaPadro2Click(QObject*) { restoreDefaultFrequency(*dec
 void Tform_mixer::FrequenciaPadro1Click(QObject*) { restoreDefaultFrequency(*deckB_); }
 void Tform_mixer::ManterTomAClick(QObject*) { setKeyLock(*deckA_); }
 void Tform_mixer::ManterTomBClick(QObject*) { setKeyLock(*deckB_); }
+void Tform_mixer::QualidadeAltaAClick(QObject*) { setKeyLock(*deckA_); }
+void Tform_mixer::QualidadeAltaBClick(QObject*) { setKeyLock(*deckB_); }
 void Tform_mixer::Label1Click(QObject*) { switchTimeMode(*deckA_); }
 void Tform_mixer::Label23Click(QObject*) { switchTimeMode(*deckB_); }
 void Tform_mixer::ListBox1DblClick(QObject*) { playOnDoubleClick(*deckA_); }

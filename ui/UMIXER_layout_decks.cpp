@@ -16,6 +16,7 @@ struct DeckPlayer {
   Named<PopupMenu> frequencyMenu;
   Named<MenuItem> defaultFrequency;
   Named<MenuItem> keyLock;
+  Named<MenuItem> keyLockQuality;
   Named<MenuItem> eq;
   Named<Label> time, total, frequencyLabel, trackName;
   Named<ProgressBar> positionBar, levelMeter;
@@ -118,6 +119,7 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
   PopupMenu* menu = make_menu(deck.frequencyMenu, panel);
   add_item(deck.defaultFrequency, menu, QStringLiteral("Frequencia Padrão"));
   add_item(deck.keyLock, menu, QStringLiteral("Manter tom"))->setCheckable(true);
+  add_item(deck.keyLockQuality, menu, QStringLiteral("Qualidade alta"))->setCheckable(true);
   add_item(deck.eq, menu, QStringLiteral("Equalizador..."));
   menu->AttachTo(*pitch);
 
@@ -161,6 +163,7 @@ void Tform_mixer::buildDecks() {
                                 NAMED(PopupMenu3),
                                 NAMED(FrequenciaPadro2),
                                 NAMED(ManterTomA),
+                                NAMED(QualidadeAltaA),
                                 NAMED(EqualizadorA),
                                 NAMED(Label1),
                                 NAMED(Label3),
@@ -186,6 +189,7 @@ void Tform_mixer::buildDecks() {
                                 NAMED(PopupMenu2),
                                 NAMED(FrequenciaPadro1),
                                 NAMED(ManterTomB),
+                                NAMED(QualidadeAltaB),
                                 NAMED(EqualizadorB),
                                 NAMED(Label23),
                                 NAMED(Label24),

@@ -2,7 +2,7 @@
 # command_line_answers.sh BINARY: --help and --version are answered on standard output with
 # status 0 and no window: with no display to connect to, the program still answers. An option
 # it does not know ends it with status 2 and the usage on standard error; so does a recording
-# that cannot be made, or a broadcast address that is not one (its password masked), before
+# that cannot be made (a FIFO among them), or a broadcast address that is not one (its password masked), before
 # anything plays.
 set -euo pipefail
 binary=$1
@@ -42,13 +42,16 @@ QT_QPA_PLATFORM=offscreen "$binary" --loud >"$work/out" 2>"$work/err" || status=
 grep -q "^sorvelo-turnova: unknown option '--loud'$" "$work/err" || fail "--loud: $(cat "$work/err")"
 grep -q '^usage: sorvelo-turnova' "$work/err" || fail "--loud: no usage on stderr"
 [ ! -s "$work/out" ] || fail "--loud printed on stdout: $(cat "$work/out")"
-for record in "$work/set.xyz" "$work/missing/set.wav"; do
+# A FIFO would hold the recording's writer until someone reads it: it is refused at once.
+mkfifo "$work/fifo.wav"
+for record in "$work/set.xyz" "$work/missing/set.wav" "$work/fifo.wav"; do
   status=0
-  QT_QPA_PLATFORM=offscreen "$binary" --record "$record" >"$work/out" 2>"$work/err" || status=$?
+  QT_QPA_PLATFORM=offscreen timeout 20 "$binary" --record "$record" >"$work/out" 2>"$work/err" ||
+    status=$?
   [ "$status" -eq 2 ] || fail "--record $record ended with status $status"
-  grep -Eq '^sorvelo-turnova: (Formato de gravação desconhecido|Não é possível gravar na pasta)' \
+  grep -Eq '^sorvelo-turnova: (Formato de gravação desconhecido|Não é possível gravar)' \
     "$work/err" || fail "--record $record: $(cat "$work/err")"
-  [ ! -e "$record" ] || fail "--record $record created the file"
+  [ ! -e "$record" ] || [ -p "$record" ] || fail "--record $record created the file"
 done
 for url in "icecast://dj:sekret@localhost:8000/live.wav" "http://dj:sekret@localhost/live.ogg"; do
   status=0

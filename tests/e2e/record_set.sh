@@ -3,7 +3,8 @@
 # track plays it on the private PulseAudio null sink of `./dev test`. "Sair" leaves a WAV at the
 # track's pitch and at the level the sink heard; a second run killed with SIGKILL 5 s into
 # its sound leaves a WAV that opens and misses at most the last second (and a half, for the
-# sink's own delay) of what the sink heard. Without that daemon there is no output
+# sink's own delay) of what the sink heard. A third run with the same name leaves the first
+# set as it was and records into set-2.wav, saying so. Without that daemon there is no output
 # device, and the test is skipped (status 77).
 set -euo pipefail
 binary=$1
@@ -20,7 +21,7 @@ PLAY_Y=486
 
 # play_recording FILE: starts the program recording into FILE, presses deck A's Play.
 play_recording() {
-  "$binary" --record "$1" "$work/a.IPK" &
+  "$binary" --record "$1" "$work/a.IPK" 2>"$work/err" &
   PROGRAM_PID=$!
   wait_for_window
   xdotool mousemove --window "$WINDOW" "$PLAY_X" "$PLAY_Y" click 1
@@ -78,5 +79,21 @@ echo "killed 5 s into its sound: the sink heard ${played:-nothing} s, killed.wav
 awk -v l="${length:-0}" -v p="${played:-0}" 'BEGIN { exit !(p >= 2 && l >= 1 && l >= p - 1.5) }' ||
   { echo "killed.wav is not readable or misses more than the last second"; failures=$((failures + 1)); }
 
+# The same name again: the set recorded first stays, the new one goes beside it.
+before=$(md5sum <"$work/set.wav")
+play_recording "$work/set.wav"
+for _ in $(seq 100); do
+  [ "$(stat -c %s "$work/set-2.wav" 2>/dev/null || echo 0)" -gt 44 ] && break
+  sleep 0.1
+done
+click_sair
+wait_for_exit
+[ "$(md5sum <"$work/set.wav")" = "$before" ] ||
+  { echo "a second --record set.wav replaced the first set"; failures=$((failures + 1)); }
+[ "$(stat -c %s "$work/set-2.wav" 2>/dev/null || echo 0)" -gt 44 ] ||
+  { echo "the second set did not go to set-2.wav"; failures=$((failures + 1)); }
+grep -qxF "sorvelo-turnova: $work/set.wav já existe: a gravação vai para $work/set-2.wav" \
+  "$work/err" || { echo "the program did not say where: $(cat "$work/err")"; failures=$((failures + 1)); }
+
 [ "$failures" -eq 0 ] || exit 1
-echo "the set was recorded: finished by Sair, and readable after SIGKILL"
+echo "the set was recorded: finished by Sair, readable after SIGKILL, and never replaced"

@@ -155,6 +155,7 @@ class ShiftedScheduler : public Scheduler {
     return inner_.callAfter(delayMs, std::move(callback));
   }
   void cancel(Handle handle) override { inner_.cancel(handle); }
+  void runBlocking(const std::function<void()>& work) override { inner_.runBlocking(work); }
   std::uint32_t shiftMs = 0;
 
  private:

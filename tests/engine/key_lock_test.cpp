@@ -1,7 +1,9 @@
 // Key lock: the frequency changes the tempo, the key stays the file's own.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "tests/engine/channel_test_support.h"
 #include "tests/engine/sound_test_support.h"
@@ -41,18 +43,25 @@ int LargestStep(const std::vector<std::int16_t>& samples) {
 }
 constexpr int kSmoothStep = 2000;
 
+constexpr KeyLockEngine kR2 = KeyLockEngine::kFaster;
+constexpr KeyLockEngine kR3 = KeyLockEngine::kFiner;
+
 TEST(KeyLock, TheFrequencyChangesTheTempoAndOnlyWithoutKeyLockThePitch) {
   struct Case {
     bool keyLock;
     std::uint32_t frequency;
     std::int32_t fromMs;  // where the channel starts
     double heardHz;
+    KeyLockEngine engine;
   };
-  for (const Case c : {Case{true, 52920, 0, 440.0}, Case{false, 52920, 0, 528.0},
-                       Case{true, 35280, 1000, 440.0}, Case{true, 44100, 0, 440.0}}) {
-    SCOPED_TRACE(testing::Message() << "key lock " << c.keyLock << " at " << c.frequency);
+  for (const Case c : {Case{true, 52920, 0, 440.0, kR2}, Case{false, 52920, 0, 528.0, kR2},
+                       Case{true, 35280, 1000, 440.0, kR2}, Case{true, 44100, 0, 440.0, kR2},
+                       Case{true, 52920, 0, 440.0, kR3}, Case{true, 35280, 1000, 440.0, kR3}}) {
+    SCOPED_TRACE(testing::Message() << "key lock " << c.keyLock << " at " << c.frequency
+                                    << (c.engine == kR3 ? " on R3" : " on R2"));
     ChannelTest test;
     TDSMixerChannel* channel = test.Open(ToneWav(test, 4000));
+    channel->SetKeyLockEngine(c.engine);
     channel->SetKeyLock(c.keyLock);
     channel->SetPosition(c.fromMs);
     channel->Play();
@@ -89,6 +98,73 @@ TEST_F(KeyLockChannel, SwitchingItWhilePlayingKeepsThePositionAndMakesNoClick) {
   EXPECT_NEAR(ToneFrequency(HeardLeft(*this, 1500, 2400), kRate), 440.0, 2.0);
   EXPECT_NEAR(ToneFrequency(HeardLeft(*this, 3000, 3500), kRate), 528.0, 2.0);
   EXPECT_LT(LargestStep(HeardLeft(*this, 0, 3500)), kSmoothStep);
+  EXPECT_TRUE(stops.empty());
+}
+
+// A 20 ms burst of 2 kHz (Hann-windowed) centred at `centreMs` in `ms` of silence.
+std::string BurstWav(ChannelTest& test, std::uint32_t ms, double centreMs) {
+  std::vector<std::int16_t> samples(std::size_t{ms} * 441 / 10 * 2, 0);
+  const double first = (centreMs - 10) * 44.1;
+  for (int i = 0; i < 882; ++i) {
+    const double window = 0.5 - 0.5 * std::cos(2 * M_PI * i / 882);
+    const auto value =
+        static_cast<std::int16_t>(16000 * window * std::sin(2 * M_PI * 2000 * i / kRate));
+    const auto at = static_cast<std::size_t>(first) + static_cast<std::size_t>(i);
+    samples[2 * at] = samples[2 * at + 1] = value;
+  }
+  std::vector<std::uint8_t> bytes(samples.size() * 2);
+  std::memcpy(bytes.data(), samples.data(), bytes.size());
+  return test.Wav("burst.wav", kRate, 2, 16, bytes);
+}
+
+// The time of the centre of energy of what was heard, in ms.
+double EnergyCentreMs(const std::vector<std::int16_t>& left) {
+  double weighted = 0;
+  double total = 0;
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const double energy = static_cast<double>(left[i]) * left[i];
+    weighted += energy * static_cast<double>(i);
+    total += energy;
+  }
+  return total > 0 ? weighted / total / 44.1 : -1;
+}
+
+TEST(KeyLock, AHitIsHeardWhenTheFileHasItAtEveryFrequencyOnEitherEngine) {
+  struct Case {
+    std::uint32_t frequency;
+    KeyLockEngine engine;
+  };
+  for (const Case c :
+       {Case{35280, kR2}, Case{55125, kR2}, Case{44100, kR2}, Case{35280, kR3}, Case{55125, kR3}}) {
+    SCOPED_TRACE(testing::Message() << c.frequency << (c.engine == kR3 ? " on R3" : " on R2"));
+    ChannelTest test;
+    TDSMixerChannel* channel = test.Open(BurstWav(test, 4000, 2000));
+    channel->SetKeyLockEngine(c.engine);
+    channel->SetKeyLock(true);
+    channel->Play();
+    channel->SetFrequency(c.frequency);
+    const double expectedMs = 2000.0 * kRate / c.frequency;
+    test.scheduler.advance(static_cast<std::uint64_t>(expectedMs) + 500);
+    EXPECT_NEAR(EnergyCentreMs(HeardLeft(test, 0, expectedMs + 400)), expectedMs, 3.0);
+  }
+}
+
+TEST_F(KeyLockChannel, ChangingTheEngineWhilePlayingKeepsThePositionTheKeyAndMakesNoClick) {
+  TDSMixerChannel* channel = Open(ToneWav(*this, 6000));
+  channel->SetKeyLock(true);
+  channel->Play();
+  channel->SetFrequency(52920);
+  scheduler.advance(1000);
+  for (const KeyLockEngine engine : {kR3, kR2}) {
+    const std::int32_t before = channel->Position();
+    channel->SetKeyLockEngine(engine);
+    EXPECT_EQ(channel->GetKeyLockEngine(), engine);
+    scheduler.advance(10);
+    EXPECT_NEAR(channel->Position() - before, 12, 1);
+    scheduler.advance(990);
+  }
+  EXPECT_NEAR(ToneFrequency(HeardLeft(*this, 500, 3000), kRate), 440.0, 2.0);
+  EXPECT_LT(LargestStep(HeardLeft(*this, 0, 3000)), kSmoothStep);
   EXPECT_TRUE(stops.empty());
 }
 

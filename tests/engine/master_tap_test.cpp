@@ -29,17 +29,18 @@ TEST(TapRing, DropsWholeBlocksWhenTheReaderLagsAndCountsThem) {
   TapRing ring(900);
   const auto first = test::NoiseBytes(300, 1), second = test::NoiseBytes(300, 2),
              third = test::NoiseBytes(300, 3);
-  EXPECT_TRUE(ring.Push(0, first.data(), 300));
-  EXPECT_TRUE(ring.Push(75, second.data(), 300));
+  EXPECT_TRUE(ring.Push(0, 7, first.data(), 300));
+  EXPECT_TRUE(ring.Push(75, 8, second.data(), 300));
   // A third block and its header no longer fit: it goes whole, and the next frames leave a gap.
-  EXPECT_FALSE(ring.Push(150, third.data(), 300));
+  EXPECT_FALSE(ring.Push(150, 9, third.data(), 300));
   EXPECT_EQ(ring.DroppedBlocks(), 1u);
   TapRing::Block block;
   ASSERT_TRUE(ring.Pop(block));
   EXPECT_EQ(block.firstFrame, 0u);
+  EXPECT_EQ(block.tick, 7u);
   EXPECT_EQ(block.bytes, first);
   // Once read, the space is there again, and the blocks cross the ring's end intact.
-  EXPECT_TRUE(ring.Push(225, third.data(), 300));
+  EXPECT_TRUE(ring.Push(225, 10, third.data(), 300));
   ASSERT_TRUE(ring.Pop(block));
   EXPECT_EQ(block.firstFrame, 75u);
   EXPECT_EQ(block.bytes, second);
@@ -63,7 +64,7 @@ class Tapped : public testing::Test {
 
   VirtualScheduler scheduler;
   VirtualSoundBackend backend{scheduler};
-  MasterTap tap{[this] { return scheduler.elapsedMs(); }};
+  MasterTap tap{[this] { return scheduler.tickCount(); }};
   TDirectSound device{backend, std::nullopt, 0};
 };
 
@@ -75,11 +76,30 @@ TEST_F(Tapped, HoldsFrameForFrameWhatTheDeviceHeard) {
   const auto sources = tap.Sources();
   ASSERT_EQ(sources.size(), 1u);
   const auto& heard = backend.Recordings().back();
-  EXPECT_EQ(sources[0]->StartMs(), heard.startMs);
+  EXPECT_EQ(sources[0]->OpenTick(), scheduler.tickCount() - 1500);
   const auto recorded = ReadOut(*sources[0]);
   EXPECT_EQ(recorded.size(), 44100u * 3 / 2 * 4);
   EXPECT_TRUE(recorded == heard.bytes);
   EXPECT_EQ(tap.DroppedBlocks(), 0u);
+}
+
+TEST_F(Tapped, StampsEachBlockWithTheClockItWasRenderedBy) {
+  tap.Listen(MasterTap::kRecorder, true);
+  device.Primary().Play(DSBPLAY_LOOPING);
+  std::vector<std::uint32_t> ticks;
+  for (int step = 0; step < 3; ++step) {
+    scheduler.advance(100);
+    ticks.push_back(scheduler.tickCount());
+  }
+  const auto sources = tap.Sources();
+  ASSERT_EQ(sources.size(), 1u);
+  TapRing::Block block;
+  for (const std::uint32_t tick : ticks) {
+    ASSERT_TRUE(sources[0]->Ring(MasterTap::kRecorder).Pop(block));
+    EXPECT_EQ(block.tick, tick);
+    EXPECT_EQ(block.bytes.size(), 4410u * 4);
+  }
+  EXPECT_EQ(tap.LatestTick(), ticks.back());
 }
 
 TEST_F(Tapped, EachReaderTakesAllOfTheSoundFromRingsOfItsOwn) {
@@ -124,7 +144,7 @@ TEST_F(Tapped, ARestartedStreamFeedsANewSourceAndTheOldOneGoesOnceReadOut) {
   ASSERT_EQ(sources.size(), 2u);
   EXPECT_TRUE(sources[0]->Closed());
   EXPECT_FALSE(sources[1]->Closed());
-  EXPECT_EQ(sources[1]->StartMs(), 300u);
+  EXPECT_EQ(sources[1]->OpenTick(), scheduler.tickCount() - 200);
   EXPECT_TRUE(ReadOut(*sources[0]) == backend.Recordings()[0].bytes);
   EXPECT_TRUE(ReadOut(*sources[1]) == backend.Recordings()[1].bytes);
   sources.clear();
@@ -132,7 +152,7 @@ TEST_F(Tapped, ARestartedStreamFeedsANewSourceAndTheOldOneGoesOnceReadOut) {
 }
 
 TEST_F(Tapped, ALaggingReaderLosesWholeBlocksAndTheSoundGoesOn) {
-  MasterTap small{[this] { return scheduler.elapsedMs(); }, 44100};
+  MasterTap small{[this] { return scheduler.tickCount(); }, 44100};
   device.Interface().SetTap(&small);
   small.Listen(MasterTap::kRecorder, true);
   device.Primary().Play(DSBPLAY_LOOPING);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,49 @@ TEST(VirtualScheduler, AnAdvanceInsideACallbackRunsWhatComesDueMeanwhile) {
   EXPECT_EQ(events, (std::vector<std::string>{"box opens at 10", "tick at 20", "box closes at 40",
                                               "tick at 60"}));
   EXPECT_EQ(scheduler.elapsedMs(), 100u);
+}
+
+TEST(VirtualScheduler, TimeSpentOnTheMainThreadPlaysOnAndRunsTheCallbacksDueLate) {
+  VirtualScheduler scheduler;
+  std::vector<std::uint64_t> spans;
+  scheduler.addTimeListener(
+      [&](std::uint64_t from, std::uint64_t to) { spans.push_back(to - from); });
+  std::vector<std::uint64_t> ranAt;
+  scheduler.callAfter(100, [&] { ranAt.push_back(scheduler.elapsedMs()); });
+  scheduler.spend(300);
+  EXPECT_TRUE(ranAt.empty());
+  EXPECT_EQ(spans, std::vector<std::uint64_t>{300});
+  scheduler.advance(0);
+  EXPECT_EQ(ranAt, std::vector<std::uint64_t>{300});
+}
+
+TEST(VirtualScheduler, TimeSpentByBlockingWorkRunsTheCallbacksWhenDue) {
+  VirtualScheduler scheduler;
+  std::vector<std::uint64_t> ranAt;
+  scheduler.callAfter(100, [&] { ranAt.push_back(scheduler.elapsedMs()); });
+  scheduler.callAfter(250, [&] {
+    // Blocking work begun from a callback that runs under other blocking work.
+    scheduler.runBlocking([&] { scheduler.spend(50); });
+    ranAt.push_back(scheduler.elapsedMs());
+  });
+  scheduler.runBlocking([&] { scheduler.spend(400); });
+  EXPECT_EQ(ranAt, (std::vector<std::uint64_t>{100, 300}));
+  EXPECT_EQ(scheduler.elapsedMs(), 400u);
+  // Out of the work again, time spent holds the callbacks back.
+  scheduler.callAfter(10, [&] { ranAt.push_back(scheduler.elapsedMs()); });
+  scheduler.spend(20);
+  EXPECT_EQ(ranAt.size(), 2u);
+}
+
+TEST(VirtualScheduler, BlockingWorkPassesOnWhatItRaises) {
+  VirtualScheduler scheduler;
+  EXPECT_THROW(scheduler.runBlocking([] { throw std::runtime_error("unreadable"); }),
+               std::runtime_error);
+  // Spent afterwards, time is the main thread's again.
+  bool ran = false;
+  scheduler.callAfter(10, [&] { ran = true; });
+  scheduler.spend(20);
+  EXPECT_FALSE(ran);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ class Broadcasting : public testing::Test {
   test::TempDir dir;
   VirtualScheduler scheduler;
   VirtualSoundBackend backend{scheduler};
-  MasterTap tap{[this] { return scheduler.elapsedMs(); }};
+  MasterTap tap{[this] { return scheduler.tickCount(); }};
   TDirectSound device{backend, std::nullopt, 0};
   std::shared_ptr<test::ServerLog> log = std::make_shared<test::ServerLog>();
 };
@@ -142,6 +142,20 @@ TEST_F(Broadcasting, AServerThatGoesAwayIsTriedAgainWithLongerWaitsAndTheMusicPl
   // The device played all along, none of it held up.
   EXPECT_EQ(backend.Recordings().back().bytes.size(), scheduler.elapsedMs() * 441 / 10 * 4);
   EXPECT_EQ(tap.DroppedBlocks(), 0u);
+}
+
+TEST_F(Broadcasting, AFailureOnItsThreadEndsTheBroadcastWithOneMessageAndTheMusicPlaysOn) {
+  PlayTone();
+  auto broadcaster = BroadcastAs(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 6);
+  Play(*broadcaster, 1000);
+  log->outOfMemory = true;
+  Play(*broadcaster, 1000);
+  ASSERT_TRUE(broadcaster->Failed());
+  EXPECT_EQ(broadcaster->Failure(), "A transmissão parou: faltou memória.");
+  EXPECT_FALSE(tap.Listening(MasterTap::kBroadcaster));
+  const std::size_t heard = backend.Recordings()[0].bytes.size();
+  Play(*broadcaster, 500);
+  EXPECT_EQ(backend.Recordings()[0].bytes.size(), heard + 44100 / 2 * 4);
 }
 
 TEST_F(Broadcasting, AServerThatIsNotThereAtTheStartIsDownAndTriedUntilItIs) {

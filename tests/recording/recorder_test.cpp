@@ -17,6 +17,7 @@
 #include "engine/wave_file.h"
 #include "tests/engine/reader_test_support.h"
 #include "tests/engine/sound_test_support.h"
+#include "tests/recording/tapped_deck.h"
 
 namespace turnova {
 namespace {
@@ -32,19 +33,7 @@ std::vector<std::int16_t> ReadWav(const std::string& path) {
   return samples;
 }
 
-// A device a deck plays on: it opens, takes a looping buffer of `bytes` and plays it.
-struct Deck {
-  Deck(VirtualSoundBackend& backend, MasterTap* tap, const std::vector<std::uint8_t>& bytes)
-      : device(backend, std::nullopt, 0) {
-    device.SetPrimaryFormat(PcmFormat(44100, 2, 16));
-    device.Interface().SetTap(tap);
-    BufferHolding(device, PcmFormat(44100, 2, 16), bytes.data(),
-                  static_cast<std::uint32_t>(bytes.size()))
-        .Play(DSBPLAY_LOOPING);
-    device.Primary().Play(DSBPLAY_LOOPING);
-  }
-  TDirectSound device;
-};
+using Deck = test::TappedDeck;
 
 // A file that takes `room` frames and then reports a full disk.
 class FullDisk : public SoundFileSink {
@@ -63,7 +52,7 @@ class FullDisk : public SoundFileSink {
     *closed = true;
     return true;
   }
-  std::string Error() const override { return "No space left on device"; }
+  std::string Error() const override { return "o disco está cheio"; }
 
   std::shared_ptr<std::uint64_t> written = std::make_shared<std::uint64_t>(0);
   std::shared_ptr<bool> closed = std::make_shared<bool>(false);
@@ -94,7 +83,7 @@ class Recording : public testing::Test {
   test::TempDir dir;
   VirtualScheduler scheduler;
   VirtualSoundBackend backend{scheduler};
-  MasterTap tap{[this] { return scheduler.elapsedMs(); }};
+  MasterTap tap{[this] { return scheduler.tickCount(); }};
 };
 
 TEST_F(Recording, HoldsTheSumOfTheDecksDevicesFrameForFrame) {
@@ -164,7 +153,8 @@ TEST_F(Recording, AFullDiskStopsTheRecordingWithOneMessageAndTheMusicPlaysOn) {
   ASSERT_TRUE(recorder.Failed());
   const auto failure = recorder.Failure();
   ASSERT_TRUE(failure.has_value());
-  EXPECT_NE(failure->find("No space left on device"), std::string::npos) << *failure;
+  EXPECT_EQ(*failure,
+            "A gravação parou: o disco está cheio. O que foi gravado até aqui foi mantido.");
   EXPECT_FALSE(tap.Listening(MasterTap::kRecorder));
   Play(recorder, 1000);
   EXPECT_EQ(*written, 44100u);
@@ -227,7 +217,10 @@ TEST_F(Recording, AFileThatCannotGrowKeepsWhatWasWrittenReadable) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   const auto failure = test::ReadBytes(dir.File("failure.txt"));
-  EXPECT_THAT(std::string(failure.begin(), failure.end()), testing::StartsWith("A gravação parou"));
+  // One clean sentence in the console's language.
+  EXPECT_EQ(std::string(failure.begin(), failure.end()),
+            "A gravação parou: o arquivo chegou ao maior tamanho permitido. O que foi gravado até "
+            "aqui foi mantido.");
   const auto recorded = ReadWav(dir.File("set.wav"));
   // Nearly all the room there was, whole and in order.
   EXPECT_GT(recorded.size() * 2, 150000u);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ namespace turnova::test {
 // What a server double was sent and asked, kept by the test after the broadcaster owns it.
 struct ServerLog {
   bool up = true;
+  // Sending runs out of memory, as anything on the broadcaster's thread may fail.
+  bool outOfMemory = false;
   // When each try to connect was made, on the test's clock.
   std::vector<std::uint32_t> tries;
   // The bytes of each connection's stream.
@@ -35,6 +38,7 @@ class ServerDouble : public StreamServer {
     return std::nullopt;
   }
   bool Send(const std::uint8_t* bytes, std::size_t count) override {
+    if (log_->outOfMemory) throw std::bad_alloc();
     if (!open_ || !log_->up) return false;
     log_->streams.back().insert(log_->streams.back().end(), bytes, bytes + count);
     return true;

@@ -44,6 +44,43 @@ TEST(StreamSum, FramesForWhatWasTakenAreLateAndLeftOut) {
   EXPECT_EQ(out, (std::vector<std::int16_t>{2 + 3, 2 + 3, 3, 3}));
 }
 
+TEST(StreamSum, ABlockWhollyBeforeWhatWasTakenIsLeftOutWhole) {
+  struct Case {
+    const char* name;
+    std::uint64_t at;
+  };
+  // A stream placed before the sum's front, as one that started late on its device: these
+  // made the sum's room wrap round to an impossible size.
+  const Case cases[] = {{"ending where the take ended", 8}, {"far before", 0}};
+  const std::vector<std::int16_t> frames{1, 1, 2, 2};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StreamSum sum;
+    sum.StartAtFirst();
+    sum.Add(10, frames.data(), 2);
+    std::vector<std::int16_t> out;
+    sum.TakeUntil(10, out);
+    EXPECT_EQ(sum.Add(c.at, frames.data(), 2), 2u);
+    sum.TakeUntil(12, out);
+    EXPECT_EQ(out, frames);
+  }
+}
+
+TEST(StreamSum, SoundTakenBackBeforeTheFirstTakeMovesTheStartOnToWhatRemains) {
+  StreamSum sum;
+  sum.StartAtFirst();
+  const std::vector<std::int16_t> early{7, 8}, later{1, 2, 3, 4};
+  sum.Add(100, early.data(), 1);
+  sum.Add(150, later.data(), 2);
+  // The early frame is moved to where the stream really played it.
+  sum.Remove(100, early.data(), 1);
+  EXPECT_EQ(sum.Taken(), 150u);
+  sum.Add(152, early.data(), 1);
+  std::vector<std::int16_t> out;
+  sum.TakeUntil(153, out);
+  EXPECT_EQ(out, (std::vector<std::int16_t>{1, 2, 3, 4, 7, 8}));
+}
+
 TEST(StreamSum, StartsWithTheFirstSoundWhenAsked) {
   StreamSum sum;
   sum.StartAtFirst();

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstring>
@@ -272,6 +273,7 @@ TEST_F(ToolAutomix, AMissingTrackOrWrongOptionFailsAndLeavesNoFile) {
   const std::string a = list("a.IPK", {{300, 1000}});
   const std::string gone = dir_.File("gone.IPK");
   std::ofstream(gone, std::ios::binary) << dir_.File("gone.wav") << "\r\n";
+  ASSERT_EQ(mkfifo(dir_.File("fifo.wav").c_str(), 0600), 0);
   const struct {
     std::vector<std::string> args;
     int status;
@@ -286,6 +288,8 @@ TEST_F(ToolAutomix, AMissingTrackOrWrongOptionFailsAndLeavesNoFile) {
       {{"automix", a, a}, 2, "--out"},
       {{"automix", a, a, "--out", dir_.File("mix.xyz")}, 1, "Formato de gravação desconhecido"},
       {{"automix", a, a, "--out", dir_.File("no/mix.wav")}, 1, "Não é possível gravar na pasta"},
+      // A FIFO nobody reads would hold the tool for ever.
+      {{"automix", a, a, "--out", dir_.File("fifo.wav")}, 1, "não é um arquivo comum"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);

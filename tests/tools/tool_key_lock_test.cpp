@@ -1,5 +1,6 @@
-// turnova-tool render and deck with --key-lock: a tone played 1.2 times as fast ends in 1/1.2 of
-// its length and keeps its pitch; without key lock it rises with the tempo.
+// turnova-tool render and deck with --key-lock (and --high-quality, Rubber Band's finer engine): a
+// tone played 1.2 times as fast ends in 1/1.2 of its length and keeps its pitch; without key lock
+// it rises with the tempo.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -53,8 +54,17 @@ TEST_F(ToolKeyLock, ATonePlayedFasterKeepsItsPitchOnlyWithKeyLock) {
            Case{{"render", wav, "--out", out, "--frequency", "52920", "--key-lock"}, 440, 0},
            Case{{"render", wav, "--out", out, "--frequency", "52920"}, 528, 0},
            Case{{"deck", wav, "--out", out, "--frequency", "52920", "--key-lock"}, 440, 500},
+           Case{{"render", wav, "--out", out, "--frequency", "52920", "--key-lock",
+                 "--high-quality"},
+                440,
+                0},
+           Case{{"deck", wav, "--out", out, "--frequency", "52920", "--key-lock", "--high-quality"},
+                440,
+                500},
        }) {
-    SCOPED_TRACE(c.args[0] + (c.args.size() > 6 ? " with key lock" : ""));
+    std::string words;
+    for (const std::string& arg : c.args) words += " " + arg;
+    SCOPED_TRACE(words);
     const test::ToolRun run = RunTool(c.args);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::size_t at = run.out.find("stopped_ms=");

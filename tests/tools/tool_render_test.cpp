@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -53,6 +54,17 @@ TEST_F(ToolRender, EngineRefusalIsReportedWithExitOne) {
   const test::ToolRun run = RunTool({"render", wav_, "--out", out_, "--pan", "10001"});
   EXPECT_EQ(run.status, 1);
   EXPECT_THAT(run.err, testing::StartsWith("DirectSound call failed: 80070057\n"));
+  EXPECT_EQ(run.out, "");
+}
+
+TEST_F(ToolRender, AnOutputThatIsNotARegularFileIsRefusedBeforeAnythingPlays) {
+  // A FIFO nobody reads would hold the tool at the end for ever.
+  const std::string fifo = out_ + ".fifo.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const test::ToolRun run = RunTool({"render", wav_, "--out", fifo});
+  std::remove(fifo.c_str());
+  EXPECT_EQ(run.status, 1);
+  EXPECT_THAT(run.err, testing::HasSubstr("não é um arquivo comum"));
   EXPECT_EQ(run.out, "");
 }
 

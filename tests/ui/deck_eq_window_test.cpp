@@ -29,8 +29,8 @@ TEST_F(DeckEqWindowTest, EachDecksFrequencyMenuOpensItsOwnWindow) {
   EXPECT_EQ(window('B')->windowTitle(), QStringLiteral("Equalizador do Deck B"));
   EXPECT_NE(window('A'), window('B'));
   // The item sits in the menu of the deck's frequency slider.
-  EXPECT_EQ(form->PopupMenu3->Item(2), form->EqualizadorA);
-  EXPECT_EQ(form->PopupMenu2->Item(2), form->EqualizadorB);
+  EXPECT_EQ(form->PopupMenu3->Item(3), form->EqualizadorA);
+  EXPECT_EQ(form->PopupMenu2->Item(3), form->EqualizadorB);
 }
 
 TEST_F(DeckEqWindowTest, ItsControlsReachTheChannelAndStayForTheNextTrack) {

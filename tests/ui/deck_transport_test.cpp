@@ -296,8 +296,8 @@ TEST_P(DeckTransport, DefaultFrequencyRestoresThePlayFrequencyAndBeforeAnyPlayOn
 TEST_P(DeckTransport, KeyLockStaysWithTheDeckForEveryTrackItLoads) {
   const DeckRecord& d = deck(GetParam());
   PopupMenu* menu = GetParam() == 'A' ? form->PopupMenu3 : form->PopupMenu2;
-  // "Frequencia Padrão", "Manter tom", then "Equalizador...".
-  ASSERT_EQ(menu->Count(), 3);
+  // "Frequencia Padrão", "Manter tom", "Qualidade alta", then "Equalizador...".
+  ASSERT_EQ(menu->Count(), 4);
   MenuItem* item = menu->Item(1);
   EXPECT_EQ(item->text(), "Manter tom");
   ASSERT_EQ(item, d.keyLock);
@@ -313,6 +313,36 @@ TEST_P(DeckTransport, KeyLockStaysWithTheDeckForEveryTrackItLoads) {
   item->trigger();
   addAndLoad(GetParam(), tone("second.wav", 4000));
   EXPECT_TRUE(d.channel->KeyLock());
+  EXPECT_TRUE(platform.errors.empty());
+}
+
+TEST_P(DeckTransport, HighQualityKeyLockTakesTheFinerEngineForEveryTrackTheDeckLoads) {
+  const DeckRecord& d = deck(GetParam());
+  PopupMenu* menu = GetParam() == 'A' ? form->PopupMenu3 : form->PopupMenu2;
+  ASSERT_EQ(menu->Count(), 4);
+  MenuItem* item = menu->Item(2);
+  EXPECT_EQ(item->text(), "Qualidade alta");
+  ASSERT_EQ(item, d.keyLockQuality);
+  EXPECT_TRUE(item->isCheckable());
+
+  addAndLoad(GetParam(), tone("first.wav", 4000));
+  EXPECT_EQ(d.channel->GetKeyLockEngine(), KeyLockEngine::kFaster);
+  item->trigger();
+  EXPECT_EQ(d.channel->GetKeyLockEngine(), KeyLockEngine::kFiner);
+  // Ticked before key lock is: the lock, once on, runs on the finer engine.
+  d.keyLock->trigger();
+  EXPECT_TRUE(d.channel->KeyLock());
+  EXPECT_EQ(d.channel->GetKeyLockEngine(), KeyLockEngine::kFiner);
+  addAndLoad(GetParam(), tone("second.wav", 4000));
+  EXPECT_TRUE(d.channel->KeyLock());
+  EXPECT_EQ(d.channel->GetKeyLockEngine(), KeyLockEngine::kFiner);
+  play(GetParam());
+  scheduler.advance(500);
+  item->trigger();
+  EXPECT_EQ(d.channel->GetKeyLockEngine(), KeyLockEngine::kFaster);
+  EXPECT_TRUE(d.channel->KeyLock());
+  addAndLoad(GetParam(), tone("third.wav", 4000));
+  EXPECT_EQ(d.channel->GetKeyLockEngine(), KeyLockEngine::kFaster);
   EXPECT_TRUE(platform.errors.empty());
 }
 

@@ -192,8 +192,8 @@ TEST_F(Broadcast, TheClockShowsTheStreamOnAirOrDownAndTheServerGetsTheTitlePlayi
   // The time on air, in blue, where the time of day was.
   EXPECT_THAT(clock().toStdString(), testing::StartsWith("00:00:01"));
   EXPECT_EQ(clockColour(), QColor(30, 144, 255));
-  EXPECT_THAT(form->Panel10->toolTip().toStdString(),
-              testing::HasSubstr("icecast://dj:***@localhost:8000/live.ogg"));
+  EXPECT_EQ(form->Panel10->toolTip(), QStringLiteral("Hora atual do Sistema\nTransmitindo para "
+                                                     "icecast://dj:***@localhost:8000/live.ogg"));
 
   addAndLoad('B', tone("segunda.wav", 60000, 880));
   play('B');
@@ -222,7 +222,8 @@ TEST_F(Broadcast, TheClockShowsTheStreamOnAirOrDownAndTheServerGetsTheTitlePlayi
   form->StopBroadcast();
   form->Timer3Timer(nullptr);
   EXPECT_EQ(clock(), QStringLiteral("12:00:00"));
-  EXPECT_EQ(form->Panel10->toolTip(), QString());
+  // The clock's own hint stays when the broadcast's words go.
+  EXPECT_EQ(form->Panel10->toolTip(), QStringLiteral("Hora atual do Sistema"));
 }
 
 TEST_F(Broadcast, AnAddressThatIsNotOneIsRefusedWithItsPasswordMasked) {

@@ -1,9 +1,13 @@
 // Recording the set from the master panel's menu: what the decks play goes to the file, frame for
-// frame; the clock shows the recorded time in red meanwhile; "Sair" finishes the file.
+// frame; the clock keeps the time of day with a red mark meanwhile, the recording's length in its
+// hint; "Sair" finishes the file.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -15,6 +19,7 @@ namespace {
 class Recording : public DeckTest {
  protected:
   MenuItem* item(const char* name) { return form->findChild<MenuItem*>(QString::fromLatin1(name)); }
+  QWidget* recordingMark() { return form->Panel10->findChild<QWidget*>("RecordingMark"); }
 
   // Deck A's device heard this, as 16-bit samples.
   std::vector<std::int16_t> heardByDeckA() const { return heardSince(sound.Recordings()[0], 0); }
@@ -50,15 +55,21 @@ TEST_F(Recording, TheMenuRecordsWhatTheDecksPlayFrameForFrame) {
   play('A');
   scheduler.advance(1500);
   form->Timer3Timer(nullptr);
-  // The recorded time, not the time of day, in red.
-  EXPECT_THAT(form->Panel10->Caption().toStdString(), testing::StartsWith("00:00:0"));
-  EXPECT_EQ(form->Panel10->palette().color(QPalette::WindowText), QColor(Qt::red));
+  // The time of day stays; the recording shows as a red mark, its length in the hint.
+  EXPECT_EQ(form->Panel10->Caption(), QStringLiteral("12:00:00"));
+  EXPECT_TRUE(recordingMark()->isVisibleTo(form->Panel10));
+  EXPECT_EQ(recordingMark()->palette().color(QPalette::Window), QColor(Qt::red));
+  // The writer's thread runs on its own clock: what it has written by now is some seconds.
+  EXPECT_THAT(form->Panel10->toolTip().toStdString(),
+              testing::AllOf(testing::StartsWith("Hora atual do Sistema\nGravando 00:00:0"),
+                             testing::EndsWith(" em " + path)));
 
   item("PararGravacao")->trigger();
   EXPECT_FALSE(form->Recording());
   form->Timer3Timer(nullptr);
   EXPECT_EQ(form->Panel10->Caption(), QStringLiteral("12:00:00"));
-  EXPECT_NE(form->Panel10->palette().color(QPalette::WindowText), QColor(Qt::red));
+  EXPECT_FALSE(recordingMark()->isVisibleTo(form->Panel10));
+  EXPECT_EQ(form->Panel10->toolTip(), QStringLiteral("Hora atual do Sistema"));
   const auto recorded = readWav(path);
   const auto heard = heardByDeckA();
   ASSERT_EQ(recorded.size(), heard.size());
@@ -80,8 +91,36 @@ TEST_F(Recording, SairFinishesTheFile) {
   EXPECT_EQ(recorded.size(), 44100u * 2);
 }
 
+TEST_F(Recording, GravarMixagemAsksBeforeReplacingAnEarlierSet) {
+  const std::string path = dir.File("set.wav");
+  test::WriteBytes(path, {1, 2, 3});
+  const std::string question =
+      "okcancel[Quelmo Sistemas]: Arquivo de Gravação já Existe - Substitui-lo ??";
+  // Cancel keeps the earlier set as it was.
+  platform.saveAnswers.push_back(path);
+  platform.okCancelAnswers.push_back(false);
+  item("GravarMixagem")->trigger();
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), question), 1);
+  EXPECT_FALSE(form->Recording());
+  EXPECT_EQ(test::ReadBytes(path), (std::vector<std::uint8_t>{1, 2, 3}));
+  // OK replaces it.
+  platform.saveAnswers.push_back(path);
+  platform.okCancelAnswers.push_back(true);
+  item("GravarMixagem")->trigger();
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), question), 2);
+  EXPECT_TRUE(form->Recording());
+  // A new file asks nothing.
+  form->StopRecording();
+  platform.saveAnswers.push_back(dir.File("new.wav"));
+  item("GravarMixagem")->trigger();
+  EXPECT_EQ(std::count(platform.calls.begin(), platform.calls.end(), question), 2);
+  EXPECT_TRUE(form->Recording());
+}
+
 TEST_F(Recording, AFileThatCannotBeRecordedIsRefusedWithAMessage) {
-  for (const std::string& path : {dir.File("set.aiff"), dir.File("missing/set.wav")}) {
+  ASSERT_EQ(mkfifo(dir.File("fifo.wav").c_str(), 0600), 0);
+  for (const std::string& path :
+       {dir.File("set.aiff"), dir.File("missing/set.wav"), dir.File("fifo.wav")}) {
     SCOPED_TRACE(path);
     platform.errors.clear();
     EXPECT_FALSE(form->StartRecording(path));
