@@ -1,12 +1,15 @@
 // The software mixer's cost as a multiple of real time, and the resampler's accuracy; each beside
-// libsamplerate's where the bench was built with it.
+// libsamplerate's where the bench was built with it. The decks' EQ and filter's cost beside the
+// mix without them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "engine/deck_eq.h"
 #include "engine/dsound.h"
 #include "engine/secondary_buffer.h"
 #include "engine/software_mixer.h"
@@ -67,6 +70,47 @@ void BM_MixResampledFaster(benchmark::State& state) { Mix(state, 47628); }
 BENCHMARK(BM_MixAtDeviceRate)->Arg(1)->Arg(3)->Arg(8);
 BENCHMARK(BM_MixResampledSlower)->Arg(1)->Arg(3)->Arg(8);
 BENCHMARK(BM_MixResampledFaster)->Arg(1)->Arg(3)->Arg(8);
+
+// Both decks' EQ and filter on against off, side by side: two decks at a deck's usual pitch
+// mixed one callback at a time, each callback once with the decks flat and once with every band
+// and the filter turned. on_off_ratio is the mix callback's time with them on over its time
+// with them off; eq_share_of_period the time they add as a share of the callback's own period
+// (the sound it mixes).
+void BM_DeckEqCost(benchmark::State& state) {
+  SoftwareMixer flatMixer(PcmFormat(kRate, 2, 16));
+  SoftwareMixer eqMixer(PcmFormat(kRate, 2, 16));
+  std::vector<std::unique_ptr<SecondaryBuffer>> buffers;
+  DeckEqSettings turned;
+  turned.gainDb = {-12, 3, 6};
+  turned.Kill(EqBand::Mid) = true;
+  turned.filter = -0.4;
+  for (int deck = 0; deck < 2; ++deck) {
+    buffers.push_back(NoiseBuffer(flatMixer, 43000));
+    buffers.push_back(NoiseBuffer(eqMixer, 43000));
+    buffers.back()->SetEq(turned);
+  }
+  std::vector<std::uint8_t> out(SoftwareMixer::kBlockFrames * 4);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration off{}, on{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    flatMixer.Render(out.data(), SoftwareMixer::kBlockFrames);
+    benchmark::DoNotOptimize(out.data());
+    const Clock::time_point between = Clock::now();
+    eqMixer.Render(out.data(), SoftwareMixer::kBlockFrames);
+    benchmark::DoNotOptimize(out.data());
+    off += between - start;
+    on += Clock::now() - between;
+  }
+  const double offSeconds = std::chrono::duration<double>(off).count();
+  const double onSeconds = std::chrono::duration<double>(on).count();
+  const double mixedSeconds =
+      static_cast<double>(state.iterations()) * SoftwareMixer::kBlockFrames / kRate;
+  state.counters["on_off_ratio"] = offSeconds > 0 ? onSeconds / offSeconds : 0;
+  state.counters["eq_share_of_period"] = (onSeconds - offSeconds) / mixedSeconds;
+}
+
+BENCHMARK(BM_DeckEqCost);
 
 #ifdef TURNOVA_REFERENCE_RESAMPLER
 // The same mixes through libsamplerate's best sinc converter, from the same noise as floats.

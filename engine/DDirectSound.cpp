@@ -150,6 +150,10 @@ void TDirectSoundBuffer::SetFrequency(std::uint32_t frequency) {
   DSCheck(buffer_->SetFrequency(frequency));
 }
 
+void TDirectSoundBuffer::SetEq(const DeckEqSettings& settings) {
+  DSCheck(buffer_->SetEq(settings));
+}
+
 void TDirectSoundBuffer::Lock(std::uint32_t offset, std::uint32_t bytes, void*& first,
                               std::uint32_t& firstLength, void*& second,
                               std::uint32_t& secondLength, std::uint32_t flags) {

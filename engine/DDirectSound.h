@@ -100,6 +100,7 @@ class TDirectSoundBuffer {
   void SetPan(std::int32_t pan);
   std::uint32_t GetFrequency();
   void SetFrequency(std::uint32_t frequency);
+  void SetEq(const DeckEqSettings& settings);
   void Lock(std::uint32_t offset, std::uint32_t bytes, void*& first, std::uint32_t& firstLength,
             void*& second, std::uint32_t& secondLength, std::uint32_t flags);
   void Unlock(void* first, std::uint32_t firstLength, void* second, std::uint32_t secondLength);

@@ -191,6 +191,10 @@ class TDSMixerChannel {
   void SetFrequency(std::uint32_t value);
   bool Loop() const { return Loop_; }
   void SetLoop(bool value);
+  // The EQ and filter the channel is heard through, on its device and in the headphones; kept
+  // for the channel's life, whatever buffer it plays on.
+  const DeckEqSettings& Eq() const { return Eq_; }
+  void SetEq(const DeckEqSettings& settings);
   // Key lock: the frequency changes the tempo only, the key stays the file's own. It applies to
   // what the next refills write; position, seek and the end stay those of the file's frames.
   bool KeyLock() const { return Reader_->KeyLock(); }
@@ -281,6 +285,7 @@ class TDSMixerChannel {
   std::uint32_t Duration_ = 0;
   bool Paused_ = false;
   std::int32_t Volume_ = 0;
+  DeckEqSettings Eq_;
   bool Playing_ = false;
   WAVEFORMATEX Format_{};
   std::unique_ptr<std::uint8_t[]> Staging_;

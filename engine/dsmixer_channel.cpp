@@ -139,6 +139,12 @@ void TDSMixerChannel::SetPan(std::int32_t value) {
   if (OutputBuffer_) OutputBuffer_->SetPan(value);
 }
 
+void TDSMixerChannel::SetEq(const DeckEqSettings& settings) {
+  Eq_ = settings;
+  if (OutputBuffer_) OutputBuffer_->SetEq(Eq_);
+  if (CueBuffer_) CueBuffer_->SetEq(Eq_);
+}
+
 std::uint32_t TDSMixerChannel::Frequency() {
   return OutputBuffer_ ? OutputBuffer_->GetFrequency() : 0;
 }
@@ -206,6 +212,7 @@ void TDSMixerChannel::PrepareBuffer() {
   // A new buffer plays at the file's own rate.
   Reader_->SetSpeed(1.0);
   OutputBuffer_->SetVolume(Volume_);
+  OutputBuffer_->SetEq(Eq_);
   Mixer_.Output()->Primary().Play(DSBPLAY_LOOPING);
 }
 

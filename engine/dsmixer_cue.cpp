@@ -42,6 +42,7 @@ void TDSMixerChannel::StartCue() {
     return;
   }
   CueBuffer_->SetFrequency(OutputBuffer_->GetFrequency());
+  CueBuffer_->SetEq(Eq_);
   const auto lead =
       static_cast<std::uint32_t>(std::uint64_t{Format_.nSamplesPerSec} * kCueLeadMs / 1000);
   CueSend_ = std::make_unique<CueSend>(*source, *target, lead);

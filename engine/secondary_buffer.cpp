@@ -28,12 +28,14 @@ SecondaryBuffer::SecondaryBuffer(SoftwareMixer& mixer, const WAVEFORMATEX& forma
       frameCount_(bytes / format.nBlockAlign),
       ring_(bytes),
       frequency_(format.nSamplesPerSec),
-      resampler_(format) {
+      resampler_(format),
+      eq_(mixer.Format().nSamplesPerSec) {
   PrepareForOutputRate(mixer.Format().nSamplesPerSec);
 }
 
 void SecondaryBuffer::PrepareForOutputRate(std::uint32_t outputRate) {
   PrepareFor(frequency_.load(std::memory_order_relaxed), outputRate);
+  eq_.SetRate(outputRate);
 }
 
 void SecondaryBuffer::PrepareFor(std::uint32_t frequency, std::uint32_t outputRate) {
@@ -121,6 +123,11 @@ HRESULT SecondaryBuffer::SetFrequency(std::uint32_t frequency) {
   // Ready before the audio thread can see the frequency.
   PrepareFor(frequency, mixer_.Format().nSamplesPerSec);
   frequency_.store(frequency, std::memory_order_release);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::SetEq(const DeckEqSettings& settings) {
+  eq_.Set(settings);
   return DS_OK;
 }
 
@@ -267,6 +274,24 @@ void SecondaryBuffer::NoteStarved() {
 
 void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
   if (!StartPass()) return;
+  if (!eq_.Engaged()) {
+    Resample(mix, frames, outputRate);
+    return;
+  }
+  // Through the EQ on a block of its own, then into the mix; the rest after a block left short
+  // (the end of a buffer played once, or of what a streaming one was written) is silence.
+  for (bool whole = true; whole && frames > 0 && playing_.load(std::memory_order_relaxed);) {
+    const std::uint32_t block = std::min(frames, kEqBlockFrames);
+    std::fill_n(eqBlock_.begin(), 2 * block, 0.0f);
+    whole = Resample(eqBlock_.data(), block, outputRate);
+    eq_.Process(eqBlock_.data(), block);
+    for (std::uint32_t i = 0; i < 2 * block; ++i) mix[i] += eqBlock_[i];
+    mix += 2 * block;
+    frames -= block;
+  }
+}
+
+bool SecondaryBuffer::Resample(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
   const bool looping = looping_.load(std::memory_order_relaxed);
   const StreamResampler::Ring ring{ring_.data(), frameCount_, cursorFrame_};
   const StreamResampler::Gains gains{leftGain_.load(std::memory_order_relaxed),
@@ -274,7 +299,7 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
   // A buffer played once goes no further than its end, a streaming one no further than what
   // was written.
   const std::uint64_t limit = FramesWritten(looping ? UINT64_MAX : frameCount_ - cursorFrame_);
-  if (limit == 0) return;
+  if (limit == 0) return false;
   const StreamResampler::Progress progress = resampler_.Mix(
       ring, mix, frames, frequency_.load(std::memory_order_acquire), outputRate, gains, limit);
   SendToCue(progress.passed);
@@ -285,6 +310,7 @@ void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t ou
       streaming_.load(std::memory_order_relaxed)) {
     NoteStarved();
   }
+  return progress.mixed == frames;
 }
 
 void SecondaryBuffer::Skip(std::uint32_t frames, std::uint32_t outputRate) {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "engine/deck_eq.h"
 #include "engine/sound_buffer.h"
 #include "engine/stream_resampler.h"
 
@@ -15,7 +17,7 @@ class SoftwareMixer;
 // A looping ring of bytes in its own PCM format, played into the mixer at its own volume, pan
 // and frequency. The main thread writes the ring (never where the cursor reads) and sets the
 // controls; the audio thread reads the ring and publishes the play cursor. Controls and cursor
-// pass between the two through atomics only.
+// pass between the two through atomics only; the EQ's setting through its own hand-over.
 class SecondaryBuffer : public SoundBuffer {
  public:
   // `format` must be mixable PCM and `bytes` a non-zero multiple of its block alignment.
@@ -31,6 +33,7 @@ class SecondaryBuffer : public SoundBuffer {
   HRESULT SetPan(std::int32_t pan) override;
   HRESULT GetFrequency(std::uint32_t* frequency) override;
   HRESULT SetFrequency(std::uint32_t frequency) override;
+  HRESULT SetEq(const DeckEqSettings& settings) override;
   HRESULT Lock(std::uint32_t offset, std::uint32_t bytes, void** first, std::uint32_t* firstLength,
                void** second, std::uint32_t* secondLength, std::uint32_t flags) override;
   HRESULT Unlock(void* first, std::uint32_t firstLength, void* second,
@@ -57,6 +60,8 @@ class SecondaryBuffer : public SoundBuffer {
 
  private:
   static constexpr std::uint32_t kNoSeek = 0xFFFFFFFFu;
+  // Frames resampled into the EQ's block at a time.
+  static constexpr std::uint32_t kEqBlockFrames = 512;
 
   // Takes up a requested seek; false when the buffer is not playing.
   bool StartPass();
@@ -71,6 +76,9 @@ class SecondaryBuffer : public SoundBuffer {
   // Moves the cursor on by `frames` frames, stopping a buffer played once at its end; false
   // when it stopped.
   bool MoveCursor(std::uint64_t frames, bool looping);
+  // Adds up to `frames` frames into `mix` and moves the cursor; false when it mixed fewer (a
+  // buffer played once met its end, a streaming one what was written).
+  bool Resample(float* mix, std::uint32_t frames, std::uint32_t outputRate);
   void PublishCursor();
   // Hands the frames the cursor is about to pass to the cue send, if there is one.
   void SendToCue(std::uint64_t frames);
@@ -111,6 +119,8 @@ class SecondaryBuffer : public SoundBuffer {
   std::uint64_t playedFrames_ = 0;
   bool starved_ = false;
   StreamResampler resampler_;
+  DeckEq eq_;
+  std::array<float, 2 * kEqBlockFrames> eqBlock_{};
 };
 
 }  // namespace turnova

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/deck_eq.h"
 #include "engine/dsound.h"
 
 namespace turnova {
@@ -20,6 +21,8 @@ class SoundBuffer {
   virtual HRESULT SetPan(std::int32_t pan) = 0;
   virtual HRESULT GetFrequency(std::uint32_t* frequency) = 0;
   virtual HRESULT SetFrequency(std::uint32_t frequency) = 0;
+  // The EQ and filter the buffer is heard through.
+  virtual HRESULT SetEq(const DeckEqSettings& settings) = 0;
   virtual HRESULT Lock(std::uint32_t offset, std::uint32_t bytes, void** first,
                        std::uint32_t* firstLength, void** second, std::uint32_t* secondLength,
                        std::uint32_t flags) = 0;

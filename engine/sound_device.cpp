@@ -21,6 +21,7 @@ class SoundDevice::PrimaryBuffer : public SoundBuffer {
   HRESULT SetPan(std::int32_t) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT GetFrequency(std::uint32_t*) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT SetFrequency(std::uint32_t) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT SetEq(const DeckEqSettings&) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT Lock(std::uint32_t, std::uint32_t, void**, std::uint32_t*, void**, std::uint32_t*,
                std::uint32_t) override {
     return DSERR_PRIOLEVELNEEDED;

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -21,11 +23,58 @@ constexpr std::uint64_t kStepMs = 10;
 // How much longer than its length (at its playback frequency) a channel may take to stop.
 constexpr std::uint64_t kStopGraceMs = 5000;
 
+// A gain of --eq in dB: a number up to +6, or "kill" / "-inf" for the band gone.
+double BandGainDb(const std::string& text) {
+  if (text == "kill" || text == "-inf") return -std::numeric_limits<double>::infinity();
+  std::size_t used = 0;
+  double db = 0;
+  try {
+    db = std::stod(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used == 0 || used != text.size() || !std::isfinite(db) || db > DeckEqSettings::kMaxGainDb) {
+    throw std::invalid_argument("--eq takes gains in dB up to +6, or kill, not \"" + text + "\"");
+  }
+  return db;
+}
+
+// --eq LOW,MID,HIGH and --filter F as the deck's EQ setting.
+DeckEqSettings EqSettings(const Arguments& arguments) {
+  DeckEqSettings settings;
+  if (const std::optional<std::string> eq = arguments.text("--eq")) {
+    std::vector<std::string> gains;
+    std::size_t start = 0;
+    for (std::size_t comma; (comma = eq->find(',', start)) != std::string::npos;
+         start = comma + 1) {
+      gains.push_back(eq->substr(start, comma - start));
+    }
+    gains.push_back(eq->substr(start));
+    if (gains.size() != kEqBands) throw std::invalid_argument("--eq needs LOW,MID,HIGH");
+    for (std::size_t band = 0; band < kEqBands; ++band) {
+      settings.gainDb[band] = BandGainDb(gains[band]);
+    }
+  }
+  if (const std::optional<std::string> filter = arguments.text("--filter")) {
+    std::size_t used = 0;
+    try {
+      settings.filter = std::stod(*filter, &used);
+    } catch (const std::exception&) {
+      used = 0;
+    }
+    if (used == 0 || used != filter->size() || !(std::abs(settings.filter) <= 1)) {
+      throw std::invalid_argument("--filter takes a value from -1 to 1, not \"" + *filter + "\"");
+    }
+  }
+  return settings;
+}
+
 }  // namespace
 
 int RunRender(const std::vector<std::string>& args) {
-  const Arguments arguments(args, {"--out", "--volume", "--pan", "--frequency", "--loop-ms"},
-                            {"--key-lock", "--high-quality"});
+  const Arguments arguments(
+      args, {"--out", "--volume", "--pan", "--frequency", "--loop-ms", "--eq", "--filter"},
+      {"--key-lock", "--high-quality"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   const std::optional<std::string> out = arguments.text("--out");
   if (!out) throw std::invalid_argument("--out OUT.wav is needed");
@@ -36,6 +85,7 @@ int RunRender(const std::vector<std::string>& args) {
   const long long pan = arguments.integer("--pan", 0);
   const long long frequency = arguments.integer("--frequency", 0);
   const long long loopMs = arguments.integer("--loop-ms", -1);
+  const DeckEqSettings eq = EqSettings(arguments);
 
   VirtualScheduler scheduler;
   VirtualSoundBackend backend(scheduler);
@@ -54,6 +104,7 @@ int RunRender(const std::vector<std::string>& args) {
   channel->SetVolume(static_cast<std::int32_t>(volume));
   if (arguments.has("--high-quality")) channel->SetKeyLockEngine(KeyLockEngine::kFiner);
   channel->SetKeyLock(arguments.has("--key-lock"));
+  channel->SetEq(eq);
   const std::uint64_t start = scheduler.elapsedMs();
   channel->Play();
   // Pan and frequency need the channel's buffer, which its first Play makes; nothing has been

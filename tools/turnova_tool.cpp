@@ -32,7 +32,8 @@ const std::vector<Command>& Commands() {
       {"decode", RunDecode, "turnova-tool decode FILE [--from MS] [--wav]\n"},
       {"render", RunRender,
        "turnova-tool render FILE --out OUT.wav [--volume V] [--pan P] [--frequency F]\n"
-       "                           [--loop-ms N] [--key-lock [--high-quality]]\n"},
+       "                           [--loop-ms N] [--key-lock [--high-quality]]\n"
+       "                           [--eq LOW,MID,HIGH] [--filter F]\n"},
       {"devices", RunDevices, "turnova-tool devices\n"},
       {"play", RunPlay, "turnova-tool play FILE [--device N] [--stats]\n"},
       {"deck", RunDeck,

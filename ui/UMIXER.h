@@ -44,6 +44,7 @@ class QPainter;
 namespace turnova {
 
 struct DeckRecord;
+class DeckEqWindow;
 class Tform_dir;
 
 // The console's main window: two decks with their lists, the catalog with capture, search and
@@ -103,6 +104,20 @@ class Tform_mixer : public QWidget {
   // Deck n's graph array back to silence (1: deck A, any other: deck B); no repaint.
   void limpa_grafico(std::int32_t n);
 
+  // Each deck's EQ and filter (UMIXER_eq.cpp), as its EQ window and a controller set them: a
+  // band's gain in dB (-infinity to +6), its kill, and the filter (-1 low-pass, 0 off, 1
+  // high-pass). Deck n is 1 for deck A, 2 for deck B. The deck keeps them for the session, on
+  // every track it loads.
+  void setDeckEqGain(std::int32_t n, EqBand band, double db);
+  void setDeckEqKill(std::int32_t n, EqBand band, bool kill);
+  void setDeckFilter(std::int32_t n, double value);
+  // "Equalizador..." in a deck's frequency menu opens the deck's EQ window.
+  void EqualizadorAClick(QObject* Sender);
+  void EqualizadorBClick(QObject* Sender);
+  // The decks' EQ windows; absent until first opened.
+  DeckEqWindow* EqWindowA = nullptr;
+  DeckEqWindow* EqWindowB = nullptr;
+
   // Deck monitors (UMIXER_monitor.cpp): the 50 ms ticks and the graph boxes' paint handlers.
   void Timer1Timer(QObject* Sender);
   void Timer2Timer(QObject* Sender);
@@ -151,6 +166,7 @@ class Tform_mixer : public QWidget {
   MenuItem* FrequenciaPadro2 = nullptr;
   MenuItem* ManterTomA = nullptr;
   MenuItem* QualidadeAltaA = nullptr;
+  MenuItem* EqualizadorA = nullptr;
   TrackBar* TrackBar1 = nullptr;
   Label* Label1 = nullptr;
   Label* Label3 = nullptr;
@@ -174,6 +190,7 @@ class Tform_mixer : public QWidget {
   MenuItem* FrequenciaPadro1 = nullptr;
   MenuItem* ManterTomB = nullptr;
   MenuItem* QualidadeAltaB = nullptr;
+  MenuItem* EqualizadorB = nullptr;
   TrackBar* TrackBar5 = nullptr;
   Label* Label23 = nullptr;
   Label* Label24 = nullptr;
@@ -400,6 +417,8 @@ class Tform_mixer : public QWidget {
   std::int32_t DefaultFrequencyB = 0;
   DeckGraph GraphA{};
   DeckGraph GraphB{};
+  DeckEqSettings EqA{};
+  DeckEqSettings EqB{};
   // The output device chosen in the master panel's menu.
   std::uint16_t OutputDeviceIndex = 0;
   // The headphones' device chosen in the same menu; none: the preview plays in the room.
@@ -570,6 +589,10 @@ class Tform_mixer : public QWidget {
   void handOverIfDue(DeckRecord& deck);
   bool continuousPlay(DeckRecord& deck);
   void keepDeckInStep(DeckRecord& deck);
+  // The deck's EQ (UMIXER_eq.cpp): on its channel, and shown in its window when it is open.
+  void connectEqHandlers();
+  void applyEq(DeckRecord& deck);
+  void openDeckEq(DeckRecord& deck);
 
   // Crossfade (UMIXER_crossfade.cpp).
   void connectCrossfadeHandlers();

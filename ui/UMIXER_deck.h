@@ -70,6 +70,12 @@ struct DeckRecord {
   std::int32_t& defaultFrequency;
   DeckGraph& graph;
   MissingFileMessage missingFile;
+  // The deck's EQ and filter, its "Equalizador..." item in the frequency menu, its EQ window
+  // (absent until first opened) and that window's title.
+  DeckEqSettings& eq;
+  MenuItem* eqItem;
+  DeckEqWindow*& eqWindow;
+  const char* eqTitle;  // UTF-8
 
   // Set while the seek writes the channel's position, whose stop belongs to the seek.
   bool seeking = false;

@@ -131,6 +131,10 @@ void Tform_mixer::connectDeckHandlers() {
                               DefaultFrequencyA,
                               GraphA,
                               MissingFileMessage{"Arquivo ->", true, " - Não Localizado !!"},
+                              EqA,
+                              EqualizadorA,
+                              EqWindowA,
+                              "Equalizador do Deck A",
                               false});
   deckB_.reset(
       new DeckRecord{2,
@@ -170,6 +174,10 @@ void Tform_mixer::connectDeckHandlers() {
                      DefaultFrequencyB,
                      GraphB,
                      MissingFileMessage{"Arquivo Selecionado não localizado !!!", false, ""},
+                     EqB,
+                     EqualizadorB,
+                     EqWindowB,
+                     "Equalizador do Deck B",
                      false});
 
   ListBox1->OnClick = handler(&Tform_mixer::ListBox1Click);
@@ -204,6 +212,7 @@ void Tform_mixer::connectDeckHandlers() {
   PreEscutaB->OnClick = handler(&Tform_mixer::PreEscutaBClick);
   Label1->OnClick = handler(&Tform_mixer::Label1Click);
   Label23->OnClick = handler(&Tform_mixer::Label23Click);
+  connectEqHandlers();
 
   mixer_01->OnStop = engineEvent(&Tform_mixer::mixer_01Stop);
   mixer_02->OnStop = engineEvent(&Tform_mixer::mixer_02Stop);
@@ -304,6 +313,7 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
   }
   replaceChannel(deck.channel, opened);
   setKeyLock(deck);
+  applyEq(deck);
   applyCue(deck);
   limpa_grafico(deck.number);
   limpa_mixer(deck.number);

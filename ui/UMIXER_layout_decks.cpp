@@ -17,6 +17,7 @@ struct DeckPlayer {
   Named<MenuItem> defaultFrequency;
   Named<MenuItem> keyLock;
   Named<MenuItem> keyLockQuality;
+  Named<MenuItem> eq;
   Named<Label> time, total, frequencyLabel, trackName;
   Named<ProgressBar> positionBar, levelMeter;
   Named<PaintBox> graphLeft, graphRight;
@@ -119,6 +120,7 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
   add_item(deck.defaultFrequency, menu, QStringLiteral("Frequencia Padrão"));
   add_item(deck.keyLock, menu, QStringLiteral("Manter tom"))->setCheckable(true);
   add_item(deck.keyLockQuality, menu, QStringLiteral("Qualidade alta"))->setCheckable(true);
+  add_item(deck.eq, menu, QStringLiteral("Equalizador..."));
   menu->AttachTo(*pitch);
 
   struct Transport {
@@ -162,6 +164,7 @@ void Tform_mixer::buildDecks() {
                                 NAMED(FrequenciaPadro2),
                                 NAMED(ManterTomA),
                                 NAMED(QualidadeAltaA),
+                                NAMED(EqualizadorA),
                                 NAMED(Label1),
                                 NAMED(Label3),
                                 NAMED(Label11),
@@ -187,6 +190,7 @@ void Tform_mixer::buildDecks() {
                                 NAMED(FrequenciaPadro1),
                                 NAMED(ManterTomB),
                                 NAMED(QualidadeAltaB),
+                                NAMED(EqualizadorB),
                                 NAMED(Label23),
                                 NAMED(Label24),
                                 NAMED(Label26),

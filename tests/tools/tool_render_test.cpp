@@ -170,5 +170,81 @@ TEST_F(ToolRenderFlac, AMixTheConsoleRecordedIsHeardAsItsSamples) {
   ExpectHeardAsDecoded(mix);
 }
 
+// --eq and --filter: the file heard through a deck's EQ and filter.
+class ToolRenderEq : public test::HeardNoiseTest {
+ protected:
+  ToolRenderEq() : HeardNoiseTest(0, 0) {}
+
+  // The peak of what a render of a one-second tone at `hz` with `options` writes, past the
+  // first tenth of a second.
+  int HeardPeak(double hz, const std::vector<std::string>& options) {
+    WriteWaveFile(wav_, PcmFormat(44100, 2, 16), test::SineFrames(hz, 44100, 44100, 2, 0.5).data(),
+                  44100 * kFrameBytes);
+    std::vector<std::string> args = {"render", wav_, "--out", out_};
+    args.insert(args.end(), options.begin(), options.end());
+    const test::ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::uint8_t> heard = Heard();
+    int peak = 0;
+    for (std::size_t i = 4410 * kFrameBytes; i + 1 < heard.size(); i += 2) {
+      std::int16_t sample;
+      std::memcpy(&sample, &heard[i], 2);
+      peak = std::max(peak, std::abs(int{sample}));
+    }
+    return peak;
+  }
+};
+
+TEST_F(ToolRenderEq, TheFileIsHeardThroughTheDecksEqAndFilter) {
+  struct Case {
+    double hz;
+    std::vector<std::string> options;
+    int lowest;
+    int highest;
+  };
+  constexpr int kFull = 16384;
+  for (const Case& c : {
+           Case{63, {}, kFull - 2, kFull + 2},
+           Case{63, {"--eq", "0,0,0", "--filter", "0"}, kFull - 2, kFull + 2},
+           Case{63, {"--eq", "kill,0,0"}, 0, kFull / 100},
+           Case{63, {"--eq", "-inf,0,0"}, 0, kFull / 100},
+           Case{1000, {"--eq", "kill,0,0"}, kFull * 98 / 100, kFull * 102 / 100},
+           Case{800, {"--eq", "0,kill,0"}, 0, kFull / 100},
+           Case{10000, {"--eq", "0,0,kill"}, 0, kFull / 100},
+           Case{800, {"--eq", "0,6,0"}, kFull * 19 / 10, kFull * 21 / 10},
+           Case{800, {"--eq", "0,-6.02,0"}, kFull * 48 / 100, kFull * 52 / 100},
+           Case{1000, {"--filter", "-1"}, 0, kFull / 100},
+           Case{1000, {"--filter", "1"}, 0, kFull / 100},
+           Case{1000, {"--filter", "0.2"}, kFull * 97 / 100, kFull * 102 / 100},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.hz << " Hz " << testing::PrintToString(c.options));
+    const int peak = HeardPeak(c.hz, c.options);
+    EXPECT_GE(peak, c.lowest);
+    EXPECT_LE(peak, c.highest);
+  }
+}
+
+TEST_F(ToolRenderEq, ValuesOutsideTheKnobsAreRefusedWithTheUsage) {
+  for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+           {"--eq", "7,0,0"},
+           {"--eq", "0,0"},
+           {"--eq", "0,0,0,0"},
+           {"--eq", "loud,0,0"},
+           {"--eq", "nan,0,0"},
+           {"--eq", "0,,0"},
+           {"--filter", "1.5"},
+           {"--filter", "-2"},
+           {"--filter", "nan"},
+           {"--filter", "left"},
+       }) {
+    SCOPED_TRACE(testing::PrintToString(options));
+    std::vector<std::string> args = {"render", wav_, "--out", out_};
+    args.insert(args.end(), options.begin(), options.end());
+    const test::ToolRun run = RunTool(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_THAT(run.err, testing::HasSubstr("usage: turnova-tool render"));
+  }
+}
+
 }  // namespace
 }  // namespace turnova
