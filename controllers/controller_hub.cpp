@@ -32,15 +32,8 @@ ControllerHub::ControllerHub(MidiPorts& ports, Scheduler& scheduler, ControllerT
 
 ControllerHub::~ControllerHub() = default;
 
-std::optional<std::size_t> ControllerHub::mappingFor(const std::string& port) const {
-  for (std::size_t i = 0; i < mappings_.size(); ++i) {
-    if (port.find(mappings_[i].port) != std::string::npos) return i;
-  }
-  return std::nullopt;
-}
-
 void ControllerHub::bind(Input& input) {
-  input.mapping = mappingFor(input.name);
+  input.mapping = mappingForPort(mappings_, input.name);
   input.controls.clear();
   input.takeovers.clear();
   if (!input.mapping) return;
@@ -51,7 +44,7 @@ void ControllerHub::bind(Input& input) {
 }
 
 void ControllerHub::bind(Output& output) {
-  output.mapping = mappingFor(output.name);
+  output.mapping = mappingForPort(mappings_, output.name);
   output.shown.assign(output.mapping ? mappings_[*output.mapping].outputs.size() : 0, std::nullopt);
 }
 
@@ -200,9 +193,9 @@ void ControllerHub::learnFrom(Input& input, const MidiMessage& message) {
   learnAction_.reset();
   auto learned = std::move(learned_);
   learned_ = nullptr;
-  if (learned) learned(mapping);
   for (auto& each : inputs_) bind(*each);
   for (auto& each : outputs_) bind(*each);
+  if (learned) learned(mappings_[index]);
 }
 
 void ControllerHub::learn(const std::string& action,

@@ -58,7 +58,6 @@ class ControllerHub {
  private:
   struct Input;
   struct Output;
-  std::optional<std::size_t> mappingFor(const std::string& port) const;
   void bind(Input& input);
   void bind(Output& output);
   void run(Input& input, const MidiMessage& message);

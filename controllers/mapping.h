@@ -43,6 +43,10 @@ struct ControllerMapping {
   std::vector<OutputBinding> outputs;
 };
 
+// The first of `mappings` whose `port` text the port's name contains; nothing when none does.
+std::optional<std::size_t> mappingForPort(const std::vector<ControllerMapping>& mappings,
+                                          const std::string& port);
+
 // The mapping in `text`, or why it is not one: a message that names `file` and the line.
 struct MappingRead {
   std::optional<ControllerMapping> mapping;

@@ -11,8 +11,13 @@ namespace turnova {
 
 MappingFolders defaultMappingFolders() {
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+  // The package installs into /usr/share; an install by hand into another prefix's share
+  // folder, which the desktop's data folders name.
+  const QString shipped =
+      QStandardPaths::locate(QStandardPaths::GenericDataLocation, "sorvelo-turnova/controllers",
+                             QStandardPaths::LocateDirectory);
   return {(config + "/Sorvelo/Turnova/controllers").toStdString(),
-          "/usr/share/sorvelo-turnova/controllers"};
+          shipped.isEmpty() ? "/usr/share/sorvelo-turnova/controllers" : shipped.toStdString()};
 }
 
 namespace {

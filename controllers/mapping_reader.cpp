@@ -149,6 +149,14 @@ std::string message(const std::string& file, int line, const std::string& what) 
 
 }  // namespace
 
+std::optional<std::size_t> mappingForPort(const std::vector<ControllerMapping>& mappings,
+                                          const std::string& port) {
+  for (std::size_t i = 0; i < mappings.size(); ++i) {
+    if (port.find(mappings[i].port) != std::string::npos) return i;
+  }
+  return std::nullopt;
+}
+
 MappingRead readMapping(std::string_view text, const std::string& file) {
   if (text.size() > kMappingFileLimit)
     return {std::nullopt, message(file, 1, "arquivo grande demais")};

@@ -2,6 +2,12 @@
 
 #include <RtMidi.h>
 
+#include <iostream>
+#include <set>
+#include <sstream>
+
+#include "engine/quiet_sound_libraries.h"
+
 namespace turnova {
 
 namespace {
@@ -12,10 +18,24 @@ constexpr const char* kClientName = "Sorvelo Turnova";
 // through its result.
 void quietErrors(RtMidiError::Type, const std::string&, void*) {}
 
+// RtMidi prints a system that does not answer on std::cerr while it starts, before an error
+// printer can be set; the console says nothing of a MIDI system that is not there.
+class QuietCerr {
+ public:
+  QuietCerr() : saved_(std::cerr.rdbuf(discarded_.rdbuf())) {}
+  ~QuietCerr() { std::cerr.rdbuf(saved_); }
+
+ private:
+  std::ostringstream discarded_;
+  std::streambuf* saved_;
+};
+
 template <typename Port>
-std::unique_ptr<Port> makePort() {
+std::unique_ptr<Port> makePort(RtMidi::Api api) {
+  QuietSoundLibraries();
+  const QuietCerr quiet;
   try {
-    auto port = std::make_unique<Port>(RtMidi::UNSPECIFIED, kClientName);
+    auto port = std::make_unique<Port>(api, kClientName);
     port->setErrorCallback(quietErrors, nullptr);
     return port;
   } catch (const RtMidiError&) {
@@ -110,27 +130,60 @@ class RtOutput : public MidiOutputPort {
 
 }  // namespace
 
-RtMidiPorts::RtMidiPorts()
-    : inputLister_(makePort<RtMidiIn>()), outputLister_(makePort<RtMidiOut>()) {}
+RtMidiPorts::RtMidiPorts() {
+  for (const RtMidi::Api api : {RtMidi::LINUX_ALSA, RtMidi::UNIX_JACK}) {
+    System system{api, makePort<RtMidiIn>(api), makePort<RtMidiOut>(api)};
+    if (system.inputs || system.outputs) systems_.push_back(std::move(system));
+  }
+}
 
 RtMidiPorts::~RtMidiPorts() = default;
 
-std::vector<std::string> RtMidiPorts::inputNames() { return namesOf(inputLister_.get()); }
+namespace {
 
-std::vector<std::string> RtMidiPorts::outputNames() { return namesOf(outputLister_.get()); }
+// Each name once, in the order the systems list them.
+template <typename Names>
+std::vector<std::string> joined(const Names& lists) {
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  for (const auto& list : lists) {
+    for (const std::string& name : list) {
+      if (seen.insert(name).second) names.push_back(name);
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+std::vector<std::string> RtMidiPorts::inputNames() {
+  std::vector<std::vector<std::string>> lists;
+  for (const System& system : systems_) lists.push_back(namesOf(system.inputs.get()));
+  return joined(lists);
+}
+
+std::vector<std::string> RtMidiPorts::outputNames() {
+  std::vector<std::vector<std::string>> lists;
+  for (const System& system : systems_) lists.push_back(namesOf(system.outputs.get()));
+  return joined(lists);
+}
 
 std::unique_ptr<MidiInputPort> RtMidiPorts::openInput(const std::string& name, Receiver receiver) {
-  std::unique_ptr<RtMidiIn> port = makePort<RtMidiIn>();
-  if (!port || !openNamed(*port, name)) return nullptr;
-  auto input = std::make_unique<RtInput>(std::move(port), std::move(receiver));
-  if (!input->start()) return nullptr;
-  return input;
+  for (const System& system : systems_) {
+    std::unique_ptr<RtMidiIn> port = makePort<RtMidiIn>(static_cast<RtMidi::Api>(system.api));
+    if (!port || !openNamed(*port, name)) continue;
+    auto input = std::make_unique<RtInput>(std::move(port), receiver);
+    if (input->start()) return input;
+  }
+  return nullptr;
 }
 
 std::unique_ptr<MidiOutputPort> RtMidiPorts::openOutput(const std::string& name) {
-  std::unique_ptr<RtMidiOut> port = makePort<RtMidiOut>();
-  if (!port || !openNamed(*port, name)) return nullptr;
-  return std::make_unique<RtOutput>(std::move(port));
+  for (const System& system : systems_) {
+    std::unique_ptr<RtMidiOut> port = makePort<RtMidiOut>(static_cast<RtMidi::Api>(system.api));
+    if (port && openNamed(*port, name)) return std::make_unique<RtOutput>(std::move(port));
+  }
+  return nullptr;
 }
 
 }  // namespace turnova

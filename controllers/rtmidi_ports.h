@@ -9,7 +9,8 @@ class RtMidiOut;
 
 namespace turnova {
 
-// The system's MIDI ports through RtMidi (the ALSA sequencer, or JACK when only it has ports).
+// The system's MIDI ports through RtMidi: the ALSA sequencer's and JACK's, whichever of them
+// runs. A port both list is opened through the ALSA sequencer.
 class RtMidiPorts : public MidiPorts {
  public:
   RtMidiPorts();
@@ -21,9 +22,13 @@ class RtMidiPorts : public MidiPorts {
   std::unique_ptr<MidiOutputPort> openOutput(const std::string& name) override;
 
  private:
-  // Kept open for listing the ports, which otherwise costs a sequencer client per look.
-  std::unique_ptr<RtMidiIn> inputLister_;
-  std::unique_ptr<RtMidiOut> outputLister_;
+  // One system's listers, kept open: each look would otherwise cost a client of its own.
+  struct System {
+    int api;
+    std::unique_ptr<RtMidiIn> inputs;
+    std::unique_ptr<RtMidiOut> outputs;
+  };
+  std::vector<System> systems_;
 };
 
 }  // namespace turnova

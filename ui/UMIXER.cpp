@@ -52,7 +52,8 @@ Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
 }
 
 Tform_mixer::~Tform_mixer() {
-  // No controller runs an action while the window goes.
+  // No controller runs an action while the window goes, and its window goes before it.
+  delete controllersDialog_;
   controllers_.reset();
   // Channels still registered go with their mixers; no handler of the window runs for them
   // then, and the decks' records are gone before the deck mixers.

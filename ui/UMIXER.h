@@ -382,6 +382,8 @@ class Tform_mixer : public QWidget {
   // it. Each wrong file is named once, in a box of its own.
   void StartControllers(MidiPorts& ports, const MappingFolders& folders);
   ControllerHub* Controllers() { return controllers_.get(); }
+  // "Controladores..." in the output device menu: the ports and their mappings, and MIDI learn.
+  void ControladoresClick(QObject* Sender);
   FileDialog OpenDialog1;
   FileDialog OpenDialog2;
   FileDialog SaveDialog1;
@@ -657,6 +659,7 @@ class Tform_mixer : public QWidget {
   // Controllers (UMIXER_controllers.cpp): the actions run the controls' own handlers.
   class ControllerActions;
   MappingFolders mappingFolders_;
+  QWidget* controllersDialog_ = nullptr;
   std::unique_ptr<ControllerActions> controllerActions_;
   // Declared after the actions it runs, so that it goes first.
   std::unique_ptr<ControllerHub> controllers_;

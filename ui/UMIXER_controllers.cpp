@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ui/UMIXER_deck.h"
+#include "ui/controllers_dialog.h"
 
 namespace turnova {
 
@@ -60,6 +61,19 @@ void Tform_mixer::StartControllers(MidiPorts& ports, const MappingFolders& folde
   controllers_->setMappings(std::move(loaded.mappings));
   for (const std::string& error : loaded.errors) services_.platform.showMessage(error);
   controllers_->refresh();
+  PopupMenu1->Add(QStringLiteral("-"), QStringLiteral("ControllersSeparator"));
+  PopupMenu1->Add(QStringLiteral("Controladores..."), QStringLiteral("Controladores"))->OnClick =
+      handler(&Tform_mixer::ControladoresClick);
+}
+
+void Tform_mixer::ControladoresClick(QObject*) {
+  if (controllersDialog_ == nullptr) {
+    auto* dialog = new ControllersDialog(*controllers_, mappingFolders_, services_.platform, this);
+    controllersDialog_ = dialog;
+    QObject::connect(dialog, &QObject::destroyed, this, [this] { controllersDialog_ = nullptr; });
+  }
+  controllersDialog_->show();
+  controllersDialog_->raise();
 }
 
 DeckRecord* Tform_mixer::ControllerActions::deckOf(std::string_view& action) {

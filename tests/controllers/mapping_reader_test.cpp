@@ -116,6 +116,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "ser uma lista."}),
     [](const auto& info) { return info.param.name; });
 
+TEST(MappingReader, TheShippedMappingReadsAndNamesEveryDeckAction) {
+  QFile file(TURNOVA_SHIPPED_MAPPING);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  const MappingRead read = readMapping(std::string_view(text.constData(), text.size()), "shipped");
+  ASSERT_TRUE(read.mapping) << read.error;
+  EXPECT_EQ(read.mapping->port, "Turnova");
+  EXPECT_EQ(read.mapping->inputs.size(), 32u);
+  EXPECT_EQ(read.mapping->outputs.size(), 9u);
+}
+
 void writeFile(const QString& path, const char* text) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));

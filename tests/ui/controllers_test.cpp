@@ -6,8 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "controllers/mapping_folders.h"
 #include "controllers/virtual_midi_ports.h"
 #include "tests/ui/deck_fixture.h"
+#include "ui/controllers_dialog.h"
 
 namespace turnova {
 namespace {
@@ -208,6 +215,52 @@ TEST_F(Controllers, AWrongMappingFileIsNamedInOneBoxAndTheOthersStillLoad) {
                                    "\" foi ignorado: linha 4: ação desconhecida \"deckA.fly\".");
   send({0x90, 1, 127});
   EXPECT_TRUE(form->ChannelA->Playing());
+}
+
+TEST_F(Controllers, TheControllersWindowListsThePortsAndLearnsAnActionIntoTheUsersFile) {
+  addAndLoad('B', tone("b.wav", 20000));
+  ports.plug(kPort);
+  ports.plug("Pad Novo");
+  start();
+  MenuItem* item = form->findChild<MenuItem*>("Controladores");
+  ASSERT_NE(item, nullptr);
+  item->trigger();
+  auto* dialog = form->findChild<ControllersDialog*>("ControllersDialog");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(dialog->Ports->topLevelItemCount(), 4);
+  QStringList rows;
+  for (int i = 0; i < 4; ++i) {
+    const QTreeWidgetItem* row = dialog->Ports->topLevelItem(i);
+    rows << row->text(0) + " | " + row->text(1) + " | " + row->text(2).section(" (", 0, 0);
+  }
+  EXPECT_EQ(rows.join("\n").toStdString(),
+            "Mesa DJ MIDI 1 | Entrada | Mesa DJ\nPad Novo | Entrada | nenhum\n"
+            "Mesa DJ MIDI 1 | Saída | Mesa DJ\nPad Novo | Saída | nenhum");
+
+  dialog->Action->setCurrentText("deckB.play");
+  dialog->Learn->click();
+  EXPECT_EQ(dialog->Status->text().toStdString(), "Mova o controle para \"deckB.play\"...");
+  ports.play("Pad Novo", {0x99, 40, 90});
+  scheduler.advance(ControllerHub::kPollInterval);
+  const std::string saved = folder.filePath("Pad-Novo.json").toStdString();
+  EXPECT_EQ(dialog->Status->text().toStdString(), "Gravado em \"" + saved + "\".");
+  EXPECT_FALSE(form->ChannelB->Playing());
+  ports.play("Pad Novo", {0x99, 40, 90});
+  scheduler.advance(ControllerHub::kPollInterval);
+  EXPECT_TRUE(form->ChannelB->Playing());
+
+  // The file holds the pair, and a console started again runs it.
+  const LoadedMappings again =
+      loadMappings({folder.path().toStdString(), shared.path().toStdString()});
+  ASSERT_TRUE(again.errors.empty());
+  const auto learned = std::find_if(again.mappings.begin(), again.mappings.end(),
+                                    [](const auto& m) { return m.port == "Pad Novo"; });
+  ASSERT_NE(learned, again.mappings.end());
+  ASSERT_EQ(learned->inputs.size(), 1u);
+  EXPECT_EQ(learned->inputs[0].status, 0x99);
+  EXPECT_EQ(learned->inputs[0].data1, 40);
+  EXPECT_EQ(learned->inputs[0].action, "deckB.play");
+  dialog->close();
 }
 
 }  // namespace
