@@ -51,7 +51,9 @@ std::vector<std::string> namesOf(Port* port) {
     const unsigned int count = port->getPortCount();
     for (unsigned int i = 0; i < count; ++i) {
       std::string name = port->getPortName(i);
-      if (!name.empty()) names.push_back(std::move(name));
+      // The console's own ports (JACK lists them too; a second client of the name gets a
+      // number after it): an output opened as an input would hear the console's lamps.
+      if (!name.empty() && !name.starts_with(kClientName)) names.push_back(std::move(name));
     }
   } catch (const RtMidiError&) {
   }

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# midi_controller_plays.sh BINARY: a MIDI controller plays the real program. A JACK server with
+# its dummy driver (no sound card) is started here, and midi_controller.py opens a port on it
+# that a mapping file in the user's folder names. Once the console has taken the port (it sends
+# its lamps), a note starts deck A, loaded from the command line, which the private PulseAudio
+# null sink of `./dev test` hears; the "playing" lamp comes back on the test's port; a control
+# change on the crossfader takes deck A down, and the sink hears it. Without that daemon there is
+# no output device, and the test is skipped (status 77).
+set -euo pipefail
+binary=$1
+here=$(dirname "$0")
+. "$here/lib.sh"
+needs_test_pulse
+work=$(mktemp -d)
+PAREC_PID=""
+JACK_PID=""
+CONTROLLER_PID=""
+
+end_run() {
+  exec 7>&- 2>/dev/null || true
+  [ -z "$CONTROLLER_PID" ] || kill "$CONTROLLER_PID" 2>/dev/null || true
+  end_sink_run_keep_work
+  [ -z "$JACK_PID" ] || { kill "$JACK_PID" 2>/dev/null || true; wait "$JACK_PID" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+end_sink_run_keep_work() {
+  [ -z "${PAREC_PID:-}" ] || kill "$PAREC_PID" 2>/dev/null || true
+  kill "${PROGRAM_PID:-}" 2>/dev/null || true
+  stop_xvfb
+}
+
+# A JACK server of this run's own, never a desktop's.
+export JACK_DEFAULT_SERVER=turnova-e2e-$$ JACK_NO_AUDIO_RESERVATION=1
+jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 >"$work/jackd.log" 2>&1 &
+JACK_PID=$!
+trap end_run EXIT
+for _ in $(seq 100); do
+  /usr/bin/python3 -c 'import rtmidi; rtmidi.MidiOut(rtmidi.API_UNIX_JACK).get_ports()' \
+    >/dev/null 2>&1 && grep -q "dummy" "$work/jackd.log" && break
+  kill -0 "$JACK_PID" 2>/dev/null || { echo "jackd did not start: $(cat "$work/jackd.log")"; exit 1; }
+  sleep 0.1
+done
+
+# The controller: a note for deck A's Play, a control change for the crossfader, a lamp for
+# deck A playing.
+music_folder_is "$work"
+mkdir -p "$XDG_CONFIG_HOME/Sorvelo/Turnova/controllers"
+cat >"$XDG_CONFIG_HOME/Sorvelo/Turnova/controllers/e2e.json" <<'JSON'
+{
+  "name": "Controlador do teste",
+  "port": "Turnova E2E Pad",
+  "inputs": [
+    { "status": "0x90", "data1": 11, "action": "deckA.play" },
+    { "status": "0xB0", "data1": 8, "action": "crossfader" }
+  ],
+  "outputs": [
+    { "action": "deckA.playing", "status": "0x90", "data1": 11, "on": 127, "off": 0 }
+  ]
+}
+JSON
+
+sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 30 sine 440 gain -3
+printf '%s\r\n' "$work/tone.wav" >"$work/a.IPK"
+
+mkfifo "$work/commands"
+/usr/bin/python3 "$here/midi_controller.py" "Turnova E2E Pad" <"$work/commands" >"$work/controller.log" 2>&1 &
+CONTROLLER_PID=$!
+exec 7>"$work/commands"
+# expect WORD: waits (15 s at most) for the controller to print WORD.
+expect() {
+  for _ in $(seq 150); do
+    grep -q "^$1" "$work/controller.log" && return 0
+    grep -q "^timeout" "$work/controller.log" && break
+    kill -0 "$CONTROLLER_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "the controller did not see '$1': $(cat "$work/controller.log")"
+  return 1
+}
+expect ready
+
+start_xvfb
+"$binary" "$work/a.IPK" 2>"$work/program.err" &
+PROGRAM_PID=$!
+wait_for_window
+echo wait-open >&7
+expect open
+echo "the console took the controller's port and sent its lamps"
+
+# rms RAW: the left channel's RMS amplitude, as a fraction of full scale.
+rms() {
+  sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n remix 1 stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'
+}
+
+echo "send 144 11 127" >&7
+echo "wait-lamp 144 11 127" >&7
+expect lamp
+echo "the playing lamp came back"
+start_sink_recording "$work/playing.raw"
+sleep 1
+stop_sink_recording
+playing=$(rms "$work/playing.raw")
+echo "deck A started by the note: RMS $playing of full scale on the sink"
+
+# The crossfader all the way to deck B takes deck A to silence.
+echo "send 176 8 127" >&7
+sleep 0.5
+start_sink_recording "$work/faded.raw"
+sleep 1
+stop_sink_recording
+faded=$(rms "$work/faded.raw")
+echo "crossfader at deck B's end: RMS $faded of full scale on the sink"
+
+click_sair
+wait_for_exit
+awk -v p="$playing" -v f="$faded" 'BEGIN { exit !(p > 0.1 && f < p / 100) }' ||
+  { echo "the sink did not hear the note start deck A and the crossfader take it down"; exit 1; }
+[ "$EXIT_STATUS" -eq 0 ] || exit 1
+[ ! -s "$work/program.err" ] || { echo "the program printed on stderr: $(cat "$work/program.err")"; exit 1; }
+echo "a MIDI controller started deck A, saw its lamp and moved the crossfader"
