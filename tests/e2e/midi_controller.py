@@ -7,7 +7,8 @@ from standard input, one per line:
                      opens the port, and prints "open"
   send B1 B2 B3      sends one message (decimal bytes)
   wait-lamp B1 B2 B3 waits (10 s at most) until that message comes back, and prints "lamp"
-A wait that runs out prints "timeout ..." and ends with status 1.
+A wait that runs out prints "timeout ..." and ends with status 1. The end of the commands
+closes both ports.
 """
 import sys
 import time
@@ -34,6 +35,8 @@ def wait_for(wanted, what):
             print(what, flush=True)
             return
     print("timeout waiting for", what, "; heard", received, flush=True)
+    out.close_port()
+    lamps.close_port()
     sys.exit(1)
 
 
@@ -48,3 +51,5 @@ for line in sys.stdin:
         out.send_message([int(b) for b in words[1:]])
     elif words[0] == "wait-lamp":
         wait_for([int(b) for b in words[1:]], "lamp")
+out.close_port()
+lamps.close_port()

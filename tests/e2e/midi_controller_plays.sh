@@ -17,10 +17,19 @@ JACK_PID=""
 CONTROLLER_PID=""
 
 end_run() {
-  exec 7>&- 2>/dev/null || true
-  [ -z "$CONTROLLER_PID" ] || kill "$CONTROLLER_PID" 2>/dev/null || true
   end_sink_run_keep_work
+  # The controller ends at the end of its commands and closes its JACK clients itself: a client
+  # killed leaves JACK's shared metadata store in a state the next client complains of.
+  exec 7>&- 2>/dev/null || true
+  [ -z "$CONTROLLER_PID" ] || wait "$CONTROLLER_PID" 2>/dev/null || true
   [ -z "$JACK_PID" ] || { kill "$JACK_PID" 2>/dev/null || true; wait "$JACK_PID" 2>/dev/null || true; }
+  # What the server and its clients left in /dev/shm goes with them. JACK keeps its shared
+  # memory registry and its clients' metadata store there for every server of the user; those
+  # this run made go too, or any program linked with JACK (PortAudio's) may complain of them on
+  # stderr from then on.
+  rm -f /dev/shm/jack_sem."$(id -u)_$JACK_DEFAULT_SERVER"_* /dev/shm/jack_"$JACK_DEFAULT_SERVER"_*
+  [ "$JACK_STORE_WAS_THERE" -eq 1 ] ||
+    rm -rf "$JACK_STORE" /dev/shm/jack-shm-registry /dev/shm/jack-"$(id -u)"-*
   rm -rf "$work"
 }
 end_sink_run_keep_work() {
@@ -31,6 +40,9 @@ end_sink_run_keep_work() {
 
 # A JACK server of this run's own, never a desktop's.
 export JACK_DEFAULT_SERVER=turnova-e2e-$$ JACK_NO_AUDIO_RESERVATION=1
+JACK_STORE=/dev/shm/jack_db-$(id -u)
+JACK_STORE_WAS_THERE=0
+[ ! -e "$JACK_STORE" ] && [ ! -e /dev/shm/jack-shm-registry ] || JACK_STORE_WAS_THERE=1
 jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 >"$work/jackd.log" 2>&1 &
 JACK_PID=$!
 trap end_run EXIT
@@ -62,10 +74,6 @@ JSON
 sox -n -r 44100 -c 2 -b 16 "$work/tone.wav" synth 30 sine 440 gain -3
 printf '%s\r\n' "$work/tone.wav" >"$work/a.IPK"
 
-mkfifo "$work/commands"
-/usr/bin/python3 "$here/midi_controller.py" "Turnova E2E Pad" <"$work/commands" >"$work/controller.log" 2>&1 &
-CONTROLLER_PID=$!
-exec 7>"$work/commands"
 # expect WORD: waits (15 s at most) for the controller to print WORD.
 expect() {
   for _ in $(seq 150); do
@@ -77,44 +85,56 @@ expect() {
   echo "the controller did not see '$1': $(cat "$work/controller.log")"
   return 1
 }
-expect ready
-
 start_xvfb
+# start_xvfb set its own exit trap; this run's covers it.
+trap end_run EXIT
 "$binary" "$work/a.IPK" 2>"$work/program.err" &
 PROGRAM_PID=$!
 wait_for_window
+# The controller is plugged in once the console runs: its housekeeping tick takes it. Started
+# last, so that nothing else holds its command pipe open.
+mkfifo "$work/commands"
+/usr/bin/python3 "$here/midi_controller.py" "Turnova E2E Pad" <"$work/commands" \
+  >"$work/controller.log" 2>&1 &
+CONTROLLER_PID=$!
+exec 7>"$work/commands"
+expect ready
 echo wait-open >&7
 expect open
 echo "the console took the controller's port and sent its lamps"
-
-# rms RAW: the left channel's RMS amplitude, as a fraction of full scale.
-rms() {
-  sox -t raw -r 44100 -e signed -b 16 -c 2 "$1" -n remix 1 stat 2>&1 | sed -n 's/^RMS *amplitude: *//p'
-}
 
 echo "send 144 11 127" >&7
 echo "wait-lamp 144 11 127" >&7
 expect lamp
 echo "the playing lamp came back"
+# Three seconds each: the machine may be busy, and the sound server late with its first second.
 start_sink_recording "$work/playing.raw"
-sleep 1
+sleep 3
 stop_sink_recording
-playing=$(rms "$work/playing.raw")
-echo "deck A started by the note: RMS $playing of full scale on the sink"
+failures=0
+if at=$(heard "$work/playing.raw" 0 3 440); then
+  echo "deck A started by the note: the sink heard its 440 Hz tone $at"
+else
+  echo "the sink did not hear deck A after the note"
+  failures=$((failures + 1))
+fi
 
 # The crossfader all the way to deck B takes deck A to silence.
 echo "send 176 8 127" >&7
 sleep 0.5
 start_sink_recording "$work/faded.raw"
-sleep 1
+sleep 3
 stop_sink_recording
-faded=$(rms "$work/faded.raw")
-echo "crossfader at deck B's end: RMS $faded of full scale on the sink"
+bytes=$(stat -c %s "$work/faded.raw")
+if [ "$bytes" -ge $((2 * 44100 * 4)) ] && ! heard "$work/faded.raw" 0 2 440 >/dev/null; then
+  echo "crossfader at deck B's end: the sink hears deck A no more"
+else
+  echo "the sink still heard deck A with the crossfader at deck B's end ($bytes bytes recorded)"
+  failures=$((failures + 1))
+fi
 
 click_sair
 wait_for_exit
-awk -v p="$playing" -v f="$faded" 'BEGIN { exit !(p > 0.1 && f < p / 100) }' ||
-  { echo "the sink did not hear the note start deck A and the crossfader take it down"; exit 1; }
-[ "$EXIT_STATUS" -eq 0 ] || exit 1
+[ "$failures" -eq 0 ] && [ "$EXIT_STATUS" -eq 0 ] || exit 1
 [ ! -s "$work/program.err" ] || { echo "the program printed on stderr: $(cat "$work/program.err")"; exit 1; }
 echo "a MIDI controller started deck A, saw its lamp and moved the crossfader"
