@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "controllers/rtmidi_ports.h"
 #include "engine/audioio.h"
 #include "engine/portaudio_backend.h"
 #include "platform/console_instance.h"
@@ -59,6 +60,8 @@ int main(int argc, char* argv[]) {
   QtPlatformServices platform(kApplicationTitle);
   // Clips play in the catalog's panel, with their sound on the system's own output.
   MpvMediaControl clips;
+  // The controllers' ports; the console lets go of them before it goes.
+  RtMidiPorts midi;
 
   QPointer<Tform_mixer> mixer;
   try {
@@ -88,6 +91,7 @@ int main(int argc, char* argv[]) {
   if (const std::optional<std::string> problem = SettingsFileProblem()) {
     platform.showMessage(*problem);
   }
+  mixer->StartControllers(midi, defaultMappingFolders());
   if (start.record && !mixer->StartRecording(*start.record)) return EXIT_FAILURE;
   if (start.broadcast && !mixer->StartBroadcast(*start.broadcast)) return EXIT_FAILURE;
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons

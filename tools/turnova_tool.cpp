@@ -50,6 +50,7 @@ const std::vector<Command>& Commands() {
       {"capture", RunCapture,
        "turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"},
       {"playlist", RunPlaylist, "turnova-tool playlist FILE\n"},
+      {"controllers", RunControllers, "turnova-tool controllers [--check MAPPING.json]\n"},
   };
   return commands;
 }

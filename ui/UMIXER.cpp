@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <utility>
 
+#include "ui/UMIXER_controllers.h"
 #include "ui/UMIXER_deck.h"
 #include "ui/about.h"
 #include "ui/controls/look.h"
@@ -51,6 +52,9 @@ Tform_mixer::Tform_mixer(ConsoleServices services, QWidget* parent)
 }
 
 Tform_mixer::~Tform_mixer() {
+  // No controller runs an action while the window goes, and its window goes before it.
+  delete controllersDialog_;
+  controllers_.reset();
   // Channels still registered go with their mixers; no handler of the window runs for them
   // then, and the decks' records are gone before the deck mixers.
   services_.scheduler.cancel(afterEventsCall_);

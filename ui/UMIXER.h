@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "controllers/controller_hub.h"
+#include "controllers/mapping_folders.h"
 #include "engine/dsmixer.h"
 #include "library/catalog.h"
 #include "library/directory_list.h"
@@ -396,6 +398,13 @@ class Tform_mixer : public QWidget {
     bool ownThread = true;
   };
   BroadcastLink broadcastLink;
+  // MIDI controllers (UMIXER_controllers.cpp): every port of `ports` is opened now and taken or
+  // let go at each housekeeping tick, each running the mapping file of `folders` that names
+  // it. Each wrong file is named once, in a box of its own.
+  void StartControllers(MidiPorts& ports, const MappingFolders& folders);
+  ControllerHub* Controllers() { return controllers_.get(); }
+  // "Controladores..." in the output device menu: the ports and their mappings, and MIDI learn.
+  void ControladoresClick(QObject* Sender);
   FileDialog OpenDialog1;
   FileDialog OpenDialog2;
   FileDialog SaveDialog1;
@@ -676,6 +685,14 @@ class Tform_mixer : public QWidget {
   std::string lastAudibleTitle_;
   MenuItem* stopBroadcastItem_ = nullptr;
   SystemClock broadcastClock_;
+
+  // Controllers (UMIXER_controllers.cpp): the actions run the controls' own handlers.
+  class ControllerActions;
+  MappingFolders mappingFolders_;
+  QWidget* controllersDialog_ = nullptr;
+  std::unique_ptr<ControllerActions> controllerActions_;
+  // Declared after the actions it runs, so that it goes first.
+  std::unique_ptr<ControllerHub> controllers_;
 };
 
 }  // namespace turnova

@@ -109,6 +109,7 @@ void Tform_mixer::SpinButton1DownClick(QObject*) { stepMixTime(*MaskEdit1, -kMix
 
 void Tform_mixer::Timer3Timer(QObject*) {
   watchOutputs();
+  if (controllers_) controllers_->refresh();
   const bool bothLists = deckA_->list->Count() > 0 && deckB_->list->Count() > 0;
   const QString caption = bothLists ? QStringLiteral("Auto Mix") : QStringLiteral("Continuo Play");
   if (CheckBox2->text() != caption) CheckBox2->setText(caption);
