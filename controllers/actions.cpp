@@ -14,7 +14,10 @@ std::vector<ActionInfo> buildInputActions() {
       {"position", ActionKind::Continuous}, {"jog", ActionKind::Relative},
       {"keylock", ActionKind::Button},      {"cue", ActionKind::Button},
       {"load", ActionKind::Button},         {"next", ActionKind::Button},
-      {"previous", ActionKind::Button},
+      {"previous", ActionKind::Button},     {"eq.low", ActionKind::Continuous},
+      {"eq.mid", ActionKind::Continuous},   {"eq.high", ActionKind::Continuous},
+      {"eq.kill.low", ActionKind::Button},  {"eq.kill.mid", ActionKind::Button},
+      {"eq.kill.high", ActionKind::Button}, {"filter", ActionKind::Continuous},
   };
   static const ActionInfo kConsoleActions[] = {
       {"crossfader", ActionKind::Continuous},
@@ -39,7 +42,8 @@ std::vector<ActionInfo> buildInputActions() {
 std::vector<std::string> buildOutputActions() {
   std::vector<std::string> outputs;
   for (const char* deck : {"deckA.", "deckB."}) {
-    for (const char* state : {"playing", "paused", "keylock", "cue"}) {
+    for (const char* state :
+         {"playing", "paused", "keylock", "cue", "eq.kill.low", "eq.kill.mid", "eq.kill.high"}) {
       outputs.push_back(std::string(deck) + state);
     }
   }

@@ -5,6 +5,7 @@
 
 #include "ui/UMIXER_deck.h"
 #include "ui/controllers_dialog.h"
+#include "ui/deck_eq_window.h"
 
 namespace turnova {
 
@@ -49,6 +50,22 @@ void stepList(ListBox& list, int steps) {
   if (index == list.ItemIndex()) return;
   list.SetItemIndex(index);
   fire(list.OnClick, &list);
+}
+
+// The EQ band an action's rest names ("eq.low", "eq.kill.low", ...), if it names one.
+std::optional<EqBand> eqBandOf(std::string_view action, std::string_view prefix) {
+  if (!action.starts_with(prefix)) return std::nullopt;
+  action.remove_prefix(prefix.size());
+  if (action == "low") return EqBand::Low;
+  if (action == "mid") return EqBand::Mid;
+  if (action == "high") return EqBand::High;
+  return std::nullopt;
+}
+
+// An EQ window's knob position (-100 .. 100) as a controller's fraction, and back.
+double knobFraction(int position) { return (position + 100) / 200.0; }
+int knobPosition(double fraction) {
+  return static_cast<int>(std::lround(std::clamp(fraction, 0.0, 1.0) * 200)) - 100;
 }
 
 }  // namespace
@@ -98,6 +115,9 @@ void Tform_mixer::ControllerActions::press(const std::string& name) {
     if (action == "load") clickIfEnabled(deck->number == 1 ? w.BitBtn14 : w.BitBtn15);
     if (action == "next") stepList(*deck->list, 1);
     if (action == "previous") stepList(*deck->list, -1);
+    if (const auto band = eqBandOf(action, "eq.kill.")) {
+      w.setDeckEqKill(deck->number, *band, !deck->eq.Kill(*band));
+    }
     return;
   }
   if (action == "mixA") clickIfEnabled(w.SpeedButton1);
@@ -121,13 +141,39 @@ TrackBar* Tform_mixer::ControllerActions::sliderOf(const std::string& name) {
   return nullptr;
 }
 
+std::optional<int> Tform_mixer::ControllerActions::knobOf(const std::string& name) {
+  std::string_view action = name;
+  const DeckRecord* deck = deckOf(action);
+  if (deck == nullptr) return std::nullopt;
+  if (const auto band = eqBandOf(action, "eq.")) return EqKnobPosition(deck->eq.Gain(*band));
+  if (action == "filter") return FilterKnobPosition(deck->eq.filter);
+  return std::nullopt;
+}
+
+// Turns a deck's EQ or filter knob to `position`, as its EQ window's knob does.
+void Tform_mixer::ControllerActions::turnKnob(const std::string& name, int position) {
+  std::string_view action = name;
+  const DeckRecord* deck = deckOf(action);
+  position = std::clamp(position, -100, 100);
+  if (const auto band = eqBandOf(action, "eq.")) {
+    window_.setDeckEqGain(deck->number, *band, EqKnobDb(position));
+  } else if (action == "filter") {
+    window_.setDeckFilter(deck->number, FilterKnobValue(position));
+  }
+}
+
 std::optional<double> Tform_mixer::ControllerActions::value(const std::string& action) {
+  if (const std::optional<int> knob = knobOf(action)) return knobFraction(*knob);
   TrackBar* slider = sliderOf(action);
   if (slider == nullptr || !slider->isEnabled()) return std::nullopt;
   return fractionOf(*slider);
 }
 
 void Tform_mixer::ControllerActions::setValue(const std::string& action, double fraction) {
+  if (knobOf(action)) {
+    turnKnob(action, knobPosition(fraction));
+    return;
+  }
   TrackBar* slider = sliderOf(action);
   if (slider == nullptr || !slider->isEnabled()) return;
   moveSlider(*slider, positionAt(*slider, fraction));
@@ -139,6 +185,10 @@ void Tform_mixer::ControllerActions::move(const std::string& name, int steps) {
     if (grid.isEnabled() && grid.RowCount() > 1) {
       grid.SetRow(std::clamp(grid.Row() + steps, 1, grid.RowCount() - 1));
     }
+    return;
+  }
+  if (const std::optional<int> knob = knobOf(name)) {
+    turnKnob(name, *knob + steps);
     return;
   }
   TrackBar* slider = sliderOf(name);
@@ -162,6 +212,7 @@ bool Tform_mixer::ControllerActions::state(const std::string& output) {
     if (action == "paused") return channel != nullptr && channel->Paused();
     if (action == "keylock") return deck->keyLock->isChecked();
     if (action == "cue") return deck->cue->isChecked();
+    if (const auto band = eqBandOf(action, "eq.kill.")) return deck->eq.Kill(*band);
     return false;
   }
   if (action == "automix") return window_.CheckBox2->isChecked();

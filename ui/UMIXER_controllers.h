@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ class Tform_mixer::ControllerActions : public ControllerTarget {
   DeckRecord* deckOf(std::string_view& action);
   // The slider a continuous action moves; nothing when there is none.
   TrackBar* sliderOf(const std::string& action);
+  // The position of the EQ window's knob an action turns (a band's gain or the filter);
+  // nothing for the other actions.
+  std::optional<int> knobOf(const std::string& action);
+  void turnKnob(const std::string& action, int position);
 
   Tform_mixer& window_;
 };

@@ -15,6 +15,7 @@
 #include "controllers/virtual_midi_ports.h"
 #include "tests/ui/deck_fixture.h"
 #include "ui/controllers_dialog.h"
+#include "ui/deck_eq_window.h"
 
 namespace turnova {
 namespace {
@@ -177,6 +178,53 @@ TEST_F(Controllers, TheLampsShowTheDeckWhenThePortOpensAndFollowIt) {
   scheduler.advance(ControllerHub::kPollInterval);
   EXPECT_EQ(ports.sent(kPort).back(), (std::vector<std::uint8_t>{0x90, 1, 0}));
   EXPECT_EQ(ports.sent(kPort).size(), 4u);
+}
+
+// The EQ knobs, kill buttons and filter of a controller turn the deck's EQ as its window's own
+// knobs do, and a kill's lamp follows it.
+TEST_F(Controllers, TheEqKnobsKillsAndFilterTurnTheDecksEqAsItsWindowDoes) {
+  writeMapping("eq.json", R"({
+    "name": "Mesa EQ", "port": "Mesa EQ",
+    "inputs": [
+      { "status": "0xB1", "data1": 1, "action": "deckA.eq.low" },
+      { "status": "0xB1", "data1": 2, "action": "deckA.eq.mid", "encoding": "relative-offset" },
+      { "status": "0x91", "data1": 3, "action": "deckA.eq.kill.high" },
+      { "status": "0xB1", "data1": 4, "action": "deckB.filter" }
+    ],
+    "outputs": [ { "action": "deckA.eq.kill.high", "status": "0x91", "data1": 3, "on": 127, "off": 0 } ]
+  })");
+  constexpr const char* kEqPort = "Mesa EQ MIDI 1";
+  addAndLoad('A', tone("a.wav", 20000));
+  ports.plug(kEqPort);
+  start();
+  const auto eqSend = [&](const std::vector<std::uint8_t>& bytes) {
+    ports.play(kEqPort, bytes);
+    scheduler.advance(ControllerHub::kPollInterval);
+  };
+  const DeckEqSettings& eqA = form->ChannelA->Eq();
+  eqSend({0xB1, 1, 127});
+  EXPECT_DOUBLE_EQ(eqA.gainDb[0], EqKnobDb(100));
+  eqSend({0xB1, 1, 0});
+  EXPECT_DOUBLE_EQ(eqA.gainDb[0], EqKnobDb(-100));
+  // Three steps up from flat on the relative encoder, three knob positions.
+  eqSend({0xB1, 2, 67});
+  EXPECT_DOUBLE_EQ(eqA.gainDb[1], EqKnobDb(3));
+
+  using Messages = std::vector<std::vector<std::uint8_t>>;
+  EXPECT_EQ(ports.sent(kEqPort), (Messages{{0x91, 3, 0}}));
+  eqSend({0x91, 3, 127});
+  EXPECT_TRUE(eqA.kill[2]);
+  EXPECT_EQ(ports.sent(kEqPort).back(), (std::vector<std::uint8_t>{0x91, 3, 127}));
+  eqSend({0x91, 3, 127});
+  EXPECT_FALSE(eqA.kill[2]);
+  EXPECT_EQ(ports.sent(kEqPort).back(), (std::vector<std::uint8_t>{0x91, 3, 0}));
+
+  // Deck B has no track yet: it keeps the filter for the one it loads.
+  eqSend({0xB1, 4, 0});
+  addAndLoad('B', tone("b.wav", 20000));
+  EXPECT_DOUBLE_EQ(form->ChannelB->Eq().filter, -1.0);
+  eqSend({0xB1, 4, 127});
+  EXPECT_DOUBLE_EQ(form->ChannelB->Eq().filter, 1.0);
 }
 
 TEST_F(Controllers, AControllerPluggedInMidSetIsTakenAtTheHousekeepingTickAndLetGoWithoutABox) {
