@@ -221,7 +221,7 @@ class PortAudioStream : public SoundStream {
     // English, and the host's last error may belong to another call) stay out of them.
     if (failure_) return failure_;
     if (watch_->moved.load()) {
-      failure_ = "the sound server took the stream off its device";
+      failure_ = "o servidor de som tirou o fluxo do seu dispositivo";
       return failure_;
     }
     const PaError active = Pa_IsStreamActive(stream_);

@@ -171,7 +171,8 @@ TEST_F(SinkRemoved, TheConsoleKeepsTheHeadphonesOutOfTheRoomAndNamesTheirDevice)
   const std::vector<std::int16_t> heard = inTheRoom.Stop();
 
   EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.err.find("O dispositivo de som dos fones \"" + phones->name() + "_device\" parou"),
+  EXPECT_NE(run.err.find("O dispositivo de som dos fones \"" + phones->name() +
+                         "_device\" parou: o servidor de som tirou o fluxo do seu dispositivo."),
             std::string::npos)
       << run.err;
   const test::HeardTone tone = test::MeasureTone(heard, kPeak / 4);
