@@ -1,0 +1,165 @@
+// M4A files, AAC and ALAC, written by ffmpeg at test time: the reader yields FFmpeg's own decode
+// of each, from the first frame after the encoder's priming to the length the container states,
+// and lands on exactly the frame a seek names.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/audioio.h"
+#include "engine/wave_file.h"
+#include "tests/engine/m4a_fixtures.h"
+#include "tests/engine/reader_test_support.h"
+#include "tests/support/message_of.h"
+
+namespace turnova {
+namespace {
+
+using test::M4aFixture;
+using test::MediaTime;
+
+std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+std::vector<std::int16_t> ReadAll(TAudioFileReader& reader) {
+  return Samples(test::ReadToEnd(reader, 4000 * reader.Format().nBlockAlign));
+}
+
+// The reference the reader must match sample for sample: ffmpeg's decode of the file, with
+// 24-bit ALAC rounded to 16 bits to the nearest, as the reader rounds every coded format.
+std::vector<std::int16_t> Reference(const std::string& path, const M4aFixture& fixture) {
+  if (fixture.bits == 16) return test::FfmpegDecode16(path);
+  std::vector<std::int16_t> rounded;
+  for (const std::int32_t sample : test::FfmpegDecode32(path)) {
+    const std::int64_t value = (std::int64_t{sample} + 0x8000) >> 16;
+    rounded.push_back(static_cast<std::int16_t>(std::clamp<std::int64_t>(value, -32768, 32767)));
+  }
+  return rounded;
+}
+
+// The first sample where two runs differ, or -1.
+std::ptrdiff_t FirstDifference(const std::vector<std::int16_t>& a,
+                               const std::vector<std::int16_t>& b, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (a[i] != b[i]) return static_cast<std::ptrdiff_t>(i);
+  }
+  return -1;
+}
+
+// The mean squared difference of the first channels of `decoded` and `source`, the decode
+// shifted by `lag` frames.
+double Misfit(const std::vector<std::int16_t>& decoded, const std::vector<std::int16_t>& source,
+              int channels, int lag) {
+  double sum = 0;
+  int count = 0;
+  for (std::size_t frame = 2048; frame + 2048 < source.size() / channels; ++frame) {
+    const double d = decoded[(frame + lag) * channels] - source[frame * channels];
+    sum += d * d;
+    ++count;
+  }
+  return sum / count;
+}
+
+class ReaderM4a : public testing::TestWithParam<M4aFixture> {
+ protected:
+  void SetUp() override { test::WriteM4a(path_, GetParam()); }
+
+  test::TempDir dir_;
+  std::string path_ = dir_.File(std::string(GetParam().name) + ".m4a");
+};
+
+TEST_P(ReaderM4a, YieldsFfmpegsDecodeForTheStatedLength) {
+  const M4aFixture& c = GetParam();
+  TAudioFileReader reader(path_);
+  const WAVEFORMATEX expected = PcmFormat(c.rate, c.channels, 16);
+  EXPECT_EQ(std::memcmp(&reader.Format(), &expected, sizeof expected), 0)
+      << "rate " << reader.Format().nSamplesPerSec << " channels " << reader.Format().nChannels
+      << " bits " << reader.Format().wBitsPerSample;
+
+  const std::int64_t stated = test::FfprobeDurationFrames(path_);
+  // ALAC is lossless: every frame of the source is there, no more.
+  if (std::string(c.codec) == "alac") {
+    EXPECT_EQ(stated, test::M4aSourceFrames(c));
+  }
+  EXPECT_EQ(reader.MediaDuration(), MediaTime(stated, c.rate));
+
+  const std::vector<std::int16_t> read = ReadAll(reader);
+  ASSERT_EQ(read.size(), static_cast<std::size_t>(stated) * c.channels);
+  const std::vector<std::int16_t> reference = Reference(path_, c);
+  // ffmpeg's decode goes on through the encoder's padding after the stated end.
+  ASSERT_GE(reference.size(), read.size());
+  EXPECT_EQ(FirstDifference(read, reference, read.size()), -1);
+}
+
+// Frame 0 is the source's frame 0: the encoder's priming is gone, and nothing more.
+TEST_P(ReaderM4a, StartsWithTheSourcesFirstFrame) {
+  const M4aFixture& c = GetParam();
+  TAudioFileReader reader(path_);
+  const std::vector<std::int16_t> read = ReadAll(reader);
+  const std::vector<std::int16_t> source = test::M4aSourceSamples(c);
+  ASSERT_GE(source.size(), read.size());
+  if (std::string(c.codec) == "alac" && c.bits == 16) {
+    EXPECT_EQ(FirstDifference(read, source, read.size()), -1);
+    return;
+  }
+  const double atZero = Misfit(read, source, c.channels, 0);
+  for (const int lag : {-2, -1, 1, 2}) {
+    EXPECT_LT(atZero * 1.5, Misfit(read, source, c.channels, lag)) << "lag " << lag;
+  }
+}
+
+// After a seek the reader yields what a straight decode has from that frame on, to the last
+// one. Where the decoder makes noise up (AAC's noise substitution), its random numbers after a
+// seek into the middle are not those of the straight decode: there the seek must land on the
+// frame, the tones in step, and a seek back to the start must sound exactly as the first time.
+TEST_P(ReaderM4a, SeeksLandOnTheSamplesOfAStraightDecode) {
+  const M4aFixture& c = GetParam();
+  TAudioFileReader reader(path_);
+  const std::uint32_t rate = reader.Format().nSamplesPerSec;
+  const int channels = reader.Format().nChannels;
+  const std::vector<std::int16_t> full = ReadAll(reader);
+  const std::int64_t frames = static_cast<std::int64_t>(full.size() / channels);
+  for (const std::int64_t frame :
+       {std::int64_t{1}, std::int64_t{1023}, std::int64_t{1024}, std::int64_t{4095},
+        std::int64_t{4097}, std::int64_t{5000}, std::int64_t{12345}, frames / 2, frames - 1000,
+        frames - 1, frames, std::int64_t{0}}) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    reader.Seek(MediaTime(frame, rate));
+    const std::vector<std::int16_t> rest = ReadAll(reader);
+    const std::size_t offset = static_cast<std::size_t>(frame) * channels;
+    ASSERT_EQ(rest.size() + offset, full.size());
+    const std::vector<std::int16_t> expected(full.begin() + offset, full.end());
+    if (!c.noiseSubstitution || frame == 0) {
+      EXPECT_EQ(FirstDifference(rest, expected, rest.size()), -1);
+    } else if (rest.size() / channels > 3 * 4096) {
+      const double atFrame = Misfit(rest, expected, channels, 0);
+      for (const int lag : {-1, 1}) {
+        EXPECT_LT(atFrame * 1.5, Misfit(rest, expected, channels, lag)) << "lag " << lag;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderM4a,
+    testing::Values(M4aFixture{"aac_44k_stereo", "aac", 44100, 2},
+                    M4aFixture{"aac_44k_mono", "aac", 44100, 1},
+                    M4aFixture{"aac_48k_stereo", "aac", 48000, 2},
+                    M4aFixture{"aac_48k_mono_index_first", "aac", 48000, 1, 16, true},
+                    M4aFixture{"aac_44k_stereo_noise_substitution", "aac", 44100, 2, 16, false,
+                               true},
+                    M4aFixture{"alac_44k_stereo", "alac", 44100, 2},
+                    M4aFixture{"alac_48k_mono", "alac", 48000, 1},
+                    M4aFixture{"alac24_48k_stereo", "alac", 48000, 2, 24},
+                    M4aFixture{"alac24_44k_mono_index_first", "alac", 44100, 1, 24, true}),
+    [](const testing::TestParamInfo<M4aFixture>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace turnova
