@@ -57,7 +57,8 @@ void WriteM4a(const std::string& path, const M4aFixture& fixture) {
     command += " -aac_pns 0";
   }
   if (fixture.indexFirst) command += " -movflags +faststart";
-  CommandOutput(command + " " + Quoted(path));
+  // The iTunes flavour of MP4, as .m4a files are written.
+  CommandOutput(command + " -f ipod " + Quoted(path));
 }
 
 std::vector<std::int16_t> M4aSourceSamples(const M4aFixture& fixture) {

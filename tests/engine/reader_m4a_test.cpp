@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/audioio.h"
+#include "engine/media_time.h"
 #include "engine/wave_file.h"
 #include "tests/engine/m4a_fixtures.h"
 #include "tests/engine/reader_test_support.h"
@@ -160,6 +162,186 @@ INSTANTIATE_TEST_SUITE_P(
                     M4aFixture{"alac24_48k_stereo", "alac", 48000, 2, 24},
                     M4aFixture{"alac24_44k_mono_index_first", "alac", 44100, 1, 24, true}),
     [](const testing::TestParamInfo<M4aFixture>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace turnova
+
+namespace turnova {
+namespace {
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::vector<std::uint8_t> M4aBytes(const M4aFixture& fixture) {
+  test::TempDir dir;
+  const std::string path = dir.File("original.m4a");
+  test::WriteM4a(path, fixture);
+  return test::ReadBytes(path);
+}
+
+// A copy cut with ffmpeg from 50 ms on, without coding again: its edit list starts inside a
+// packet, part of which the decoder skips.
+TEST(ReaderM4aEdit, AnEditListStartingInsideAPacketIsFollowed) {
+  test::TempDir dir;
+  const std::string original = dir.File("original.m4a");
+  const std::string cut = dir.File("cut.m4a");
+  test::WriteM4a(original, M4aFixture{"aac", "aac", 44100, 2});
+  test::CommandOutput("ffmpeg -nostdin -v error -y -ss 0.05 -i " + Quoted(original) + " -c copy " +
+                      Quoted(cut));
+  TAudioFileReader reader(cut);
+  const std::int64_t stated = test::FfprobeDurationFrames(cut);
+  EXPECT_EQ(reader.MediaDuration(), MediaTime(stated, 44100));
+  const std::vector<std::int16_t> read = ReadAll(reader);
+  ASSERT_EQ(read.size(), static_cast<std::size_t>(stated) * 2);
+  const std::vector<std::int16_t> reference = test::FfmpegDecode16(cut);
+  ASSERT_GE(reference.size(), read.size());
+  EXPECT_EQ(FirstDifference(read, reference, read.size()), -1);
+  reader.Seek(MediaTime(100, 44100));
+  const std::vector<std::int16_t> rest = ReadAll(reader);
+  ASSERT_EQ(rest.size() + 200, read.size());
+  EXPECT_EQ(
+      FirstDifference(rest, std::vector<std::int16_t>(read.begin() + 200, read.end()), rest.size()),
+      -1);
+}
+
+// A file whose index comes first, cut short as a download or a full disk leaves it: the reader
+// states the length of the packets left whole and yields exactly those, as the whole file has
+// them.
+TEST(ReaderM4aCut, ACutFileYieldsWhatItHoldsWhole) {
+  for (const M4aFixture& fixture : {M4aFixture{"aac", "aac", 44100, 2, 16, true},
+                                    M4aFixture{"alac", "alac", 48000, 1, 16, true}}) {
+    SCOPED_TRACE(fixture.name);
+    test::TempDir dir;
+    const std::string whole = dir.File("whole.m4a");
+    const std::string cut = dir.File("cut.m4a");
+    test::WriteM4a(whole, fixture);
+    std::vector<std::uint8_t> bytes = test::ReadBytes(whole);
+    bytes.resize(bytes.size() * 6 / 10);
+    test::WriteBytes(cut, bytes);
+
+    TAudioFileReader wholeReader(whole);
+    const std::vector<std::int16_t> all = ReadAll(wholeReader);
+    TAudioFileReader reader(cut);
+    const std::int64_t frames =
+        MediaTimeToFrame(reader.MediaDuration(), reader.Format().nSamplesPerSec);
+    EXPECT_GT(frames, test::M4aSourceFrames(fixture) / 3);
+    EXPECT_LT(frames, test::M4aSourceFrames(fixture) * 2 / 3);
+    const std::vector<std::int16_t> read = ReadAll(reader);
+    ASSERT_EQ(read.size(), static_cast<std::size_t>(frames) * fixture.channels);
+    EXPECT_EQ(FirstDifference(read, all, read.size()), -1);
+  }
+}
+
+struct BadM4a {
+  const char* name;
+  std::function<std::vector<std::uint8_t>()> content;
+};
+
+class ReaderBadM4a : public testing::TestWithParam<BadM4a> {};
+
+// Refused with the reader's message and FFmpeg's own text for what went wrong.
+TEST_P(ReaderBadM4a, IsRefusedWithTheReadersMessage) {
+  test::TempDir dir;
+  const std::string path = dir.File(GetParam().name);
+  test::WriteBytes(path, GetParam().content());
+  EXPECT_THAT(test::MessageOf([&] { TAudioFileReader reader(path); }),
+              testing::MatchesRegex("DirectShow call failed: [0-9A-F]+\r.+"));
+}
+
+std::vector<std::uint8_t> Head(const std::vector<std::uint8_t>& bytes, std::size_t size) {
+  return {bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReaderBadM4a,
+    testing::Values(
+        BadM4a{"empty.m4a", [] { return std::vector<std::uint8_t>{}; }},
+        BadM4a{"notes.m4a",
+               [] {
+                 const std::string text = "Just some notes, no sound.\n";
+                 return std::vector<std::uint8_t>(text.begin(), text.end());
+               }},
+        BadM4a{"file_type_only.m4a",
+               [] {
+                 return Head(M4aBytes(M4aFixture{"aac", "aac", 44100, 2}), 20);
+               }},
+        // ffmpeg writes the index after the sound: half the file has none.
+        BadM4a{
+            "index_cut_off.m4a",
+            [] {
+              const std::vector<std::uint8_t> bytes = M4aBytes(M4aFixture{"aac", "aac", 44100, 2});
+              return Head(bytes, bytes.size() / 2);
+            }},
+        BadM4a{"index_cut_off_alac.m4a",
+               [] {
+                 const std::vector<std::uint8_t> bytes =
+                     M4aBytes(M4aFixture{"alac", "alac", 44100, 1});
+                 return Head(bytes, bytes.size() - 100);
+               }},
+        BadM4a{"noise_after_file_type.m4a",
+               [] {
+                 std::vector<std::uint8_t> bytes =
+                     Head(M4aBytes(M4aFixture{"aac", "aac", 44100, 2}), 32);
+                 const std::vector<std::uint8_t> noise = test::NoiseBytes(20000, 4);
+                 bytes.insert(bytes.end(), noise.begin(), noise.end());
+                 return bytes;
+               }}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '.', '_');
+      return name;
+    });
+
+struct NamedContent {
+  const char* name;
+  const char* content;  // "m4a", "wav" or "mp3"
+};
+
+class ReaderM4aByContent : public testing::TestWithParam<NamedContent> {};
+
+// The content decides, whatever the name says; a file named .m4a that is something else is
+// still played by the decoder its content calls for.
+TEST_P(ReaderM4aByContent, PlaysAsItsContentIs) {
+  const NamedContent& c = GetParam();
+  test::TempDir dir;
+  const std::string path = dir.File(c.name);
+  std::vector<std::int16_t> expected;
+  if (std::string(c.content) == "m4a") {
+    const M4aFixture fixture{"alac", "alac", 44100, 2};
+    test::WriteM4a(path, fixture);
+    expected = test::M4aSourceSamples(fixture);
+  } else if (std::string(c.content) == "wav") {
+    expected = test::SineFrames(441, 44100, 20000, 2, 0.2);
+    WriteWaveFile(path, PcmFormat(44100, 2, 16), expected.data(), expected.size() * 2);
+  } else {
+    const std::vector<std::uint8_t> mp3 = test::ReadBytes(test::FixturePath("tone_44k_stereo.mp3"));
+    test::WriteBytes(path, mp3);
+    TAudioFileReader named(test::FixturePath("tone_44k_stereo.mp3"));
+    expected = ReadAll(named);
+  }
+  TAudioFileReader reader(path);
+  EXPECT_EQ(ReadAll(reader), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReaderM4aByContent,
+                         testing::Values(NamedContent{"m4a_named.mp3", "m4a"},
+                                         NamedContent{"m4a_named.wav", "m4a"},
+                                         NamedContent{"m4a_unnamed", "m4a"},
+                                         NamedContent{"wav_named.m4a", "wav"},
+                                         NamedContent{"mp3_named.m4a", "mp3"}),
+                         [](const auto& info) {
+                           std::string name = info.param.name;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+// A file named .m4a that nothing reads gets FFmpeg's text, not libsndfile's.
+TEST(ReaderM4aByContent, NamedM4aThatNothingReadsGivesFfmpegsFailure) {
+  test::TempDir dir;
+  const std::string path = dir.File("noise.m4a");
+  test::WriteBytes(path, test::NoiseBytes(20000, 8));
+  EXPECT_THAT(test::MessageOf([&] { TAudioFileReader reader(path); }),
+              testing::MatchesRegex("DirectShow call failed: 80044[0-9A-F]{3}\r.+"));
+}
 
 }  // namespace
 }  // namespace turnova
