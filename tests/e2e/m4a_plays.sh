@@ -34,8 +34,8 @@ the_tone() {
 
 # A tenth of full scale, so noise stands out by its level as well as its pitch.
 for codec in aac alac; do
-  ffmpeg -nostdin -v error -y -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=20" \
-    -af volume=0.1 -ac 2 -c:a "$codec" -f ipod "$work/tone_$codec.m4a"
+  ffmpeg -nostdin -v error -y -f lavfi -i "aevalsrc=0.1*sin(440*2*PI*t):s=44100:d=20" \
+    -ac 2 -c:a "$codec" -f ipod "$work/tone_$codec.m4a"
   frames=$(ffprobe -v error -select_streams a:0 -show_entries stream=duration_ts -of csv=p=0 \
     "$work/tone_$codec.m4a")
   info=$("$tool" info "$work/tone_$codec.m4a")

@@ -24,7 +24,7 @@ std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 template <typename Sample>
 std::vector<Sample> AsSamples(const std::vector<std::uint8_t>& bytes) {
   std::vector<Sample> samples(bytes.size() / sizeof(Sample));
-  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(Sample));
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(Sample));
   return samples;
 }
 
