@@ -2,13 +2,13 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/intreadwrite.h>
 }
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -23,8 +23,9 @@ namespace {
 constexpr int kBitsPerSample = 16;
 constexpr int kIoBufferSize = 64 * 1024;
 // How far before a seek's frame decoding starts, so that the frame is decoded as a straight
-// decode has it: an AAC frame overlaps the one before it, and the decoder needs a few frames
-// to settle after a flush. ALAC frames stand alone; the decode there costs little.
+// decode has it: an AAC frame overlaps the one before it (and HE-AAC's band replication looks
+// further back), so a fresh decoder is given a few frames first. ALAC frames stand alone; the
+// decode there costs little.
 constexpr std::int64_t kSeekPreroll = 4 * 1024;
 
 struct FormatCloser {
@@ -102,11 +103,7 @@ std::int64_t PresentedFrames(const AVPacket& packet, AVRational timeBase, int ra
   std::size_t size = 0;
   if (const std::uint8_t* skip = av_packet_get_side_data(&packet, AV_PKT_DATA_SKIP_SAMPLES, &size);
       skip != nullptr && size >= 8) {
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
-    std::memcpy(&start, skip, 4);
-    std::memcpy(&end, skip + 4, 4);
-    frames -= std::int64_t{start} + end;
+    frames -= std::int64_t{AV_RL32(skip)} + AV_RL32(skip + 4);
   }
   return std::max<std::int64_t>(frames, 0);
 }
