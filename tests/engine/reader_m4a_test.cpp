@@ -345,3 +345,29 @@ TEST(ReaderM4aByContent, NamedM4aThatNothingReadsGivesFfmpegsFailure) {
 
 }  // namespace
 }  // namespace turnova
+
+namespace turnova {
+namespace {
+
+// Without the file type box first an MP4 container starts like nothing the head can tell (an
+// old QuickTime layout): a name ending .m4a has FFmpeg try it, any other name leaves it to
+// libsndfile, which refuses it.
+TEST(ReaderM4aByContent, WithoutAFileTypeBoxTheNameDecides) {
+  test::TempDir dir;
+  const M4aFixture fixture{"alac", "alac", 44100, 2, 16, true};
+  test::WriteM4a(dir.File("whole.m4a"), fixture);
+  std::vector<std::uint8_t> bare = test::ReadBytes(dir.File("whole.m4a"));
+  ASSERT_EQ(std::string(bare.begin() + 4, bare.begin() + 8), "ftyp");
+  // The box becomes free space of the same size, so the sound stays where the index says.
+  std::copy_n("free", 4, bare.begin() + 4);
+  test::WriteBytes(dir.File("bare.m4a"), bare);
+  test::WriteBytes(dir.File("bare.dat"), bare);
+
+  TAudioFileReader reader(dir.File("bare.m4a"));
+  EXPECT_EQ(ReadAll(reader), test::M4aSourceSamples(fixture));
+  EXPECT_THAT(test::MessageOf([&] { TAudioFileReader refused(dir.File("bare.dat")); }),
+              testing::MatchesRegex("DirectShow call failed: 80043[0-9A-F]{3}\r.+"));
+}
+
+}  // namespace
+}  // namespace turnova
