@@ -334,6 +334,19 @@ INSTANTIATE_TEST_SUITE_P(Files, ReaderM4aByContent,
                            return name;
                          });
 
+// The decoder plays AAC and ALAC: an MP4 of MP3 audio is refused for want of such a stream.
+TEST(ReaderM4aByContent, AnMp4OfAnotherCodingIsRefused) {
+  test::TempDir dir;
+  const std::string path = dir.File("mp3_inside.mp4");
+  test::CommandOutput(
+      "ffmpeg -nostdin -v error -y -f lavfi -i 'aevalsrc=0.3*sin(441*2*PI*t):s=44100:d=0.5' "
+      "-c:a libmp3lame -f mp4 " +
+      Quoted(path));
+  EXPECT_EQ(test::MessageOf([&] { TAudioFileReader reader(path); }),
+            "DirectShow call failed: 80040403\rNo stream can be found with the specified "
+            "attributes.");
+}
+
 // A file named .m4a that nothing reads gets FFmpeg's text, not libsndfile's.
 TEST(ReaderM4aByContent, NamedM4aThatNothingReadsGivesFfmpegsFailure) {
   test::TempDir dir;
