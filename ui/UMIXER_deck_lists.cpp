@@ -61,7 +61,8 @@ void Tform_mixer::addStep(DeckRecord& deck, bool drop) {
 }
 
 void Tform_mixer::addDroppedFiles(DeckRecord& deck, const std::vector<std::string>& paths) {
-  const FileMask audio(capture_mask(true, true, false));
+  // The capture's own audio files, and M4A files, which the reader plays too.
+  const FileMask audio(capture_mask(true, true, false) + ";*.m4a");
   bool added = false;
   try {
     for (const std::string& path : paths) {
