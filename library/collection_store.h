@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/track_analysis.h"
+
+struct sqlite3;
+
+namespace turnova {
+
+// One track of the collection. Paths are the file system's bytes; texts are UTF-8; numbers are
+// 0 and texts empty where nothing is known.
+struct CollectionTrack {
+  std::string Path;
+  std::int64_t Size = 0;
+  // The file's modification time, in nanoseconds since 1970.
+  std::int64_t ModifiedNs = 0;
+  // "WAV", "AIFF", "FLAC", "OGG", "OPUS", "MP3", "M4A".
+  std::string Format;
+  std::int64_t DurationMs = 0;
+  std::string Artist;
+  std::string Title;
+  std::string Album;
+  std::string Genre;
+  std::string Comment;
+  int Year = 0;
+  int TrackNumber = 0;
+  // The BPM and initial-key tags as the file has them.
+  double TagBpm = 0;
+  std::string TagKey;
+  // Why the file could not be read whole (it is kept with what could be read); empty otherwise.
+  std::string ReadFailure;
+  // The stored analysis, when the track has one.
+  std::optional<TrackAnalysis> Analysis;
+};
+
+// The columns a query sorts by.
+enum class CollectionColumn { File, Artist, Title, Album, Genre, Year, Duration, Bpm, Key, Format };
+
+// The column named as `turnova-tool collection list --sort` takes it ("file", "artist",
+// "title", "album", "genre", "year", "duration", "bpm", "key", "format"); none for another name.
+std::optional<CollectionColumn> ParseCollectionColumn(const std::string& name);
+
+struct CollectionQuery {
+  // Rows whose artist, title, album, genre or file name hold this text, without regard to case
+  // or accents ("jose" finds "José"); every row when empty.
+  std::string Search;
+  CollectionColumn SortBy = CollectionColumn::Artist;
+  bool Descending = false;
+};
+
+// The collection: one SQLite database (WAL) of tracks keyed by their paths, the folders they are
+// scanned from, and the analysis of each track. One object is one connection; use it from one
+// thread at a time (a scan opens a connection of its own).
+class CollectionStore {
+ public:
+  // $XDG_DATA_HOME/Sorvelo/Turnova/collection.sqlite (~/.local/share/... without XDG_DATA_HOME).
+  static std::string DefaultPath();
+
+  // Opens the database at `path`, creating it and its folder when missing, and brings an older
+  // schema forward. A damaged file is moved aside next to it (its name then carries the date and
+  // time) and a new collection is made in its place; a database another program holds locked is
+  // waited for briefly, then opened read-only. Either way Notice() says so. Raises
+  // std::runtime_error (a message for the user) when no collection can be opened at all.
+  explicit CollectionStore(const std::string& path);
+  ~CollectionStore();
+  CollectionStore(const CollectionStore&) = delete;
+  CollectionStore& operator=(const CollectionStore&) = delete;
+
+  const std::string& Path() const { return path_; }
+  bool ReadOnly() const { return readOnly_; }
+  // What the user is told about opening (the file moved aside, the read-only collection); empty
+  // when it opened as it should.
+  const std::string& Notice() const { return notice_; }
+
+  // On the collection's first opening (no folder was ever stored) `musicFolder`, when it names
+  // an existing folder, becomes its first folder. Returns whether it was added.
+  bool AdoptFirstFolder(const std::string& musicFolder);
+  // The folders in the order they were added; a folder is stored as a plain absolute path.
+  std::vector<std::string> Folders() const;
+  // Adds a folder (made absolute and plain); nothing when it is there already.
+  void AddFolder(const std::string& folder);
+  // Removes a folder and the tracks found only under it.
+  void RemoveFolder(const std::string& folder);
+
+  std::int64_t TrackCount() const;
+  std::optional<CollectionTrack> Track(const std::string& path) const;
+  std::vector<CollectionTrack> Query(const CollectionQuery& query) const;
+
+  // Stores one track's analysis (replacing any it had).
+  void WriteAnalysis(const std::string& path, const TrackAnalysis& analysis);
+  // The tracks without an analysis, or with one from an analyser older than kAnalyserVersion, in
+  // path order; at most `limit` of them when it is above 0.
+  std::vector<std::string> TracksToAnalyse(std::size_t limit = 0) const;
+
+  // The connection, for the scan and the tests that look at the file itself.
+  sqlite3* Connection() const { return db_; }
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  bool readOnly_ = false;
+  std::string notice_;
+};
+
+// The console's lookup of a track's tempo and key over the collection: the stored analysis, or
+// else the file's BPM and key tags (FromTags true); nothing when neither is known.
+class CollectionAnalysisSource : public TrackAnalysisSource {
+ public:
+  explicit CollectionAnalysisSource(const CollectionStore& store) : store_(store) {}
+  std::optional<TrackAnalysis> Lookup(const std::string& path) const override;
+
+ private:
+  const CollectionStore& store_;
+};
+
+}  // namespace turnova
