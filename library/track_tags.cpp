@@ -33,7 +33,10 @@ struct OpenedFile {
   std::string Format;
 };
 
-void AddTag(OpenedFile& opened, const TagLib::Tag* tag) {
+// TagLib's properties() is no virtual function: each kind of tag is asked as itself, so the
+// fields beyond the common ones (BPM and key among them) are read.
+template <typename KindOfTag>
+void AddTag(OpenedFile& opened, const KindOfTag* tag) {
   if (tag != nullptr && !tag->isEmpty()) opened.Tags.push_back(tag->properties());
 }
 
@@ -98,10 +101,22 @@ OpenedFile Aiff(TagLib::IOStream* stream) {
   return opened;
 }
 
+// TagLib names no field after the key's freeform atom, which programs write in either case
+// ("----:com.apple.iTunes:initialkey", "...:INITIALKEY").
+void AddFreeformKey(TagLib::PropertyMap& properties, const TagLib::MP4::Tag& tag) {
+  for (const auto& [name, item] : tag.itemMap()) {
+    if (name.upper() == "----:COM.APPLE.ITUNES:INITIALKEY" && !item.toStringList().isEmpty()) {
+      properties.insert("INITIALKEY", item.toStringList());
+      return;
+    }
+  }
+}
+
 OpenedFile Mp4(TagLib::IOStream* stream) {
   auto file = std::make_unique<TagLib::MP4::File>(stream);
   OpenedFile opened;
   AddTag(opened, file->tag());
+  if (!opened.Tags.empty()) AddFreeformKey(opened.Tags.front(), *file->tag());
   const TagLib::MP4::Properties* properties = file->audioProperties();
   const bool alac = properties != nullptr && properties->codec() == TagLib::MP4::Properties::ALAC;
   opened.Format = alac ? "M4A ALAC" : "M4A AAC";
