@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <dirent.h>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -14,6 +14,7 @@
 #include "library/collection_store.h"
 #include "library/collection_walk.h"
 #include "library/sqlite_statement.h"
+#include "library/track_tags.h"
 
 namespace turnova {
 
@@ -47,13 +48,32 @@ bool IsEmptyFolder(const std::string& folder) {
   return empty;
 }
 
-// What the collection keeps of a file found by the walk.
+// What the collection keeps of a file found by the walk: its tags and length when they can be
+// read, else the file with the reason.
 CollectionTrack ReadTrack(const FoundFile& file) {
   CollectionTrack track;
   track.Path = file.Path;
   track.Format = file.Format;
   track.Size = file.Size;
   track.ModifiedNs = file.ModifiedNs;
+  const TrackTagsReading reading = ReadTrackTags(file.Path);
+  if (!reading.Tags) {
+    track.ReadFailure =
+        reading.Failure.empty() ? "não foi possível ler o arquivo" : reading.Failure;
+    return track;
+  }
+  const TrackTags& tags = *reading.Tags;
+  if (!tags.Format.empty()) track.Format = tags.Format;
+  track.DurationMs = tags.DurationMs;
+  track.Artist = tags.Artist;
+  track.Title = tags.Title;
+  track.Album = tags.Album;
+  track.Genre = tags.Genre;
+  track.Comment = tags.Comment;
+  track.Year = tags.Year;
+  track.TrackNumber = tags.TrackNumber;
+  track.TagBpm = tags.Bpm;
+  track.TagKey = tags.InitialKey;
   return track;
 }
 
@@ -61,7 +81,7 @@ CollectionTrack ReadTrack(const FoundFile& file) {
 // system than the one it was scanned on (a mount point whose drive is unplugged), is missing:
 // its tracks are kept as they are.
 bool FolderPresent(CollectionStore& store, const std::string& folder) {
-  struct stat status{};
+  struct stat status {};
   if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   const std::uint64_t device = static_cast<std::uint64_t>(status.st_dev);
   const std::uint64_t known = store.FolderDevice(folder);
@@ -114,9 +134,10 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
     // Folders may nest: a file found twice is read once.
     std::sort(found.begin(), found.end(),
               [](const FoundFile& a, const FoundFile& b) { return a.Path < b.Path; });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const FoundFile& a, const FoundFile& b) { return a.Path == b.Path; }),
-                found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(),
+                    [](const FoundFile& a, const FoundFile& b) { return a.Path == b.Path; }),
+        found.end());
 
     std::unordered_map<std::string, CollectionStore::FileStamp> known;
     for (auto& [path, stamp] : store.FileStamps()) known.emplace(std::move(path), stamp);

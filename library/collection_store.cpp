@@ -23,11 +23,11 @@ namespace {
 
 const std::map<std::string, CollectionColumn>& ColumnNames() {
   static const std::map<std::string, CollectionColumn> names = {
-      {"file", CollectionColumn::File},     {"artist", CollectionColumn::Artist},
-      {"title", CollectionColumn::Title},   {"album", CollectionColumn::Album},
-      {"genre", CollectionColumn::Genre},   {"year", CollectionColumn::Year},
+      {"file", CollectionColumn::File},         {"artist", CollectionColumn::Artist},
+      {"title", CollectionColumn::Title},       {"album", CollectionColumn::Album},
+      {"genre", CollectionColumn::Genre},       {"year", CollectionColumn::Year},
       {"duration", CollectionColumn::Duration}, {"bpm", CollectionColumn::Bpm},
-      {"key", CollectionColumn::Key},       {"format", CollectionColumn::Format},
+      {"key", CollectionColumn::Key},           {"format", CollectionColumn::Format},
   };
   return names;
 }
@@ -38,20 +38,29 @@ std::string OrderBy(CollectionColumn column, bool descending) {
   const auto terms = [&](std::initializer_list<const char*> list) {
     std::string order;
     for (const char* term : list) order += std::string(order.empty() ? "" : ", ") + term + dir;
-    return order + ", t.path" + dir;
+    return order + (order.empty() ? "" : ", ") + "t.path" + dir;
   };
   switch (column) {
-    case CollectionColumn::File: return terms({});
-    case CollectionColumn::Artist: return terms({"t.artist_fold", "t.album_fold", "t.track_number"});
-    case CollectionColumn::Title: return terms({"t.title_fold"});
-    case CollectionColumn::Album: return terms({"t.album_fold", "t.track_number"});
-    case CollectionColumn::Genre: return terms({"t.genre_fold", "t.artist_fold"});
-    case CollectionColumn::Year: return terms({"t.year", "t.artist_fold"});
-    case CollectionColumn::Duration: return terms({"t.duration_ms"});
-    case CollectionColumn::Bpm: return terms({"coalesce(a.bpm, t.tag_bpm)"});
+    case CollectionColumn::File:
+      return terms({});
+    case CollectionColumn::Artist:
+      return terms({"t.artist_fold", "t.album_fold", "t.track_number"});
+    case CollectionColumn::Title:
+      return terms({"t.title_fold"});
+    case CollectionColumn::Album:
+      return terms({"t.album_fold", "t.track_number"});
+    case CollectionColumn::Genre:
+      return terms({"t.genre_fold", "t.artist_fold"});
+    case CollectionColumn::Year:
+      return terms({"t.year", "t.artist_fold"});
+    case CollectionColumn::Duration:
+      return terms({"t.duration_ms"});
+    case CollectionColumn::Bpm:
+      return terms({"coalesce(a.bpm, t.tag_bpm)"});
     case CollectionColumn::Key:
       return terms({"a.key_wheel IS NULL", "a.key_wheel", "a.key_minor DESC", "t.tag_key_fold"});
-    case CollectionColumn::Format: return terms({"t.format", "t.artist_fold"});
+    case CollectionColumn::Format:
+      return terms({"t.format", "t.artist_fold"});
   }
   return terms({});
 }
@@ -163,6 +172,9 @@ sqlite3* OpenWritable(const std::string& path, std::uint32_t lockWaitMs) {
     SqliteTransaction transaction(db);
     UpgradeCollectionSchema(db);
     transaction.commit();
+    // Damage in the pages is otherwise found only when a query reaches them.
+    SqliteStatement check(db, "PRAGMA quick_check(1)");
+    if (check.step() && check.bytes(0) != "ok") throw SqliteError(SQLITE_CORRUPT, check.bytes(0));
   } catch (...) {
     sqlite3_close(db);
     throw;
@@ -190,8 +202,7 @@ std::string CollectionStore::DefaultPath() {
   return base + "/Sorvelo/Turnova/collection.sqlite";
 }
 
-CollectionStore::CollectionStore(const std::string& path, std::uint32_t lockWaitMs)
-    : path_(path) {
+CollectionStore::CollectionStore(const std::string& path, std::uint32_t lockWaitMs) : path_(path) {
   std::error_code ignored;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
@@ -213,8 +224,8 @@ CollectionStore::CollectionStore(const std::string& path, std::uint32_t lockWait
   std::filesystem::rename(path, aside);
   std::filesystem::rename(path + "-wal", aside + "-wal", ignored);
   std::filesystem::remove(path + "-shm", ignored);
-  notice_ = "A coleção estava danificada e foi guardada como " + aside +
-            "; uma nova coleção foi criada.";
+  notice_ =
+      "A coleção estava danificada e foi guardada como " + aside + "; uma nova coleção foi criada.";
   db_ = OpenWritable(path, lockWaitMs);
 }
 
@@ -399,8 +410,14 @@ bool CollectionStore::WriteAnalysis(const std::string& path, const TrackAnalysis
   } else {
     write.bindNull(5).bindNull(6).bindNull(7);
   }
-  if (analysis.Lufs) write.bindReal(8, *analysis.Lufs); else write.bindNull(8);
-  if (analysis.PeakDbtp) write.bindReal(9, *analysis.PeakDbtp); else write.bindNull(9);
+  if (analysis.Lufs)
+    write.bindReal(8, *analysis.Lufs);
+  else
+    write.bindNull(8);
+  if (analysis.PeakDbtp)
+    write.bindReal(9, *analysis.PeakDbtp);
+  else
+    write.bindNull(9);
   write.bindReal(10, analysis.StartMs)
       .bindReal(11, analysis.EndMs)
       .bindInteger(12, analysis.AnalyserVersion)

@@ -20,7 +20,8 @@ struct CollectionTrack {
   std::int64_t Size = 0;
   // The file's modification time, in nanoseconds since 1970.
   std::int64_t ModifiedNs = 0;
-  // "WAV", "AIFF", "FLAC", "OGG", "OPUS", "MP3", "M4A".
+  // As the tags reader names it ("MP3", "FLAC", "Ogg Vorbis", "M4A AAC", ...), else by the
+  // extension ("WAV", "AIFF", "FLAC", "OGG", "OPUS", "MP3", "M4A").
   std::string Format;
   std::int64_t DurationMs = 0;
   std::string Artist;

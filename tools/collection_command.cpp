@@ -102,8 +102,8 @@ void List(const CollectionStore& store, const Arguments& arguments) {
   for (const CollectionTrack& track : store.Query(query)) {
     rows += escaped_text(track.Path) + "\t" + escaped_text(track.Artist) + "\t" +
             escaped_text(track.Title) + "\t" + escaped_text(track.Album) + "\t" +
-            escaped_text(track.Genre) + "\t" + Known(track.Year) + "\t" +
-            Known(track.DurationMs) + "\t" + Bpm(track) + "\t" + escaped_text(Key(track)) + "\n";
+            escaped_text(track.Genre) + "\t" + Known(track.Year) + "\t" + Known(track.DurationMs) +
+            "\t" + Bpm(track) + "\t" + escaped_text(Key(track)) + "\n";
   }
   std::fwrite(rows.data(), 1, rows.size(), stdout);
 }
