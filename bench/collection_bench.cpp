@@ -83,36 +83,48 @@ class TaggedTree {
   std::filesystem::path root_;
 };
 
-ScanSummary ScanInto(const std::string& database, const std::string& music) {
-  CollectionStore store(database);
+ScanSummary ScanInto(CollectionStore& store, const std::string& music) {
   store.AddFolder(music);
   const std::atomic<bool> cancel{false};
   return ScanCollection(store, cancel, {});
 }
 
 // cold_ms_per_file: a first scan into a new collection, per file (aim: at most 0.5);
-// rescan_vs_find: an unchanged rescan as a multiple of find listing the same tree (aim: at
-// most 2).
+// rescan_vs_find: an unchanged rescan of the open collection as a multiple of find listing the
+// same tree (aim: at most 2); open_rescan_vs_find: the same with the collection's opening (and
+// its check for damage) counted in; rescan_vs_find_stat: the rescan against find printing each
+// file's size and modification time, which asks the file system for what the rescan asks (plain
+// find reads only the folders).
 void BM_CollectionScan(benchmark::State& state) {
   const TaggedTree tree;
   double coldSeconds = 0;
+  double openSeconds = 0;
   double rescanSeconds = 0;
   double findSeconds = 0;
+  double findStatSeconds = 0;
   for (auto _ : state) {
     std::filesystem::remove(tree.database());
     std::filesystem::remove(tree.database() + "-wal");
     std::filesystem::remove(tree.database() + "-shm");
     auto start = std::chrono::steady_clock::now();
-    const ScanSummary cold = ScanInto(tree.database(), tree.music());
+    ScanSummary cold;
+    {
+      CollectionStore store(tree.database());
+      cold = ScanInto(store, tree.music());
+    }
     coldSeconds += Seconds(std::chrono::steady_clock::now() - start);
     if (cold.Added != TaggedTree::kFiles || !cold.Failure.empty()) {
       state.SkipWithError("the cold scan did not add every file");
       return;
     }
     findSeconds += TimedRun({"find", tree.music(), "-type", "f"});
+    findStatSeconds += TimedRun({"find", tree.music(), "-type", "f", "-printf", "%s %T@\n"});
     start = std::chrono::steady_clock::now();
-    const ScanSummary rescan = ScanInto(tree.database(), tree.music());
-    rescanSeconds += Seconds(std::chrono::steady_clock::now() - start);
+    CollectionStore store(tree.database());
+    const auto opened = std::chrono::steady_clock::now();
+    openSeconds += Seconds(opened - start);
+    const ScanSummary rescan = ScanInto(store, tree.music());
+    rescanSeconds += Seconds(std::chrono::steady_clock::now() - opened);
     if (rescan.Added + rescan.Updated + rescan.Removed != 0) {
       state.SkipWithError("the rescan found changes");
       return;
@@ -123,6 +135,8 @@ void BM_CollectionScan(benchmark::State& state) {
   state.counters["rescan_ms"] = rescanSeconds * 1000 / runs;
   state.counters["find_ms"] = findSeconds * 1000 / runs;
   state.counters["rescan_vs_find"] = rescanSeconds / findSeconds;
+  state.counters["rescan_vs_find_stat"] = rescanSeconds / findStatSeconds;
+  state.counters["open_rescan_vs_find"] = (openSeconds + rescanSeconds) / findSeconds;
 }
 BENCHMARK(BM_CollectionScan)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -168,14 +182,18 @@ const LargeCollection& Large() {
 }
 
 // search_ms: the mean of one keystroke's query, as typing "josé" then " 4" goes, rows read and
-// sorted by artist (aim: at most 10); scan_ms: the same words looked for in every row's folded
-// text without the index, the peer the index was chosen against.
+// sorted by artist (aim: at most 10), once the first search has read the folded texts into
+// memory (first_search_ms); scan_ms: SQLite looking for the same words in every row's folded
+// text, the peer the trigram index and the texts in memory were chosen against.
 void BM_CollectionSearch(benchmark::State& state) {
   const CollectionStore store(Large().database());
   const std::vector<std::string> keystrokes = {"j", "jo", "jos", "josé", "josé ", "josé 4"};
   double searchSeconds = 0;
   double scanSeconds = 0;
   std::size_t rows = 0;
+  const auto first = std::chrono::steady_clock::now();
+  store.Query({"zz", CollectionColumn::Artist, false});
+  state.counters["first_search_ms"] = Seconds(std::chrono::steady_clock::now() - first) * 1000;
   for (auto _ : state) {
     for (const std::string& text : keystrokes) {
       auto start = std::chrono::steady_clock::now();

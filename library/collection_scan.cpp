@@ -8,8 +8,6 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "library/collection_store.h"
 #include "library/collection_walk.h"
@@ -139,8 +137,10 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
                     [](const FoundFile& a, const FoundFile& b) { return a.Path == b.Path; }),
         found.end());
 
-    std::unordered_map<std::string, CollectionStore::FileStamp> known;
-    for (auto& [path, stamp] : store.FileStamps()) known.emplace(std::move(path), stamp);
+    // Both in the order of the paths' bytes, so they are walked side by side.
+    const std::vector<std::pair<std::string, CollectionStore::FileStamp>> known =
+        store.FileStamps();
+    auto next = known.begin();
 
     const std::int64_t total = static_cast<std::int64_t>(found.size());
     std::optional<SqliteTransaction> batch;
@@ -155,9 +155,9 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
     for (const FoundFile& file : found) {
       if (cancelled()) break;
       ++done;
-      const auto stamp = known.find(file.Path);
-      if (stamp != known.end() && stamp->second.Size == file.Size &&
-          stamp->second.ModifiedNs == file.ModifiedNs) {
+      while (next != known.end() && next->first < file.Path) ++next;
+      if (next != known.end() && next->first == file.Path && next->second.Size == file.Size &&
+          next->second.ModifiedNs == file.ModifiedNs) {
         Progress(listener, done, total);
         continue;
       }
@@ -177,11 +177,10 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
       Progress(listener, done, total);
     }
     if (!cancelled()) {
-      std::unordered_set<std::string> seen;
-      seen.reserve(found.size());
-      for (const FoundFile& file : found) seen.insert(file.Path);
+      auto file = found.begin();
       for (const auto& [path, stamp] : known) {
-        if (seen.count(path) != 0) continue;
+        while (file != found.end() && file->Path < path) ++file;
+        if (file != found.end() && file->Path == path) continue;
         const auto within = [&](const std::string& root) { return Under(path, root); };
         if (std::none_of(walked.begin(), walked.end(), within)) continue;
         if (std::any_of(unreadable.begin(), unreadable.end(), within)) continue;

@@ -287,31 +287,55 @@ std::optional<CollectionTrack> CollectionStore::Track(const std::string& path) c
   return ReadTrack(select);
 }
 
-std::vector<CollectionTrack> CollectionStore::Query(const CollectionQuery& query) const {
-  std::string sql = kTrackColumns;
-  // Words of three characters or more go through the trigram index; shorter ones are looked for
-  // in the folded text of the rows the longer ones left.
-  std::string match;
-  std::vector<std::string> shortWords;
-  for (const std::string& word : Words(FoldedText(query.Search))) {
-    if (word.size() >= 3) {
-      match += (match.empty() ? "" : " AND ") + Phrase(word);
-    } else {
-      shortWords.push_back(word);
+std::vector<std::int64_t> CollectionStore::SearchInMemory(
+    const std::vector<std::string>& words) const {
+  SqliteStatement version(db_, "PRAGMA data_version");
+  const std::int64_t dataVersion = version.step() ? version.integer(0) : -1;
+  if (search_.dataVersion != dataVersion || dataVersion < 0) {
+    search_.text.clear();
+    search_.rows.clear();
+    SqliteStatement select(db_, "SELECT rowid, folded FROM track_search");
+    while (select.step()) {
+      const std::string folded = select.bytes(1);
+      search_.rows.push_back({select.integer(0), search_.text.size(), folded.size()});
+      search_.text += folded;
     }
+    search_.dataVersion = dataVersion;
   }
-  if (!match.empty() || !shortWords.empty()) {
-    sql += "WHERE t.id IN (SELECT rowid FROM track_search WHERE ";
-    std::string where = match.empty() ? "" : "track_search MATCH ?";
-    for (std::size_t k = 0; k < shortWords.size(); ++k)
-      where += std::string(where.empty() ? "" : " AND ") + "instr(folded, ?) > 0";
-    sql += where + ") ";
+  std::vector<std::int64_t> found;
+  const std::string_view all(search_.text);
+  for (const SearchIndex::Row& row : search_.rows) {
+    const std::string_view text = all.substr(row.start, row.size);
+    if (std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+          return text.find(word) != std::string_view::npos;
+        }))
+      found.push_back(row.id);
+  }
+  return found;
+}
+
+std::vector<CollectionTrack> CollectionStore::Query(const CollectionQuery& query) const {
+  const std::vector<std::string> words = Words(FoldedText(query.Search));
+  // The trigram index answers words of three characters or more; a shorter one is looked for in
+  // the folded texts kept in memory.
+  const bool shortWord = std::any_of(words.begin(), words.end(),
+                                     [](const std::string& word) { return word.size() < 3; });
+  std::string sql = kTrackColumns;
+  std::string parameter;
+  if (shortWord) {
+    std::string ids = "[";
+    for (const std::int64_t id : SearchInMemory(words))
+      ids += (ids.size() > 1 ? "," : "") + std::to_string(id);
+    parameter = ids + "]";
+    sql += "WHERE t.id IN (SELECT value FROM json_each(?)) ";
+  } else if (!words.empty()) {
+    for (const std::string& word : words)
+      parameter += (parameter.empty() ? "" : " AND ") + Phrase(word);
+    sql += "WHERE t.id IN (SELECT rowid FROM track_search WHERE track_search MATCH ?) ";
   }
   sql += "ORDER BY " + OrderBy(query.SortBy, query.Descending);
   SqliteStatement select(db_, sql);
-  int parameter = 1;
-  if (!match.empty()) select.bindText(parameter++, match);
-  for (const std::string& word : shortWords) select.bindText(parameter++, word);
+  if (!parameter.empty()) select.bindText(1, parameter);
   std::vector<CollectionTrack> rows;
   while (select.step()) rows.push_back(ReadTrack(select));
   return rows;
@@ -356,6 +380,7 @@ bool CollectionStore::PutTrack(const CollectionTrack& track) {
     forget.bindInteger(1, id).run();
   }
   WriteFoldedTexts(db_, id, track);
+  ForgetSearchIndex();
   return added;
 }
 
@@ -368,6 +393,7 @@ void CollectionStore::RemoveTrack(const std::string& path) {
   search.bindInteger(1, id).run();
   SqliteStatement remove(db_, "DELETE FROM tracks WHERE id = ?");
   remove.bindInteger(1, id).run();
+  ForgetSearchIndex();
 }
 
 std::vector<std::pair<std::string, CollectionStore::FileStamp>> CollectionStore::FileStamps()

@@ -121,8 +121,24 @@ class CollectionStore {
   sqlite3* Connection() const { return db_; }
 
  private:
+  // Every track's folded search text in memory, for searches the trigram index cannot answer
+  // (words under three characters). Read again once any connection changed the tracks.
+  struct SearchIndex {
+    std::int64_t dataVersion = -1;
+    std::string text;
+    struct Row {
+      std::int64_t id;
+      std::size_t start;
+      std::size_t size;
+    };
+    std::vector<Row> rows;
+  };
+  std::vector<std::int64_t> SearchInMemory(const std::vector<std::string>& words) const;
+  void ForgetSearchIndex() { search_.dataVersion = -1; }
+
   std::string path_;
   sqlite3* db_ = nullptr;
+  mutable SearchIndex search_;
   bool readOnly_ = false;
   std::string notice_;
 };
