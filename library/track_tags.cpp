@@ -47,8 +47,9 @@ OpenedFile Mpeg(TagLib::IOStream* stream) {
   if (file->hasAPETag()) AddTag(opened, file->APETag());
   if (file->hasID3v1Tag()) AddTag(opened, file->ID3v1Tag());
   const TagLib::MPEG::Properties* properties = file->audioProperties();
-  const int layer = properties != nullptr ? properties->layer() : 3;
-  opened.Format = "MP" + std::to_string(layer);
+  // Layers 1 and 2 play as MP3 does; a file without a frame is named for the usual layer.
+  const int layer = properties != nullptr ? properties->layer() : 0;
+  opened.Format = layer == 1 || layer == 2 ? "MP" + std::to_string(layer) : "MP3";
   opened.File = std::move(file);
   return opened;
 }
@@ -219,9 +220,7 @@ TrackTags TagsOf(const OpenedFile& opened) {
   tags.Bpm = BpmNumber(Field(opened, "BPM"));
   tags.InitialKey = Field(opened, "INITIALKEY");
   tags.Key = ParseKeyText(tags.InitialKey);
-  if (const TagLib::AudioProperties* audio = opened.File->audioProperties()) {
-    tags.DurationMs = audio->lengthInMilliseconds();
-  }
+  tags.DurationMs = opened.File->audioProperties()->lengthInMilliseconds();
   tags.Format = opened.Format;
   return tags;
 }
@@ -237,7 +236,12 @@ TrackTagsReading ReadTrackTags(const std::string& path) {
   const Kind* kind = KindOf(&stream, path);
   if (kind == nullptr) return Failed("O arquivo não é de um formato de áudio conhecido.");
   const OpenedFile opened = kind->Open(&stream);
-  if (!opened.File->isValid()) return Failed("O arquivo não é um arquivo " + opened.Format + ".");
+  // TagLib keeps a file whose tags it could read even when no audio follows them (a text file
+  // named .mp3, a file cut inside its tag); the reader plays none of them.
+  const TagLib::AudioProperties* audio = opened.File->audioProperties();
+  if (!opened.File->isValid() || audio == nullptr || audio->sampleRate() <= 0) {
+    return Failed("O arquivo não é um arquivo " + opened.Format + ".");
+  }
   return {TagsOf(opened), {}};
 }
 
