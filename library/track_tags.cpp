@@ -15,6 +15,7 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -220,7 +221,9 @@ TrackTags TagsOf(const OpenedFile& opened) {
   tags.Bpm = BpmNumber(Field(opened, "BPM"));
   tags.InitialKey = Field(opened, "INITIALKEY");
   tags.Key = ParseKeyText(tags.InitialKey);
-  tags.DurationMs = opened.File->audioProperties()->lengthInMilliseconds();
+  // A damaged stream's positions (an Ogg page's granule, say) can make TagLib's length
+  // overflow into a negative one, which says nothing.
+  tags.DurationMs = std::max(0, opened.File->audioProperties()->lengthInMilliseconds());
   tags.Format = opened.Format;
   return tags;
 }

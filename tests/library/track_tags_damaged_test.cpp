@@ -8,6 +8,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/textidentificationframe.h>
 #include <taglib/tpropertymap.h>
+#include <taglib/vorbisfile.h>
 
 #include <functional>
 #include <stdexcept>
@@ -226,6 +227,15 @@ std::vector<Damage> Damages() {
          return m4a;
        },
        "Antes do estrago", ""},
+      {"OggGranulePositionBogus", "bogus granule.ogg",
+       [](const test::TempDir& dir) {
+         std::string ogg = Tagged<TagLib::Ogg::Vorbis::File>(dir, "a.ogg", "libvorbis");
+         // The last page's granule position, where the stream's length is read.
+         const std::size_t lastPage = ogg.rfind("OggS");
+         ogg.replace(lastPage + 6, 8, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\x7F");
+         return ogg;
+       },
+       "Antes do estrago", ""},
   };
 }
 
@@ -241,6 +251,7 @@ TEST_P(TrackTagsDamageTest, GivesWhatCouldBeReadOrItsReason) {
   EXPECT_EQ(reading.Tags.has_value(), damage.Failure.empty());
   if (reading.Tags) {
     EXPECT_EQ(reading.Tags->Title, damage.Title);
+    EXPECT_GE(reading.Tags->DurationMs, 0);
   }
 }
 
