@@ -1,5 +1,5 @@
-// Which tag and which kind win, the title of an untagged track, and damaged files: what could
-// be read, or a reason, never a crash.
+// Which tag and which kind win, the title of an untagged track, Latin-1 text that holds UTF-8,
+// and damaged files: what could be read, or a reason, never a crash.
 #include <gtest/gtest.h>
 #include <taglib/flacfile.h>
 #include <taglib/id3v1tag.h>
@@ -28,7 +28,7 @@ void Write(const std::string& path, const std::string& bytes) {
 
 std::string Untagged(const test::TempDir& dir, const std::string& name, const char* codec) {
   const std::string path = dir.File(name);
-  test::MakeUntaggedAudio(path, codec);
+  test::MakeAudio(path, codec);
   return Bytes(test::ReadBytes(path));
 }
 
@@ -39,9 +39,11 @@ std::string Synchsafe(std::uint32_t size) {
   return bytes;
 }
 
-// A UTF-8 text frame of ID3v2.4 whose size field says `statedSize` (its true size by default).
-std::string TextFrame(const char* id, const std::string& text, std::uint32_t statedSize = 0) {
-  const std::string body = "\x03" + text;
+// A text frame of ID3v2.4 whose size field says `statedSize` (its true size by default), its
+// encoding byte saying UTF-8 unless told.
+std::string TextFrame(const char* id, const std::string& text, std::uint32_t statedSize = 0,
+                      char encoding = '\x03') {
+  const std::string body = encoding + text;
   return std::string(id) + Synchsafe(statedSize != 0 ? statedSize : body.size()) +
          std::string(2, '\0') + body;
 }
@@ -54,7 +56,7 @@ std::string Id3v24(const std::string& frames, std::uint32_t statedSize = 0) {
 TEST(TrackTagsTest, Id3v2WinsOverId3v1WhereBothHoldAField) {
   const test::TempDir dir;
   const std::string path = dir.File("both.mp3");
-  test::MakeUntaggedAudio(path, "libmp3lame");
+  test::MakeAudio(path, "libmp3lame");
   {
     TagLib::MPEG::File file(path.c_str());
     TagLib::ID3v2::Tag& v2 = *file.ID3v2Tag(true);
@@ -95,7 +97,7 @@ TEST(TrackTagsTest, TheContentTellsTheKindWhateverTheExtension) {
 TEST(TrackTagsTest, AnUntaggedTrackIsTitledByItsFileName) {
   const test::TempDir dir;
   const std::string path = dir.File("07 Canção sem nome.flac");
-  test::MakeUntaggedAudio(path, "flac");
+  test::MakeAudio(path, "flac");
   const TrackTagsReading reading = ReadTrackTags(path);
   ASSERT_TRUE(reading.Tags) << reading.Failure;
   EXPECT_EQ(reading.Tags->Title, "");
@@ -130,7 +132,7 @@ TEST(TrackTagsTest, TheDisplayTitleIsTheTitleTagOrTheFileNameAsAPersonReadsIt) {
 template <typename File>
 std::string Tagged(const test::TempDir& dir, const std::string& name, const char* codec) {
   const std::string path = dir.File(name);
-  test::MakeUntaggedAudio(path, codec);
+  test::MakeAudio(path, codec);
   {
     File file(path.c_str());
     TagLib::PropertyMap fields;
@@ -257,6 +259,46 @@ TEST_P(TrackTagsDamageTest, GivesWhatCouldBeReadOrItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, TrackTagsDamageTest, testing::ValuesIn(Damages()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// An ID3v1 tag of the fields' bytes as given, each cut or padded with NULs to its room.
+std::string Id3v1(const std::string& title, const std::string& artist) {
+  const auto field = [](std::string bytes, std::size_t room) {
+    bytes.resize(room, '\0');
+    return bytes;
+  };
+  return "TAG" + field(title, 30) + field(artist, 30) + field("", 30) + field("2001", 4) +
+         field("", 30) + "\xFF";
+}
+
+// Text that a tag says is Latin-1 but some writers fill with UTF-8.
+TEST(TrackTagsTest, Latin1TextHoldingUtf8ReadsAsUtf8AndLatin1StaysLatin1) {
+  struct Case {
+    const char* Name;
+    std::string Tag;
+    std::string Title, Artist;
+  };
+  const Case cases[] = {
+      {"id3v1 of UTF-8", Id3v1("Can\xC3\xA7\xC3\xA3o \xE2\x9C\x93", "Jos\xC3\xA9"), "Canção ✓",
+       "José"},
+      {"id3v1 of Latin-1", Id3v1("Can\xE7\xE3o", "Jos\xE9"), "Canção", "José"},
+      {"id3v1 of ASCII", Id3v1("Plain", "Text"), "Plain", "Text"},
+      {"id3v2 Latin-1 frames of UTF-8",
+       Id3v24(TextFrame("TIT2", "Can\xC3\xA7\xC3\xA3o", 0, '\0') +
+              TextFrame("TPE1", "Jos\xE9", 0, '\0')),
+       "Canção", "José"},
+  };
+  const test::TempDir dir;
+  const std::string mp3 = Untagged(dir, "a.mp3", "libmp3lame");
+  for (const Case& c : cases) {
+    const std::string path = dir.File("case.mp3");
+    const bool v1 = c.Tag.rfind("TAG", 0) == 0;
+    Write(path, v1 ? mp3 + c.Tag : c.Tag + mp3);
+    const TrackTagsReading reading = ReadTrackTags(path);
+    ASSERT_TRUE(reading.Tags) << c.Name << ": " << reading.Failure;
+    EXPECT_EQ(reading.Tags->Title, c.Title) << c.Name;
+    EXPECT_EQ(reading.Tags->Artist, c.Artist) << c.Name;
+  }
+}
 
 TEST(TrackTagsTest, AMissingFileGivesItsReason) {
   const test::TempDir dir;
