@@ -122,8 +122,9 @@ void TagOgg(const std::string& path, const Written& text) {
   ASSERT_TRUE(file.save());
 }
 
-// The atoms iTunes writes; the key in the freeform atom other programs share.
-void TagMp4(const std::string& path, const Written& text) {
+// The atoms iTunes writes; the key in the freeform atom other programs share, named in lower
+// case by some and in upper case by others.
+void TagMp4(const std::string& path, const Written& text, const char* keyAtom) {
   TagLib::MP4::File file(path.c_str());
   TagLib::MP4::Tag& tag = *file.tag();
   tag.setItem(Text("©ART"), TagLib::StringList(Text(text.Artist)));
@@ -134,7 +135,7 @@ void TagMp4(const std::string& path, const Written& text) {
   tag.setItem(Text("©day"), TagLib::StringList(Text(text.Date)));
   tag.setItem("trkn", TagLib::MP4::Item(std::atoi(text.Track.c_str()), 12));
   tag.setItem("tmpo", TagLib::MP4::Item(std::atoi(text.Bpm.c_str())));
-  tag.setItem("----:com.apple.iTunes:initialkey", TagLib::StringList(Text(text.Key)));
+  tag.setItem(keyAtom, TagLib::StringList(Text(text.Key)));
   ASSERT_TRUE(file.save());
 }
 
@@ -200,6 +201,9 @@ std::vector<Encoding> Encodings() {
       TagMp3Id3v2(path, text, encoding, version);
     };
   };
+  const auto mp4 = [](const char* keyAtom) {
+    return [=](const std::string& path, const Written& text) { TagMp4(path, text, keyAtom); };
+  };
   return {
       {"Id3v1Latin1", "v1.mp3", "libmp3lame", WithoutBpmAndKey(kLatin1Text), TagMp3Id3v1, Latin1,
        "MP3", "Rock", 1998, 7, 0},
@@ -215,10 +219,10 @@ std::vector<Encoding> Encodings() {
        AsUtf8, "Ogg Vorbis", kUnicodeText.Genre, 2019, 3, 174},
       {"OpusVorbisComment", "a.opus", "libopus", kUnicodeText, TagOgg<TagLib::Ogg::Opus::File>,
        AsUtf8, "Opus", kUnicodeText.Genre, 2019, 3, 174},
-      {"M4aAacAtoms", "aac.m4a", "aac", kUnicodeText, TagMp4, AsUtf8, "M4A AAC", kUnicodeText.Genre,
-       2019, 3, 174},
-      {"M4aAlacAtoms", "alac.m4a", "alac", kUnicodeText, TagMp4, AsUtf8, "M4A ALAC",
-       kUnicodeText.Genre, 2019, 3, 174},
+      {"M4aAacAtoms", "aac.m4a", "aac", kUnicodeText, mp4("----:com.apple.iTunes:initialkey"),
+       AsUtf8, "M4A AAC", kUnicodeText.Genre, 2019, 3, 174},
+      {"M4aAlacAtoms", "alac.m4a", "alac", kUnicodeText, mp4("----:com.apple.iTunes:INITIALKEY"),
+       AsUtf8, "M4A ALAC", kUnicodeText.Genre, 2019, 3, 174},
       {"WavRiffInfo", "info.wav", "pcm_s16le", WithoutBpmAndKey(kUnicodeText), TagWavInfo, AsUtf8,
        "WAV", kUnicodeText.Genre, 2019, 3, 0},
       {"WavId3Chunk", "id3.wav", "pcm_s16le", kUnicodeText, TagWavId3, AsUtf8, "WAV",
