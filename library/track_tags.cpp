@@ -15,6 +15,9 @@
 #include <taglib/wavfile.h>
 #include <taglib/xiphcomment.h>
 
+#include <QString>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -47,8 +50,9 @@ OpenedFile Mpeg(TagLib::IOStream* stream) {
   if (file->hasAPETag()) AddTag(opened, file->APETag());
   if (file->hasID3v1Tag()) AddTag(opened, file->ID3v1Tag());
   const TagLib::MPEG::Properties* properties = file->audioProperties();
-  const int layer = properties != nullptr ? properties->layer() : 3;
-  opened.Format = "MP" + std::to_string(layer);
+  // Layers 1 and 2 play as MP3 does; a file without a frame is named for the usual layer.
+  const int layer = properties != nullptr ? properties->layer() : 0;
+  opened.Format = layer == 1 || layer == 2 ? "MP" + std::to_string(layer) : "MP3";
   opened.File = std::move(file);
   return opened;
 }
@@ -124,6 +128,38 @@ OpenedFile Mp4(TagLib::IOStream* stream) {
   return opened;
 }
 
+// Text a tag calls Latin-1 (all of ID3v1, the Latin-1 frames of ID3v2), where some writers put
+// UTF-8 instead (ffmpeg's ID3v1 does): bytes that are valid UTF-8 beyond ASCII read as UTF-8,
+// the rest as Latin-1. Accented Latin-1 is next to never valid UTF-8: "é" would have to follow
+// "Ã".
+TagLib::String Latin1OrUtf8(const TagLib::ByteVector& data) {
+  std::string bytes(data.data(), data.size());
+  bytes.resize(std::min(bytes.size(), bytes.find('\0')));
+  const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool utf8 = QString::fromStdString(bytes).toStdString() == bytes;
+  const TagLib::String::Type type = !ascii && utf8 ? TagLib::String::UTF8 : TagLib::String::Latin1;
+  return TagLib::String(bytes, type).stripWhiteSpace();
+}
+
+class Id3v1Text final : public TagLib::ID3v1::StringHandler {
+ public:
+  TagLib::String parse(const TagLib::ByteVector& data) const override { return Latin1OrUtf8(data); }
+};
+
+class Id3v2Latin1Text final : public TagLib::ID3v2::Latin1StringHandler {
+ public:
+  TagLib::String parse(const TagLib::ByteVector& data) const override { return Latin1OrUtf8(data); }
+};
+
+// TagLib keeps one handler for all its files; set once, before the first file is read.
+void UseLatin1OrUtf8() {
+  static const Id3v1Text id3v1;
+  static const Id3v2Latin1Text id3v2;
+  TagLib::ID3v1::Tag::setStringHandler(&id3v1);
+  TagLib::ID3v2::Tag::setLatin1StringHandler(&id3v2);
+}
+
 using Opener = OpenedFile (*)(TagLib::IOStream*);
 using ContentTest = bool (*)(TagLib::IOStream*);
 
@@ -175,21 +211,38 @@ const Kind* KindOf(TagLib::IOStream* stream, std::string_view path) {
 
 std::string Utf8(const TagLib::String& text) { return text.to8Bit(true); }
 
-// The field's values, from the first tag that has any, joined as one text.
-std::string Field(const OpenedFile& opened, const char* key) {
+// The field's values in the first tag that has any; empty ones and repeats left out (a
+// writer that puts the key in TKEY and again in TXXX:INITIALKEY gives it twice).
+std::vector<std::string> Values(const OpenedFile& opened, const char* key) {
   for (const TagLib::PropertyMap& tag : opened.Tags) {
     const auto found = tag.find(key);
     if (found == tag.end()) continue;
-    std::string joined;
+    std::vector<std::string> values;
     for (const TagLib::String& value : found->second) {
-      const std::string text = Utf8(value.stripWhiteSpace());
-      if (text.empty()) continue;
-      if (!joined.empty()) joined += ", ";
-      joined += text;
+      std::string text = Utf8(value.stripWhiteSpace());
+      if (!text.empty() && std::find(values.begin(), values.end(), text) == values.end()) {
+        values.push_back(std::move(text));
+      }
     }
-    if (!joined.empty()) return joined;
+    if (!values.empty()) return values;
   }
   return {};
+}
+
+// A text field: its values joined ("Artist A, Artist B").
+std::string Text(const OpenedFile& opened, const char* key) {
+  std::string joined;
+  for (const std::string& value : Values(opened, key)) {
+    if (!joined.empty()) joined += ", ";
+    joined += value;
+  }
+  return joined;
+}
+
+// A field of one value (a year, a tempo, a key): the first.
+std::string First(const OpenedFile& opened, const char* key) {
+  std::vector<std::string> values = Values(opened, key);
+  return values.empty() ? std::string() : std::move(values.front());
 }
 
 // The number a text starts with ("2019-05-01" is 2019, "3/12" is 3), or 0.
@@ -209,19 +262,21 @@ double BpmNumber(std::string_view text) {
 
 TrackTags TagsOf(const OpenedFile& opened) {
   TrackTags tags;
-  tags.Artist = Field(opened, "ARTIST");
-  tags.Title = Field(opened, "TITLE");
-  tags.Album = Field(opened, "ALBUM");
-  tags.Genre = Field(opened, "GENRE");
-  tags.Comment = Field(opened, "COMMENT");
-  tags.Year = LeadingNumber(Field(opened, "DATE"));
-  tags.TrackNumber = LeadingNumber(Field(opened, "TRACKNUMBER"));
-  tags.Bpm = BpmNumber(Field(opened, "BPM"));
-  tags.InitialKey = Field(opened, "INITIALKEY");
+  tags.Artist = Text(opened, "ARTIST");
+  tags.Title = Text(opened, "TITLE");
+  tags.Album = Text(opened, "ALBUM");
+  tags.Genre = Text(opened, "GENRE");
+  // Vorbis comments name the field DESCRIPTION where other tags say COMMENT.
+  tags.Comment = Text(opened, "COMMENT");
+  if (tags.Comment.empty()) tags.Comment = Text(opened, "DESCRIPTION");
+  tags.Year = LeadingNumber(First(opened, "DATE"));
+  tags.TrackNumber = LeadingNumber(First(opened, "TRACKNUMBER"));
+  tags.Bpm = BpmNumber(First(opened, "BPM"));
+  tags.InitialKey = First(opened, "INITIALKEY");
   tags.Key = ParseKeyText(tags.InitialKey);
-  if (const TagLib::AudioProperties* audio = opened.File->audioProperties()) {
-    tags.DurationMs = audio->lengthInMilliseconds();
-  }
+  // A damaged stream's positions (an Ogg page's granule, say) can make TagLib's length
+  // overflow into a negative one, which says nothing.
+  tags.DurationMs = std::max(0, opened.File->audioProperties()->lengthInMilliseconds());
   tags.Format = opened.Format;
   return tags;
 }
@@ -231,13 +286,20 @@ TrackTagsReading Failed(std::string reason) { return {std::nullopt, std::move(re
 }  // namespace
 
 TrackTagsReading ReadTrackTags(const std::string& path) {
+  static const bool handlersSet = (UseLatin1OrUtf8(), true);
+  (void)handlersSet;
   TagLib::FileStream stream(path.c_str(), true);
   if (!stream.isOpen()) return Failed("O arquivo não pôde ser aberto.");
   if (stream.length() == 0) return Failed("O arquivo está vazio.");
   const Kind* kind = KindOf(&stream, path);
   if (kind == nullptr) return Failed("O arquivo não é de um formato de áudio conhecido.");
   const OpenedFile opened = kind->Open(&stream);
-  if (!opened.File->isValid()) return Failed("O arquivo não é um arquivo " + opened.Format + ".");
+  // TagLib keeps a file whose tags it could read even when no audio follows them (a text file
+  // named .mp3, a file cut inside its tag); the reader plays none of them.
+  const TagLib::AudioProperties* audio = opened.File->audioProperties();
+  if (!opened.File->isValid() || audio == nullptr || audio->sampleRate() <= 0) {
+    return Failed("O arquivo não é um arquivo " + opened.Format + ".");
+  }
   return {TagsOf(opened), {}};
 }
 

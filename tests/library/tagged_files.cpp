@@ -6,12 +6,12 @@
 
 namespace turnova::test {
 
-void MakeUntaggedAudio(const std::string& path, const std::string& codec) {
+void MakeAudio(const std::string& path, const std::string& codec, const std::string& options) {
   const std::string command =
       "ffmpeg -v error -nostdin -y -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 "
       "-ac 2 -map_metadata -1 -fflags +bitexact -flags:a +bitexact -c:a " +
       codec + (codec == "libmp3lame" ? " -write_xing 1 -id3v2_version 0 -write_id3v1 0" : "") +
-      " '" + path + "'";
+      " " + options + " '" + path + "'";
   if (std::system(command.c_str()) != 0) throw std::runtime_error("ffmpeg failed: " + command);
 }
 

@@ -6,8 +6,8 @@ namespace turnova::test {
 
 // One second of a tone, encoded by ffmpeg into `path` with `codec` ("pcm_s16le", "flac",
 // "libvorbis", "libopus", "aac", "alac", "libmp3lame"...), the container told by the
-// extension, and no tags at all.
-void MakeUntaggedAudio(const std::string& path, const std::string& codec);
+// extension, and no tags at all but those `options` ask ffmpeg for ("-metadata title=...").
+void MakeAudio(const std::string& path, const std::string& codec, const std::string& options = {});
 
 // Whether `haystack` holds `needle` anywhere: a fixture's raw bytes hold a tag's text in the
 // encoding it was written in.

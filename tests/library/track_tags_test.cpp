@@ -122,8 +122,9 @@ void TagOgg(const std::string& path, const Written& text) {
   ASSERT_TRUE(file.save());
 }
 
-// The atoms iTunes writes; the key in the freeform atom other programs share.
-void TagMp4(const std::string& path, const Written& text) {
+// The atoms iTunes writes; the key in the freeform atom other programs share, named in lower
+// case by some and in upper case by others.
+void TagMp4(const std::string& path, const Written& text, const char* keyAtom) {
   TagLib::MP4::File file(path.c_str());
   TagLib::MP4::Tag& tag = *file.tag();
   tag.setItem(Text("©ART"), TagLib::StringList(Text(text.Artist)));
@@ -134,7 +135,7 @@ void TagMp4(const std::string& path, const Written& text) {
   tag.setItem(Text("©day"), TagLib::StringList(Text(text.Date)));
   tag.setItem("trkn", TagLib::MP4::Item(std::atoi(text.Track.c_str()), 12));
   tag.setItem("tmpo", TagLib::MP4::Item(std::atoi(text.Bpm.c_str())));
-  tag.setItem("----:com.apple.iTunes:initialkey", TagLib::StringList(Text(text.Key)));
+  tag.setItem(keyAtom, TagLib::StringList(Text(text.Key)));
   ASSERT_TRUE(file.save());
 }
 
@@ -200,6 +201,9 @@ std::vector<Encoding> Encodings() {
       TagMp3Id3v2(path, text, encoding, version);
     };
   };
+  const auto mp4 = [](const char* keyAtom) {
+    return [=](const std::string& path, const Written& text) { TagMp4(path, text, keyAtom); };
+  };
   return {
       {"Id3v1Latin1", "v1.mp3", "libmp3lame", WithoutBpmAndKey(kLatin1Text), TagMp3Id3v1, Latin1,
        "MP3", "Rock", 1998, 7, 0},
@@ -215,10 +219,10 @@ std::vector<Encoding> Encodings() {
        AsUtf8, "Ogg Vorbis", kUnicodeText.Genre, 2019, 3, 174},
       {"OpusVorbisComment", "a.opus", "libopus", kUnicodeText, TagOgg<TagLib::Ogg::Opus::File>,
        AsUtf8, "Opus", kUnicodeText.Genre, 2019, 3, 174},
-      {"M4aAacAtoms", "aac.m4a", "aac", kUnicodeText, TagMp4, AsUtf8, "M4A AAC", kUnicodeText.Genre,
-       2019, 3, 174},
-      {"M4aAlacAtoms", "alac.m4a", "alac", kUnicodeText, TagMp4, AsUtf8, "M4A ALAC",
-       kUnicodeText.Genre, 2019, 3, 174},
+      {"M4aAacAtoms", "aac.m4a", "aac", kUnicodeText, mp4("----:com.apple.iTunes:initialkey"),
+       AsUtf8, "M4A AAC", kUnicodeText.Genre, 2019, 3, 174},
+      {"M4aAlacAtoms", "alac.m4a", "alac", kUnicodeText, mp4("----:com.apple.iTunes:INITIALKEY"),
+       AsUtf8, "M4A ALAC", kUnicodeText.Genre, 2019, 3, 174},
       {"WavRiffInfo", "info.wav", "pcm_s16le", WithoutBpmAndKey(kUnicodeText), TagWavInfo, AsUtf8,
        "WAV", kUnicodeText.Genre, 2019, 3, 0},
       {"WavId3Chunk", "id3.wav", "pcm_s16le", kUnicodeText, TagWavId3, AsUtf8, "WAV",
@@ -236,7 +240,7 @@ TEST_P(TrackTagsEncodingTest, EveryFieldIsReadBackExactly) {
   const Encoding& row = GetParam();
   const test::TempDir dir;
   const std::string path = dir.File(row.FileName);
-  test::MakeUntaggedAudio(path, row.Codec);
+  test::MakeAudio(path, row.Codec);
   row.Tag(path, row.Text);
   const std::vector<std::uint8_t> raw = test::ReadBytes(path);
   ASSERT_TRUE(HoldsBytes(std::string(raw.begin(), raw.end()), row.Encoded(row.Text.Title)))
@@ -261,6 +265,77 @@ TEST_P(TrackTagsEncodingTest, EveryFieldIsReadBackExactly) {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, TrackTagsEncodingTest, testing::ValuesIn(Encodings()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// Files tagged by another writer than TagLib: ffmpeg, which puts the comment of a Vorbis
+// comment in DESCRIPTION and an ID3 tag's key in TKEY and again in TXXX:INITIALKEY.
+struct FfmpegWritten {
+  const char* Name;
+  const char* FileName;
+  const char* Codec;
+  const char* Muxer;
+  std::string Format;
+  // Its writer carries no BPM or key in this kind of file.
+  bool WithoutBpmAndKey;
+};
+
+void PrintTo(const FfmpegWritten& row, std::ostream* out) { *out << row.Name; }
+
+class TrackTagsFfmpegTest : public testing::TestWithParam<FfmpegWritten> {};
+
+const Written kFfmpegText{"Björk & Ólafur Arnalds",
+                          "Ελληνικά — 東京の夜",
+                          "Émoção “Ao Vivo”",
+                          "Música Eletrônica",
+                          "Ça va ✓",
+                          "2019",
+                          "3/12",
+                          "174.00",
+                          "F#m"};
+
+TEST_P(TrackTagsFfmpegTest, EveryFieldItWritesIsReadBackExactly) {
+  const FfmpegWritten& row = GetParam();
+  const Written& text = kFfmpegText;
+  const test::TempDir dir;
+  const std::string path = dir.File(row.FileName);
+  const auto metadata = [](const char* key, const std::string& value) {
+    return std::string(" -metadata '") + key + "=" + value + "'";
+  };
+  test::MakeAudio(path, row.Codec,
+                  std::string(row.Muxer) + metadata("artist", text.Artist) +
+                      metadata("title", text.Title) + metadata("album", text.Album) +
+                      metadata("genre", text.Genre) + metadata("comment", text.Comment) +
+                      metadata("date", text.Date) + metadata("track", text.Track) +
+                      metadata("TBPM", text.Bpm) + metadata("TKEY", text.Key) +
+                      metadata("BPM", text.Bpm) + metadata("INITIALKEY", text.Key));
+
+  const TrackTagsReading reading = ReadTrackTags(path);
+  ASSERT_TRUE(reading.Tags) << reading.Failure;
+  const TrackTags& tags = *reading.Tags;
+  EXPECT_EQ(tags.Artist, text.Artist);
+  EXPECT_EQ(tags.Title, text.Title);
+  EXPECT_EQ(tags.Album, text.Album);
+  EXPECT_EQ(tags.Genre, text.Genre);
+  EXPECT_EQ(tags.Comment, text.Comment);
+  EXPECT_EQ(tags.Year, 2019);
+  EXPECT_EQ(tags.TrackNumber, 3);
+  EXPECT_DOUBLE_EQ(tags.Bpm, row.WithoutBpmAndKey ? 0 : 174);
+  EXPECT_EQ(tags.InitialKey, row.WithoutBpmAndKey ? "" : text.Key);
+  EXPECT_EQ(tags.Format, row.Format);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, TrackTagsFfmpegTest,
+    testing::Values(
+        FfmpegWritten{"Id3v23", "v23.mp3", "libmp3lame", "-id3v2_version 3", "MP3", false},
+        FfmpegWritten{"Id3v24", "v24.mp3", "libmp3lame", "-id3v2_version 4", "MP3", false},
+        FfmpegWritten{"Flac", "a.flac", "flac", "", "FLAC", false},
+        FfmpegWritten{"OggVorbis", "a.ogg", "libvorbis", "", "Ogg Vorbis", false},
+        FfmpegWritten{"Opus", "a.opus", "libopus", "", "Opus", false},
+        FfmpegWritten{"M4aAac", "aac.m4a", "aac", "", "M4A AAC", true},
+        FfmpegWritten{"M4aAlac", "alac.m4a", "alac", "", "M4A ALAC", true},
+        FfmpegWritten{"WavRiffInfo", "a.wav", "pcm_s16le", "", "WAV", true},
+        FfmpegWritten{"AiffId3", "a.aiff", "pcm_s16be", "-write_id3v2 1", "AIFF", false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace turnova
