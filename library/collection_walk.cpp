@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/audio_formats.h"
+#include "library/directory_reading.h"
 
 namespace turnova {
 
@@ -45,7 +46,7 @@ FolderWalk WalkCollectionFolder(const std::string& folder,
     }
     std::vector<std::string> subfolders;
     while (const dirent* entry = readdir(directory)) {
-      if (entry->d_name[0] == '.') continue;
+      if (is_hidden_name(entry->d_name)) continue;
       const std::string path = Joined(current, entry->d_name);
       const bool maybeFolder =
           entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;

@@ -111,9 +111,13 @@ TEST_F(CollectionScanTest, FollowsSymbolicLinksWithoutLooping) {
   EXPECT_TRUE(result.notices.empty());
 }
 
-TEST_F(CollectionScanTest, AnUnreadableFolderIsToldOnceAndSkipped) {
+TEST_F(CollectionScanTest, AnUnreadableFolderIsToldOnceAndSkippedAndItsTracksAreKept) {
   MakeTrack(music() + "/open/a.wav");
   MakeTrack(music() + "/closed/b.wav");
+  MakeTrack(music() + "/closed/inner/c.wav");
+  addFolder(music());
+  scan();
+  MakeTrack(music() + "/closed/d.wav");
   std::filesystem::permissions(scratch_.path(), std::filesystem::perms::all);
   std::filesystem::permissions(music(), std::filesystem::perms::all);
   std::filesystem::permissions(music() + "/open", std::filesystem::perms::all);
@@ -122,15 +126,16 @@ TEST_F(CollectionScanTest, AnUnreadableFolderIsToldOnceAndSkipped) {
   {
     // Opened before: only the folders are judged as an ordinary user's.
     CollectionStore store(database());
-    store.AddFolder(music());
     ScanListener listener;
     listener.OnNotice = [&](const std::string& notice) { notices.push_back(notice); };
     const std::atomic<bool> cancel{false};
     const test::AsOrdinaryUser ordinary;
-    ScanCollection(store, cancel, listener);
+    EXPECT_EQ(ScanCollection(store, cancel, listener).Removed, 0);
   }
   std::filesystem::permissions(music() + "/closed", std::filesystem::perms::all);
-  EXPECT_EQ(paths(), std::vector<std::string>{"/open/a.wav"});
+  // What the folder held is not known: its tracks stay, and nothing new is taken from it.
+  EXPECT_EQ(paths(),
+            (std::vector<std::string>{"/closed/b.wav", "/closed/inner/c.wav", "/open/a.wav"}));
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_NE(notices[0].find(music() + "/closed"), std::string::npos) << notices[0];
 }
