@@ -283,16 +283,17 @@ TEST_F(CollectionScanTest, TheBackgroundScanReportsOnTheMainThreadAndFinishesLas
   scheduler.advance(CollectionScan::kDeliveryIntervalMs);
   EXPECT_EQ(events, (std::vector<std::string>{"notice", "Lendo 2 de 2", "finished 2"}));
   EXPECT_FALSE(background.Running());
+}
 
-  // A scan cancelled before it began reports that it was.
-  bool cancelled = false;
-  CollectionScan second(scheduler,
-                        {nullptr, nullptr, [&](const ScanSummary& s) { cancelled = s.Cancelled; }});
-  second.Start(database());
-  second.Cancel();
-  second.WaitForWorker();
-  scheduler.advance(CollectionScan::kDeliveryIntervalMs);
-  EXPECT_FALSE(second.Running());
+TEST_F(CollectionScanTest, ACancelledScanSaysSoAndTakesNothingMore) {
+  MakeTrack(music() + "/a.wav");
+  addFolder(music());
+  CollectionStore store(database());
+  const std::atomic<bool> cancel{true};
+  const ScanSummary summary = ScanCollection(store, cancel, {});
+  EXPECT_TRUE(summary.Cancelled);
+  EXPECT_EQ(summary.Added, 0);
+  EXPECT_EQ(store.TrackCount(), 0);
 }
 
 }  // namespace
