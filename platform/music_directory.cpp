@@ -26,11 +26,6 @@ std::string MusicDirectory() {
   return file_system_bytes(music.isEmpty() ? QDir::homePath() : music);
 }
 
-std::string ExistingMusicFolder() {
-  const QString music = music_folder();
-  return music.isEmpty() ? std::string() : file_system_bytes(music);
-}
-
 std::vector<std::string> UserMediaFolders() {
   std::vector<std::string> folders;
   if (const QString music = music_folder(); !music.isEmpty())

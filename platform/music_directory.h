@@ -9,10 +9,6 @@ namespace turnova {
 // system's bytes.
 std::string MusicDirectory();
 
-// The desktop's standard music folder when it exists, as the file system's bytes; empty
-// otherwise (the collection's first folder, when there is one).
-std::string ExistingMusicFolder();
-
 // Where the user keeps media, as the file system's bytes: the desktop's music folder when there
 // is one, then the home folder.
 std::vector<std::string> UserMediaFolders();
