@@ -225,6 +225,15 @@ void BM_CollectionOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectionOpen)->Unit(benchmark::kMillisecond);
 
+// Every one of the 100,000 tracks read and sorted by artist, as a view without a search asks.
+void BM_CollectionAllRows(benchmark::State& state) {
+  const CollectionStore store(Large().database());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(store.Query({"", CollectionColumn::Artist, false}).size());
+  }
+}
+BENCHMARK(BM_CollectionAllRows)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 }  // namespace turnova::bench
