@@ -227,20 +227,26 @@ TEST_F(CollectionScanTest, TracksOfAFolderWhoseDriveIsGoneAreKept) {
 }
 
 TEST_F(CollectionScanTest, AFullDiskStopsTheScanAndLeavesTheCollectionUsable) {
-  for (int k = 0; k < 1500; ++k)
-    MakeTrack(music() + "/" + std::to_string(k / 100) + "/faixa com um nome longo " +
-              std::to_string(k) + ".wav");
+  const auto makeTracks = [&](int from, int to) {
+    for (int k = from; k < to; ++k)
+      MakeTrack(music() + "/" + std::to_string(k / 100) + "/faixa com um nome longo " +
+                std::to_string(k) + ".wav");
+  };
+  makeTracks(0, 100);
+  addFolder(music());
+  ASSERT_EQ(scan().summary.Tracks, 100);
+  makeTracks(100, 1500);
   ScanSummary summary;
   {
     CollectionStore store(database());
-    store.AddFolder(music());
-    // SQLite answers as on a full disk once the file would grow past this many pages.
+    // SQLite answers as on a full disk once the file would grow past this many pages: a few
+    // more than it has, far fewer than the rest of the tracks need.
     sqlite3_stmt* pages = nullptr;
     sqlite3_prepare_v2(store.Connection(), "PRAGMA page_count", -1, &pages, nullptr);
     sqlite3_step(pages);
     const int now = sqlite3_column_int(pages, 0);
     sqlite3_finalize(pages);
-    const std::string limit = "PRAGMA max_page_count = " + std::to_string(now + 60);
+    const std::string limit = "PRAGMA max_page_count = " + std::to_string(now + 8);
     ASSERT_EQ(sqlite3_exec(store.Connection(), limit.c_str(), nullptr, nullptr, nullptr),
               SQLITE_OK);
     const std::atomic<bool> cancel{false};
@@ -249,7 +255,7 @@ TEST_F(CollectionScanTest, AFullDiskStopsTheScanAndLeavesTheCollectionUsable) {
   EXPECT_EQ(summary.Failure,
             "O disco da coleção está cheio: a leitura parou. O que já foi lido continua na "
             "coleção.");
-  EXPECT_GT(summary.Tracks, 0);
+  EXPECT_GE(summary.Tracks, 100);
   EXPECT_LT(summary.Tracks, 1500);
 
   CollectionStore store(database());
