@@ -220,18 +220,21 @@ double FirstSoundStep(const std::vector<std::uint8_t>& bands) {
 }
 
 // Which of the four beats of a bar comes first: the one where the bands' levels change most
-// from the beat before (chords change on the bar).
-int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const Grid& grid, double firstStep) {
+// from the beat before (chords change on the bar) and where bass notes and kicks start hardest.
+int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<double>& bass,
+                  const Grid& grid, double firstStep) {
+  // A step's bands come from a frame that starts before its onset value's time.
+  constexpr double kBandLag = 1;
   const std::size_t steps = bands.size() / OnsetFunction::kBands;
   std::vector<double> previous;
-  double change[4] = {};
+  double change[4] = {}, accent[4] = {};
   int counted[4] = {};
   for (int beat = 0;; ++beat) {
-    double from = firstStep + beat * grid.Period, to = from + grid.Period;
+    double from = firstStep + beat * grid.Period - kBandLag, to = from + grid.Period;
     if (to >= static_cast<double>(steps)) break;
     std::vector<double> mean(OnsetFunction::kBands, 0);
-    auto first = static_cast<std::size_t>(std::ceil(from));
-    auto last = static_cast<std::size_t>(std::ceil(to));
+    auto first = static_cast<std::size_t>(std::max(0.0, std::ceil(from)));
+    auto last = static_cast<std::size_t>(std::max(0.0, std::ceil(to)));
     for (std::size_t step = first; step < last; ++step) {
       for (int band = 0; band < OnsetFunction::kBands; ++band)
         mean[band] += bands[step * OnsetFunction::kBands + band];
@@ -242,15 +245,33 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const Grid& grid, doub
       for (int band = 0; band < OnsetFunction::kBands; ++band)
         distance += std::fabs(mean[band] - previous[band]);
       change[beat % 4] += distance;
+      double peak = 0;
+      for (double near = -2; near <= 2; near += 1)
+        peak = std::max(peak, At(bass, firstStep + beat * grid.Period + near));
+      accent[beat % 4] += peak;
       ++counted[beat % 4];
     }
     previous = mean;
   }
+  double changeSum = 0, accentSum = 0;
+  for (int beat = 0; beat < 4; ++beat) {
+    if (counted[beat] == 0) return 0;
+    change[beat] /= counted[beat];
+    accent[beat] /= counted[beat];
+    changeSum += change[beat];
+    accentSum += accent[beat];
+  }
+  // Weighed by measurement on rendered songs.
+  constexpr double kChangeWeight = 0.7;
   int best = 0;
-  for (int beat = 1; beat < 4; ++beat) {
-    if (counted[beat] > 0 &&
-        change[beat] / counted[beat] > change[best] / std::max(1, counted[best]))
+  double bestScore = -1;
+  for (int beat = 0; beat < 4; ++beat) {
+    double score = kChangeWeight * change[beat] / std::max(changeSum, 1e-9) +
+                   (1 - kChangeWeight) * accent[beat] / std::max(accentSum, 1e-9);
+    if (score > bestScore) {
+      bestScore = score;
       best = beat;
+    }
   }
   return best;
 }
@@ -299,7 +320,7 @@ BeatGrid FindBeatGrid(const OnsetFunction& function, TempoRange range) {
   double firstSound = FirstSoundStep(function.Bands());
   double first = grid.Start +
                  std::ceil((firstSound - grid.Period / 2 - grid.Start) / grid.Period) * grid.Period;
-  first += DownbeatOfBar(function.Bands(), grid, first) * grid.Period;
+  first += DownbeatOfBar(function.Bands(), bass, grid, first) * grid.Period;
   result.FirstDownbeatSeconds = function.StepSeconds(first);
   return result;
 }
