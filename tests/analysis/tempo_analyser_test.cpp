@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "tests/support/decoded_file.h"
@@ -99,7 +100,11 @@ TEST_P(UnusualStreams, FindTheirGrid) {
 
 INSTANTIATE_TEST_SUITE_P(TempoAnalyser, UnusualStreams,
                          ::testing::Values(UnusualStream{8000, 1, SongFormat::Wav},
-                                           UnusualStream{192000, 8, SongFormat::Flac}));
+                                           UnusualStream{192000, 8, SongFormat::Flac}),
+                         [](const ::testing::TestParamInfo<UnusualStream>& info) {
+                           return std::to_string(info.param.Rate) + "Hz" +
+                                  std::to_string(info.param.Channels) + "ch";
+                         });
 
 TEST(TempoAnalyser, MarksAChangingTempoVariable) {
   SongDescription song = ShortSong(120);

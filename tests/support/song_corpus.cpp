@@ -115,8 +115,8 @@ void WriteDrums(MidiFileWriter& midi, const SongDescription& song, std::int64_t 
 void WriteHarmony(MidiFileWriter& midi, const SongDescription& song, std::int64_t barTick,
                   int bar) {
   constexpr int q = kTicksPerQuarter;
-  const Chord& chord =
-      (song.Key.Minor ? kMinorProgression : kMajorProgression)[bar % std::size(kMajorProgression)];
+  const Chord* progression = song.Key.Minor ? kMinorProgression : kMajorProgression;
+  const Chord& chord = progression[bar % std::size(kMajorProgression)];
   int root = (song.Key.Tonic + chord.Root) % 12;
   // Piano on 1 and 3, a pad held through the bar.
   for (int half = 0; half < 2; ++half) {
