@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,32 @@ TEST(TempoAnalyser, InputTooShortHasNoTempo) {
     analyser.Finish(result);
     EXPECT_EQ(result.Bpm, 0);
   }
+}
+
+// Samples a decoder should never give between stretches of a real song: not numbers and
+// infinities often, and once a block far beyond full scale. They count as silence and as full
+// scale, and the song's tempo is still found.
+TEST(TempoAnalyser, SamplesOutOfRangeLeaveTheTempo) {
+  SongDescription song = ShortSong(128);
+  TempoAnalyser analyser;
+  std::size_t block = 0;
+  DecodeFile(RenderSong(song, SongCorpusFolder()).string(),
+             {[&](double rate, int channels) { analyser.Start(rate, channels); },
+              [&](const float* interleaved, const float* mono, std::size_t frames) {
+                std::vector<float> spoilt(mono, mono + frames);
+                ++block;
+                for (std::size_t i = 0; i < frames; i += 3) {
+                  if (block % 7 == 0)
+                    spoilt[i] = i % 2 ? std::numeric_limits<float>::quiet_NaN()
+                                      : -std::numeric_limits<float>::infinity();
+                  if (block == 40) spoilt[i] = 3e38f;
+                }
+                analyser.Feed(interleaved, spoilt.data(), frames);
+              }});
+  TrackAnalysis result;
+  analyser.Finish(result);
+  EXPECT_NEAR(result.Bpm, SongBpm(song), 0.05);
+  EXPECT_TRUE(std::isfinite(result.FirstBeatMs));
 }
 
 struct UnusualStream {
