@@ -8,7 +8,7 @@
 
 namespace turnova {
 
-// EBU R128 integrated loudness and true peak, through libebur128. The gating keeps a histogram
+// EBU R128 integrated loudness, through libebur128. The gating keeps a histogram
 // of block loudness, so its memory stays the same however long the track.
 class LoudnessAnalyser : public StreamAnalyser {
  public:
@@ -23,7 +23,6 @@ class LoudnessAnalyser : public StreamAnalyser {
     void operator()(ebur128_state* state) const;
   };
   std::unique_ptr<ebur128_state, Free> state_;
-  int channels_ = 0;
 };
 
 }  // namespace turnova

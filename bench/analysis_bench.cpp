@@ -188,3 +188,4 @@ BENCHMARK(BM_AubioTempoPeer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iter
 }  // namespace
 
 }  // namespace turnova::bench
+BENCHMARK_MAIN();
