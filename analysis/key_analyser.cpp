@@ -1,7 +1,7 @@
 #include "analysis/key_analyser.h"
 
-#include <qm-dsp/dsp/rateconversion/Decimator.h>
-#include <qm-dsp/dsp/transforms/FFT.h>
+#include <dsp/rateconversion/Decimator.h>
+#include <dsp/transforms/FFT.h>
 
 #include <algorithm>
 #include <cmath>

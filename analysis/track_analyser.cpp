@@ -9,6 +9,7 @@
 #include "analysis/audible_span.h"
 #include "analysis/key_analyser.h"
 #include "analysis/loudness_analyser.h"
+#include "analysis/tempo_analyser.h"
 #include "analysis/true_peak.h"
 #include "engine/audioio.h"
 
@@ -36,6 +37,7 @@ std::string FileStamp(const std::string& path) {
 
 std::vector<std::unique_ptr<StreamAnalyser>> MakeAnalysers() {
   std::vector<std::unique_ptr<StreamAnalyser>> analysers;
+  analysers.push_back(std::make_unique<TempoAnalyser>());
   analysers.push_back(std::make_unique<KeyAnalyser>());
   analysers.push_back(std::make_unique<LoudnessAnalyser>());
   analysers.push_back(std::make_unique<TruePeakAnalyser>());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -129,11 +130,14 @@ std::size_t HeapInUse() {
 #endif
 }
 
-TEST(AnalysisRunLength, TwoHoursOfStreamKeepTheMemoryOfFiveMinutes) {
-  // Streamed without a file: a chord changing every 8 s for two hours, in blocks as a reader
-  // gives them. The heap is looked at after each block; what it held at most after the first
-  // five minutes is all it may hold to the end.
+TEST(AnalysisRunLength, TwoHoursOfStreamKeepNothingThatGrowsWithTheFrames) {
+  // Streamed without a file: a chord changing every 4 s for two hours, in blocks as a reader
+  // gives them. The heap is looked at after each block. All that may grow after the first five
+  // minutes is the tempo's onset function (86 values a second, whatever the rate, and the
+  // vector's room to grow): less than a tenth of what keeping the frames as 16-bit samples
+  // would take at this rate (22 kB a second).
   constexpr std::uint32_t kRate = 11025;
+  constexpr double kAllowedBytesPerSecond = 2205;
   const std::vector<std::int16_t> chord =
       test::ChordFrames(test::kAMinorTriad, kRate, 1, 0.0, 4.0, 0.5);
   const std::vector<std::int16_t> other = test::ChordFrames({52, 56, 59}, kRate, 1, 0.0, 4.0, 0.5);
@@ -152,9 +156,10 @@ TEST(AnalysisRunLength, TwoHoursOfStreamKeepTheMemoryOfFiveMinutes) {
   const TrackAnalysis analysis = run.Finish();
   EXPECT_TRUE(analysis.Lufs);
   EXPECT_NEAR(analysis.EndMs, 2 * 3600 * 1000.0, 10);
-  // Less than a kilobyte more than five minutes needed (a growing store of one number per
-  // 100 ms block would add over half a megabyte).
-  EXPECT_LT(peak, peakAtFiveMinutes + 1024);
+  const double grownPerSecond =
+      (static_cast<double>(peak) - static_cast<double>(peakAtFiveMinutes)) / (2 * 3600 - 300);
+  std::printf("heap grew by %.0f bytes a second of stream\n", grownPerSecond);
+  EXPECT_LT(grownPerSecond, kAllowedBytesPerSecond);
 }
 
 }  // namespace
