@@ -13,19 +13,26 @@ namespace turnova {
 // takes four times as long as the whole of the rest of the loudness measurement.
 class TruePeakAnalyser : public StreamAnalyser {
  public:
-  static constexpr int kTaps = 12;
+  static constexpr std::size_t kTaps = 12;
+  // The points interpolated at a time.
+  static constexpr std::size_t kChunk = 256;
 
   void Start(double rate, int channels) override;
   void Feed(const float* interleaved, const float* mono, std::size_t frames) override;
   void Finish(TrackAnalysis& result) override;
 
  private:
+  void Interpolate(const float* signal, std::size_t points);
+
   int channels_ = 0;
   // The interpolator of each in-between phase (1/F, 2/F, ... of the way to the next sample).
   std::vector<std::array<float, kTaps>> phases_;
   // Per channel: its last kTaps - 1 samples, then the block being measured.
   std::vector<std::vector<float>> signal_;
   std::vector<float> interpolated_;
+  // The most any interpolator can raise a signal above its loudest sample: the sum of the
+  // magnitudes of its taps.
+  float gain_ = 1;
   float peak_ = 0;
 };
 
