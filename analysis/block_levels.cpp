@@ -8,10 +8,12 @@
 namespace turnova {
 
 // Both keep eight running results, one per lane, so that the compiler can hold them in a vector
-// register (a single running float could not be reordered so).
+// register (a single running float could not be reordered so); each is built for AVX2 as well,
+// chosen at run time where the processor has it.
 constexpr std::size_t kLanes = 8;
 
-float Loudest(const float* samples, std::size_t count) {
+__attribute__((target_clones("avx2", "default"))) float Loudest(const float* samples,
+                                                                std::size_t count) {
   std::array<float, kLanes> lanes{};
   std::size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
@@ -25,7 +27,8 @@ float Loudest(const float* samples, std::size_t count) {
   return loudest;
 }
 
-double Energy(const float* samples, std::size_t count) {
+__attribute__((target_clones("avx2", "default"))) double Energy(const float* samples,
+                                                                std::size_t count) {
   std::array<float, kLanes> lanes{};
   std::size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {

@@ -76,17 +76,19 @@ void TruePeakAnalyser::Feed(const float* interleaved, const float*, std::size_t 
   }
 }
 
-void TruePeakAnalyser::Interpolate(const float* signal, std::size_t points) {
-  // Each point between two samples is formed from the kTaps samples around it.
+// Built for AVX2 with FMA as well, chosen at run time where the processor has them.
+__attribute__((target_clones("avx2,fma", "default"))) void TruePeakAnalyser::Interpolate(
+    const float* signal, std::size_t points) {
+  float* out = interpolated_.data();
+  // Each point between two samples is formed from the kTaps samples around it, eight points at
+  // a time in registers.
   for (const auto& taps : phases_) {
-    std::fill(interpolated_.begin(), interpolated_.begin() + static_cast<std::ptrdiff_t>(points),
-              0.0f);
-    for (std::size_t k = 0; k < kTaps; ++k) {
-      const float tap = taps[k];
-      const float* from = signal + k;
-      for (std::size_t i = 0; i < points; ++i) interpolated_[i] += tap * from[i];
+    for (std::size_t i = 0; i < points; ++i) {
+      float sum = 0;
+      for (std::size_t k = 0; k < kTaps; ++k) sum += taps[k] * signal[i + k];
+      out[i] = sum;
     }
-    peak_ = std::max(peak_, Loudest(interpolated_.data(), points));
+    peak_ = std::max(peak_, Loudest(out, points));
   }
 }
 
