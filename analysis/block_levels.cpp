@@ -12,8 +12,10 @@ namespace turnova {
 // chosen at run time where the processor has it.
 constexpr std::size_t kLanes = 8;
 
-__attribute__((target_clones("avx2", "default"))) float Loudest(const float* samples,
-                                                                std::size_t count) {
+namespace {
+
+__attribute__((target_clones("avx2", "default"))) float LoudestOf(const float* samples,
+                                                                  std::size_t count) {
   std::array<float, kLanes> lanes{};
   std::size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
@@ -27,8 +29,8 @@ __attribute__((target_clones("avx2", "default"))) float Loudest(const float* sam
   return loudest;
 }
 
-__attribute__((target_clones("avx2", "default"))) double Energy(const float* samples,
-                                                                std::size_t count) {
+__attribute__((target_clones("avx2", "default"))) double EnergyOf(const float* samples,
+                                                                  std::size_t count) {
   std::array<float, kLanes> lanes{};
   std::size_t i = 0;
   for (; i + kLanes <= count; i += kLanes) {
@@ -40,5 +42,11 @@ __attribute__((target_clones("avx2", "default"))) double Energy(const float* sam
   for (; i < count; ++i) energy += static_cast<double>(samples[i]) * samples[i];
   return energy;
 }
+
+}  // namespace
+
+float Loudest(const float* samples, std::size_t count) { return LoudestOf(samples, count); }
+
+double Energy(const float* samples, std::size_t count) { return EnergyOf(samples, count); }
 
 }  // namespace turnova

@@ -23,6 +23,18 @@ double BesselI0(double x) {
   return sum;
 }
 
+// Each point between two samples is formed from the kTaps samples around it, eight points at a
+// time in registers. Built for AVX2 as well, chosen at run time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void Interpolate(
+    const std::array<float, TruePeakAnalyser::kTaps>& taps, const float* signal, std::size_t points,
+    float* out) {
+  for (std::size_t i = 0; i < points; ++i) {
+    float sum = 0;
+    for (std::size_t k = 0; k < TruePeakAnalyser::kTaps; ++k) sum += taps[k] * signal[i + k];
+    out[i] = sum;
+  }
+}
+
 }  // namespace
 
 void TruePeakAnalyser::Start(double rate, int channels) {
@@ -69,26 +81,13 @@ void TruePeakAnalyser::Feed(const float* interleaved, const float*, std::size_t 
       // No point between these samples can rise above the loudest of them times the
       // interpolator's gain: a chunk that cannot beat the peak found so far is left alone.
       if (Loudest(signal.data() + first, points + history) * gain_ <= peak_) continue;
-      Interpolate(signal.data() + first, points);
+      for (const auto& taps : phases_) {
+        Interpolate(taps, signal.data() + first, points, interpolated_.data());
+        peak_ = std::max(peak_, Loudest(interpolated_.data(), points));
+      }
     }
     std::copy(signal.end() - static_cast<std::ptrdiff_t>(history), signal.end(), signal.begin());
     signal.resize(history);
-  }
-}
-
-// Built for AVX2 with FMA as well, chosen at run time where the processor has them.
-__attribute__((target_clones("avx2,fma", "default"))) void TruePeakAnalyser::Interpolate(
-    const float* signal, std::size_t points) {
-  float* out = interpolated_.data();
-  // Each point between two samples is formed from the kTaps samples around it, eight points at
-  // a time in registers.
-  for (const auto& taps : phases_) {
-    for (std::size_t i = 0; i < points; ++i) {
-      float sum = 0;
-      for (std::size_t k = 0; k < kTaps; ++k) sum += taps[k] * signal[i + k];
-      out[i] = sum;
-    }
-    peak_ = std::max(peak_, Loudest(out, points));
   }
 }
 

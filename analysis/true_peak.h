@@ -22,8 +22,6 @@ class TruePeakAnalyser : public StreamAnalyser {
   void Finish(TrackAnalysis& result) override;
 
  private:
-  void Interpolate(const float* signal, std::size_t points);
-
   int channels_ = 0;
   // The interpolator of each in-between phase (1/F, 2/F, ... of the way to the next sample).
   std::vector<std::array<float, kTaps>> phases_;
