@@ -39,7 +39,10 @@ OnsetFunction::~OnsetFunction() = default;
 
 void OnsetFunction::Feed(const float* mono, std::size_t frames) {
   for (std::size_t i = 0; i < frames; ++i) {
-    sum_ += mono[i];
+    // A sample that is no number counts as silence, one beyond full scale as full scale: one
+    // bad sample would otherwise spoil every value after it.
+    const float sample = mono[i];
+    sum_ += std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
     if (++summed_ == factor_) {
       Push(sum_ / static_cast<double>(factor_));
       sum_ = 0;

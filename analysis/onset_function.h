@@ -22,6 +22,7 @@ class OnsetFunction {
   OnsetFunction(const OnsetFunction&) = delete;
   OnsetFunction& operator=(const OnsetFunction&) = delete;
 
+  // Samples from -1 to 1; others are taken as silence (not numbers) or full scale.
   void Feed(const float* mono, std::size_t frames);
 
   // One value per step.

@@ -21,7 +21,12 @@
 namespace turnova {
 namespace {
 
+// Twice each of the 24 keys; once each under the sanitizers, which take far longer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSongs = 24;
+#else
 constexpr int kSongs = 48;
+#endif
 
 // The MIREX key score of an answer: 1 for the key, 0.5 a fifth away in the same mode, 0.3 the
 // relative key, 0.2 the parallel key, 0 otherwise.

@@ -22,6 +22,7 @@ namespace {
 constexpr int kTicksPerQuarter = 480;
 constexpr int kTicksPerBar = 4 * kTicksPerQuarter;
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+constexpr int kHighestSynthRate = 96000;
 
 constexpr int kChordChannel = 0;
 constexpr int kPadChannel = 1;
@@ -114,8 +115,8 @@ void WriteDrums(MidiFileWriter& midi, const SongDescription& song, std::int64_t 
 void WriteHarmony(MidiFileWriter& midi, const SongDescription& song, std::int64_t barTick,
                   int bar) {
   constexpr int q = kTicksPerQuarter;
-  const Chord& chord =
-      (song.Key.Minor ? kMinorProgression : kMajorProgression)[bar % std::size(kMajorProgression)];
+  const Chord* progression = song.Key.Minor ? kMinorProgression : kMajorProgression;
+  const Chord& chord = progression[bar % std::size(kMajorProgression)];
   int root = (song.Key.Tonic + chord.Root) % 12;
   // Piano on 1 and 3, a pad held through the bar.
   for (int half = 0; half < 2; ++half) {
@@ -158,11 +159,35 @@ void PutLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int by
   for (int i = 0; i < bytes; ++i) out.push_back((value >> (8 * i)) & 0xff);
 }
 
-// A 16-bit stereo WAV file of the raw frames fluidsynth wrote, with the song's silences added.
-void WriteWave(const std::filesystem::path& path, const std::vector<std::uint8_t>& raw,
-               const SongDescription& song) {
+// The synth's stereo frames in the song's channels.
+std::vector<std::uint8_t> InChannels(const std::vector<std::uint8_t>& raw, int channels) {
+  if (channels == 2) return raw;
+  std::vector<std::uint8_t> out;
+  out.reserve(raw.size() / 4 * 2 * channels);
+  for (std::size_t frame = 0; frame + 4 <= raw.size(); frame += 4) {
+    if (channels == 1) {
+      int left = static_cast<std::int16_t>(raw[frame] | raw[frame + 1] << 8);
+      int right = static_cast<std::int16_t>(raw[frame + 2] | raw[frame + 3] << 8);
+      auto mono = static_cast<std::int16_t>((left + right) / 2);
+      out.push_back(static_cast<std::uint8_t>(mono & 0xff));
+      out.push_back(static_cast<std::uint8_t>((mono >> 8) & 0xff));
+      continue;
+    }
+    for (int channel = 0; channel < channels; ++channel)
+      out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(frame + 2 * (channel % 2)),
+                 raw.begin() + static_cast<std::ptrdiff_t>(frame + 2 * (channel % 2) + 2));
+  }
+  return out;
+}
+
+// A 16-bit WAV file of the raw frames fluidsynth wrote at `rate`, in the song's channels, with
+// its silences added.
+void WriteWave(const std::filesystem::path& path, const std::vector<std::uint8_t>& stereo,
+               const SongDescription& song, int rate) {
+  const std::vector<std::uint8_t> raw = InChannels(stereo, song.Channels);
+  const auto frameBytes = static_cast<std::uint32_t>(2 * song.Channels);
   auto silence = [&](int ms) {
-    return static_cast<std::size_t>(std::llround(ms * song.Rate / 1000.0)) * 4;
+    return static_cast<std::size_t>(std::llround(ms * rate / 1000.0)) * frameBytes;
   };
   std::size_t dataBytes = silence(song.LeadSilenceMs) + raw.size() + silence(song.TailSilenceMs);
   std::vector<std::uint8_t> out = {'R', 'I', 'F', 'F'};
@@ -170,10 +195,10 @@ void WriteWave(const std::filesystem::path& path, const std::vector<std::uint8_t
   out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
   PutLittleEndian(out, 16, 4);
   PutLittleEndian(out, 1, 2);  // integer PCM
-  PutLittleEndian(out, 2, 2);
-  PutLittleEndian(out, static_cast<std::uint32_t>(song.Rate), 4);
-  PutLittleEndian(out, static_cast<std::uint32_t>(song.Rate * 4), 4);
-  PutLittleEndian(out, 4, 2);
+  PutLittleEndian(out, static_cast<std::uint32_t>(song.Channels), 2);
+  PutLittleEndian(out, static_cast<std::uint32_t>(rate), 4);
+  PutLittleEndian(out, static_cast<std::uint32_t>(rate) * frameBytes, 4);
+  PutLittleEndian(out, frameBytes, 2);
   PutLittleEndian(out, 16, 2);
   out.insert(out.end(), {'d', 'a', 't', 'a'});
   PutLittleEndian(out, static_cast<std::uint32_t>(dataBytes), 4);
@@ -186,10 +211,10 @@ void WriteWave(const std::filesystem::path& path, const std::vector<std::uint8_t
 // The synth renders on while voices ring; the song ends kSongReleaseMs after its last note,
 // faded out over the last 50 ms.
 std::vector<std::uint8_t> CutAfterRelease(std::vector<std::uint8_t> raw,
-                                          const SongDescription& song) {
+                                          const SongDescription& song, int rate) {
   double endMs = SongLastNoteEndMs(song) - song.LeadSilenceMs + kSongReleaseMs;
-  auto frames = static_cast<std::size_t>(std::llround(endMs * song.Rate / 1000.0));
-  auto fadeFrames = static_cast<std::size_t>(song.Rate / 20);
+  auto frames = static_cast<std::size_t>(std::llround(endMs * rate / 1000.0));
+  auto fadeFrames = static_cast<std::size_t>(rate / 20);
   raw.resize(frames * 4, 0);
   for (std::size_t i = 0; i < fadeFrames; ++i) {
     double gain = static_cast<double>(i) / fadeFrames;
@@ -260,9 +285,9 @@ double SongLastNoteEndMs(const SongDescription& song) {
 
 std::string SongName(const SongDescription& song) {
   char name[200];
-  std::snprintf(name, sizeof name, "%.2fbpm-%s-%s-off%.3f-lead%d-tail%d-%dHz", SongBpm(song),
+  std::snprintf(name, sizeof name, "%.2fbpm-%s-%s-off%.3f-lead%d-tail%d-%dHz-%dch", SongBpm(song),
                 KeyName(song.Key).c_str(), PatternName(song.Drums), song.Offbeat,
-                song.LeadSilenceMs, song.TailSilenceMs, song.Rate);
+                song.LeadSilenceMs, song.TailSilenceMs, song.Rate, song.Channels);
   std::string text = name;
   for (const SongSection& section : song.Sections) {
     std::snprintf(name, sizeof name, "-%d%s", section.Bars, section.Drums ? "d" : "n");
@@ -319,11 +344,17 @@ std::filesystem::path RenderSong(const SongDescription& song, const std::filesys
   WriteFile(midiPath, bytes);
   // Without a shell or MIDI input, one core, raw 16-bit little-endian output: the same bytes
   // for the same file on every run.
-  Run("fluidsynth -ni -q -o synth.cpu-cores=1 -g 0.5 -r " + std::to_string(song.Rate) +
+  const int renderRate = std::min(song.Rate, kHighestSynthRate);
+  Run("fluidsynth -ni -q -o synth.cpu-cores=1 -g 0.5 -r " + std::to_string(renderRate) +
       " -T raw -O s16 -E little -F " + Quoted(rawPath) + " " + kSoundFont + " " + Quoted(midiPath));
-  WriteWave(wavePath, CutAfterRelease(ReadFile(rawPath), song), song);
+  WriteWave(wavePath, CutAfterRelease(ReadFile(rawPath), song, renderRate), song, renderRate);
   std::filesystem::remove(midiPath);
   std::filesystem::remove(rawPath);
+  if (renderRate != song.Rate) {
+    std::filesystem::path resampled = scratch + "-resampled.wav";
+    Run("sox " + Quoted(wavePath) + " -r " + std::to_string(song.Rate) + " " + Quoted(resampled));
+    std::filesystem::rename(resampled, wavePath);
+  }
   if (song.Format == SongFormat::Mp3)
     Run("lame --quiet -b 192 " + Quoted(wavePath) + " " + Quoted(encodedPath));
   if (song.Format == SongFormat::Flac)

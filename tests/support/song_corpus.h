@@ -45,7 +45,10 @@ struct SongDescription {
   int LeadSilenceMs = 0;
   int TailSilenceMs = 0;
   SongFormat Format = SongFormat::Wav;
+  // Above 96 kHz, the most fluidsynth renders, the song is resampled by sox.
   int Rate = 44100;
+  // One channel holds both of the synth's folded; more than two repeat its pair (not in MP3).
+  int Channels = 2;
 };
 
 // The first section's tempo as the MIDI file holds it.
