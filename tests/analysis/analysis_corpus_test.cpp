@@ -143,7 +143,7 @@ TEST_F(AnalysisCorpus, TheAudibleSpanStartsWithTheFirstNoteAndEndsInItsRelease) 
         std::max(worstStart, std::fabs(analyses_[i].StartMs - SongFirstDownbeatMs(songs_[i])));
     EXPECT_NEAR(analyses_[i].StartMs, SongFirstDownbeatMs(songs_[i]), 50);
     EXPECT_GE(analyses_[i].EndMs, SongLastNoteEndMs(songs_[i]) - 50);
-    EXPECT_LE(analyses_[i].EndMs, SongLastNoteEndMs(songs_[i]) + kSongReleaseMs);
+    EXPECT_LE(analyses_[i].EndMs, SongTailSilenceStartMs(songs_[i]));
   }
   std::printf("audible start at most %.1f ms from the first note\n", worstStart);
 }
