@@ -24,7 +24,8 @@ bool LowerThisThreadsPriority();
 
 // Analyses tracks in the background on worker threads at the lowest priority, so the sound never
 // waits for it. Each result is handed to the main thread through the scheduler, where `deliver`
-// receives it. A track asked for first (one loaded into a deck) goes before the others.
+// receives it. A track asked for first (one loaded into a deck) goes before the others. Its
+// functions are called on the main thread, the scheduler's.
 class AnalysisService {
  public:
   using Analyse = std::function<TrackAnalysis(const std::string& path)>;
