@@ -1,4 +1,4 @@
-// turnova-tool collection: the collection's folders scanned, its tracks listed.
+// turnova-tool collection: the collection's folders scanned, its tracks listed and analysed.
 #include <unistd.h>
 
 #include <atomic>
@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_service.h"
 #include "library/collection_scan.h"
 #include "library/collection_store.h"
 #include "library/escaped_text.h"
+#include "tools/collection_analyze.h"
 #include "tools/commands.h"
 #include "tools/tool_arguments.h"
 
@@ -111,12 +113,20 @@ void List(const CollectionStore& store, const Arguments& arguments) {
 }  // namespace
 
 int RunCollection(const std::vector<std::string>& args) {
-  const Arguments arguments(args, {"--db", "--search", "--sort"}, {});
+  const Arguments arguments(args, {"--db", "--search", "--sort", "--jobs"}, {});
   const std::vector<std::string>& positional = arguments.positional();
-  if (positional.empty()) throw std::invalid_argument("scan or list is needed");
+  if (positional.empty()) throw std::invalid_argument("scan, list or analyze is needed");
   const std::string& action = positional.front();
   const bool listing = action == "list";
-  if (!listing && action != "scan") throw std::invalid_argument("unknown action: " + action);
+  const bool analysing = action == "analyze";
+  if (!listing && !analysing && action != "scan") {
+    throw std::invalid_argument("unknown action: " + action);
+  }
+  if (!analysing && arguments.has("--jobs"))
+    throw std::invalid_argument("--jobs goes with analyze");
+  const long long jobs = arguments.integer("--jobs", DefaultAnalysisWorkers());
+  if (jobs < 1 || jobs > 1024) throw std::invalid_argument("--jobs takes 1 to 1024");
+  if (analysing && positional.size() > 1) throw std::invalid_argument("analyze takes no DIR");
   if (!listing && (arguments.has("--search") || arguments.has("--sort")))
     throw std::invalid_argument("--search and --sort go with list");
   if (listing && positional.size() > 1) throw std::invalid_argument("list takes no DIR");
@@ -126,6 +136,8 @@ int RunCollection(const std::vector<std::string>& args) {
   int status = 0;
   if (listing) {
     List(store, arguments);
+  } else if (analysing) {
+    status = AnalyseCollection(store, static_cast<int>(jobs));
   } else {
     status = Scan(store, {positional.begin() + 1, positional.end()});
   }

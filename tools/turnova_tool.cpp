@@ -52,8 +52,10 @@ const std::vector<Command>& Commands() {
       {"playlist", RunPlaylist, "turnova-tool playlist FILE\n"},
       {"collection", RunCollection,
        "turnova-tool collection [--db FILE] scan DIR...\n"
-       "       turnova-tool collection [--db FILE] list [--search TEXT] [--sort COLUMN]\n"},
+       "       turnova-tool collection [--db FILE] list [--search TEXT] [--sort COLUMN]\n"
+       "       turnova-tool collection [--db FILE] analyze [--jobs N]\n"},
       {"controllers", RunControllers, "turnova-tool controllers [--check MAPPING.json]\n"},
+      {"analyze", RunAnalyze, "turnova-tool analyze [--jobs N] FILE...\n"},
   };
   return commands;
 }
