@@ -49,7 +49,8 @@ const std::vector<Command>& Commands() {
        "                            [--minutes M]\n"},
       {"capture", RunCapture,
        "turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"},
-      {"playlist", RunPlaylist, "turnova-tool playlist FILE\n"},
+      {"playlist", [](const auto& args) { return RunPlaylist(args, nullptr); },
+       "turnova-tool playlist FILE [--harmonic]\n"},
       {"controllers", RunControllers, "turnova-tool controllers [--check MAPPING.json]\n"},
   };
   return commands;
