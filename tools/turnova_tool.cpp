@@ -52,6 +52,7 @@ const std::vector<Command>& Commands() {
       {"playlist", [](const auto& args) { return RunPlaylist(args, nullptr); },
        "turnova-tool playlist FILE [--harmonic]\n"},
       {"controllers", RunControllers, "turnova-tool controllers [--check MAPPING.json]\n"},
+      {"analyze", RunAnalyze, "turnova-tool analyze [--jobs N] FILE...\n"},
   };
   return commands;
 }
