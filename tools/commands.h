@@ -24,7 +24,7 @@ int RunAutomix(const std::vector<std::string>& args);
 // The music library: a capture's catalog, a playlist's paths (in the order that mixes best by
 // what `analysis` knows, with --harmonic).
 int RunCapture(const std::vector<std::string>& args);
-int RunPlaylist(const std::vector<std::string>& args, const TrackAnalysisSource* analysis);
+int RunPlaylist(const std::vector<std::string>& args, const TrackAnalysisSource& analysis);
 // MIDI controllers: the ports there are with the mapping each runs, or one mapping file checked.
 int RunControllers(const std::vector<std::string>& args);
 // Tempo, beat grid, key, loudness and audible span of each file, one row each.

@@ -66,11 +66,9 @@ int RunCapture(const std::vector<std::string>& args) {
   return 0;
 }
 
-int RunPlaylist(const std::vector<std::string>& args, const TrackAnalysisSource* analysis) {
+int RunPlaylist(const std::vector<std::string>& args, const TrackAnalysisSource& analysis) {
   const Arguments arguments(args, {}, {"--harmonic"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
-  if (arguments.has("--harmonic") && analysis == nullptr)
-    throw std::runtime_error("The tracks' keys and tempos cannot be known here");
   const PlaylistRead read = read_playlist(arguments.positional().front());
   if (read.result != PlaylistRead::Result::Ok) {
     PrintLine(stderr, ForTerminal(read.message));
@@ -81,7 +79,7 @@ int RunPlaylist(const std::vector<std::string>& args, const TrackAnalysisSource*
   // stays, and the others follow it.
   if (arguments.has("--harmonic") && paths.size() > 1) {
     const std::vector<std::string> coming(paths.begin() + 1, paths.end());
-    const std::vector<std::size_t> order = HarmonicOrderOfPaths(*analysis, paths.front(), coming);
+    const std::vector<std::size_t> order = HarmonicOrderOfPaths(analysis, paths.front(), coming);
     for (std::size_t k = 0; k < order.size(); ++k) paths[k + 1] = coming[order[k]];
   }
   for (const std::string& path : paths) PrintLine(stdout, path);
