@@ -33,7 +33,9 @@ int KeyClass(MusicalKey key) { return (WheelNumber(key) - 1) * 2 + (key.Minor ? 
 
 Node NodeOf(const HarmonicTrack& track) {
   Node node;
-  if (track.Key) node.keyClass = KeyClass(*track.Key);
+  // A key that is none of the 24 (a tonic out of range from a damaged record) is not known.
+  if (track.Key && track.Key->Tonic >= 0 && track.Key->Tonic < 12)
+    node.keyClass = KeyClass(*track.Key);
   if (track.Bpm > 0 && std::isfinite(track.Bpm)) {
     node.timed = true;
     node.logBpm = std::log(track.Bpm);
@@ -409,6 +411,11 @@ std::vector<std::size_t> Joined(const Split& split, const std::vector<std::size_
 }
 
 }  // namespace
+
+bool HarmonicTrack::Known() const {
+  const Node node = NodeOf(*this);
+  return node.keyClass != kUnknownKey || node.timed;
+}
 
 HarmonicTrack HarmonicTrackOf(const std::optional<TrackAnalysis>& analysis) {
   if (!analysis) return {};

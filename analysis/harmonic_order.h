@@ -44,7 +44,8 @@ struct HarmonicTrack {
   // Beats per minute; 0 when not known.
   double Bpm = 0;
 
-  bool Known() const { return Key.has_value() || Bpm > 0; }
+  // Whether its key (one of the 24) or its tempo is known.
+  bool Known() const;
 };
 
 HarmonicTrack HarmonicTrackOf(const std::optional<TrackAnalysis>& analysis);

@@ -139,8 +139,12 @@ TEST(HarmonicOrder, ClimbsTheWheelFromTheTrackItFollows) {
 }
 
 TEST(HarmonicOrder, TracksKnownNotAtAllGoLastInTheirOrder) {
-  const std::vector<HarmonicTrack> tracks = {
-      {}, Track("8A", 120), {}, {std::nullopt, 121}, {Key("8A"), 0}};
+  // A key out of the 24 and a tempo that is no number are not known either.
+  const std::vector<HarmonicTrack> tracks = {{MusicalKey{-8, false}, 0},
+                                             Track("8A", 120),
+                                             {MusicalKey{40, true}, std::nan("")},
+                                             {std::nullopt, 121},
+                                             {Key("8A"), 0}};
   const std::vector<std::size_t> order = HarmonicOrder(Track("8A", 120), tracks);
   ASSERT_TRUE(IsPermutation(order, tracks.size()));
   EXPECT_EQ(std::vector<std::size_t>(order.end() - 2, order.end()),
