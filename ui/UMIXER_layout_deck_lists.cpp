@@ -17,7 +17,7 @@ struct DeckList {
   const char* addCaption;
   Named<BitBtn> removeCurrent, removeAll, open, save;
   Named<PopupMenu> menu;
-  Named<MenuItem> play, pause, stop, separator, remove, cue, harmonic;
+  Named<MenuItem> play, pause, stop, separator, remove, cue;
 };
 
 void buildList(Tform_mixer& form, const DeckList& deck) {
@@ -59,7 +59,6 @@ void buildList(Tform_mixer& form, const DeckList& deck) {
   deck.remove.field->setShortcutContext(Qt::WidgetShortcut);
   names->addAction(deck.remove.field);
   add_item(deck.cue, menu, QStringLiteral("Pré-escuta"))->setCheckable(true);
-  add_item(deck.harmonic, menu, QStringLiteral("Ordenar por tom e BPM"));
   menu->AttachTo(*names);
 
   Panel* counter = place(deck.counter, new Panel, &form, deck.counterPlace);
@@ -74,18 +73,47 @@ void buildList(Tform_mixer& form, const DeckList& deck) {
 }  // namespace
 
 void Tform_mixer::buildDeckLists() {
-  buildList(*this,
-            DeckList{NAMED(Panel15),    {1, 2, 234, 215}, NAMED(Panel12),    {2, 218, 234, 25},
-                     NAMED(ListBox1),   NAMED(ListBox3),  NAMED(BitBtn14),   "Canal &A",
-                     NAMED(BitBtn18),   NAMED(BitBtn17),  NAMED(BitBtn1),    NAMED(BitBtn10),
-                     NAMED(PopupMenu5), NAMED(Play1),     NAMED(Pause1),     NAMED(Stop1),
-                     NAMED(N1),         NAMED(Exclur1),   NAMED(PreEscutaA), NAMED(OrdenarTomA)});
-  buildList(*this,
-            DeckList{NAMED(Panel16),    {552, 2, 234, 215}, NAMED(Panel14),    {552, 218, 234, 25},
-                     NAMED(ListBox2),   NAMED(ListBox4),    NAMED(BitBtn15),   "Canal &B",
-                     NAMED(BitBtn20),   NAMED(BitBtn19),    NAMED(BitBtn12),   NAMED(BitBtn16),
-                     NAMED(PopupMenu6), NAMED(MenuItem1),   NAMED(MenuItem2),  NAMED(MenuItem3),
-                     NAMED(MenuItem4),  NAMED(MenuItem5),   NAMED(PreEscutaB), NAMED(OrdenarTomB)});
+  buildList(*this, DeckList{NAMED(Panel15),
+                            {1, 2, 234, 215},
+                            NAMED(Panel12),
+                            {2, 218, 234, 25},
+                            NAMED(ListBox1),
+                            NAMED(ListBox3),
+                            NAMED(BitBtn14),
+                            "Canal &A",
+                            NAMED(BitBtn18),
+                            NAMED(BitBtn17),
+                            NAMED(BitBtn1),
+                            NAMED(BitBtn10),
+                            NAMED(PopupMenu5),
+                            NAMED(Play1),
+                            NAMED(Pause1),
+                            NAMED(Stop1),
+                            NAMED(N1),
+                            NAMED(Exclur1),
+                            NAMED(PreEscutaA)});
+  buildList(*this, DeckList{NAMED(Panel16),
+                            {552, 2, 234, 215},
+                            NAMED(Panel14),
+                            {552, 218, 234, 25},
+                            NAMED(ListBox2),
+                            NAMED(ListBox4),
+                            NAMED(BitBtn15),
+                            "Canal &B",
+                            NAMED(BitBtn20),
+                            NAMED(BitBtn19),
+                            NAMED(BitBtn12),
+                            NAMED(BitBtn16),
+                            NAMED(PopupMenu6),
+                            NAMED(MenuItem1),
+                            NAMED(MenuItem2),
+                            NAMED(MenuItem3),
+                            NAMED(MenuItem4),
+                            NAMED(MenuItem5),
+                            NAMED(PreEscutaB)});
+  // Last in each list's menu.
+  add_item(NAMED(OrdenarTomA), PopupMenu5, QStringLiteral("Ordenar por tom e BPM"));
+  add_item(NAMED(OrdenarTomB), PopupMenu6, QStringLiteral("Ordenar por tom e BPM"));
 }
 
 }  // namespace turnova
