@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+namespace turnova {
+class TrackAnalysisSource;
+}
+
 namespace turnova::tool {
 
 // Each command takes the arguments after its name and returns the exit status. Failures raise:
@@ -17,9 +21,10 @@ int RunPreview(const std::vector<std::string>& args);
 int RunMixer(const std::vector<std::string>& args);
 // An Auto Mix session of two playlists rendered to a WAV file.
 int RunAutomix(const std::vector<std::string>& args);
-// The music library: a capture's catalog, a playlist's paths.
+// The music library: a capture's catalog, a playlist's paths (in the order that mixes best by
+// what `analysis` knows, with --harmonic).
 int RunCapture(const std::vector<std::string>& args);
-int RunPlaylist(const std::vector<std::string>& args);
+int RunPlaylist(const std::vector<std::string>& args, const TrackAnalysisSource& analysis);
 // The collection: its folders scanned, its tracks listed and analysed.
 int RunCollection(const std::vector<std::string>& args);
 // MIDI controllers: the ports there are with the mapping each runs, or one mapping file checked.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/harmonic_order.h"
 #include "common/funcoes.h"
 #include "library/capture.h"
 #include "library/escaped_text.h"
@@ -65,15 +66,23 @@ int RunCapture(const std::vector<std::string>& args) {
   return 0;
 }
 
-int RunPlaylist(const std::vector<std::string>& args) {
-  const Arguments arguments(args, {}, {});
+int RunPlaylist(const std::vector<std::string>& args, const TrackAnalysisSource& analysis) {
+  const Arguments arguments(args, {}, {"--harmonic"});
   if (arguments.positional().size() != 1) throw std::invalid_argument("one FILE is needed");
   const PlaylistRead read = read_playlist(arguments.positional().front());
   if (read.result != PlaylistRead::Result::Ok) {
     PrintLine(stderr, ForTerminal(read.message));
     return 1;
   }
-  for (const std::string& path : read.paths) PrintLine(stdout, path);
+  std::vector<std::string> paths = read.paths;
+  // As "Ordenar por tom e BPM" orders the list just opened: its first song, the one loaded,
+  // stays, and the others follow it.
+  if (arguments.has("--harmonic") && paths.size() > 1) {
+    const std::vector<std::string> coming(paths.begin() + 1, paths.end());
+    const std::vector<std::size_t> order = HarmonicOrderOfPaths(analysis, paths.front(), coming);
+    for (std::size_t k = 0; k < order.size(); ++k) paths[k + 1] = coming[order[k]];
+  }
+  for (const std::string& path : paths) PrintLine(stdout, path);
   if (!read.notice.empty()) PrintLine(stderr, ForTerminal(read.notice));
   if (std::fflush(stdout) != 0) throw std::runtime_error("Cannot write to standard output");
   return 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/track_analyser.h"
 #include "app/application.h"
 #include "engine/audioio.h"
 #include "tools/commands.h"
@@ -49,7 +50,13 @@ const std::vector<Command>& Commands() {
        "                            [--minutes M]\n"},
       {"capture", RunCapture,
        "turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"},
-      {"playlist", RunPlaylist, "turnova-tool playlist FILE\n"},
+      // The tracks are analysed as the order needs them.
+      {"playlist",
+       [](const auto& args) {
+         const turnova::AnalysingTrackSource analysis;
+         return RunPlaylist(args, analysis);
+       },
+       "turnova-tool playlist FILE [--harmonic]\n"},
       {"collection", RunCollection,
        "turnova-tool collection [--db FILE] scan DIR...\n"
        "       turnova-tool collection [--db FILE] list [--search TEXT] [--sort COLUMN]\n"

@@ -225,6 +225,7 @@ class Tform_mixer : public QWidget {
   MenuItem* N1 = nullptr;
   MenuItem* Exclur1 = nullptr;
   MenuItem* PreEscutaA = nullptr;
+  MenuItem* OrdenarTomA = nullptr;
   PopupMenu* PopupMenu6 = nullptr;
   MenuItem* MenuItem1 = nullptr;
   MenuItem* MenuItem2 = nullptr;
@@ -232,6 +233,7 @@ class Tform_mixer : public QWidget {
   MenuItem* MenuItem4 = nullptr;
   MenuItem* MenuItem5 = nullptr;
   MenuItem* PreEscutaB = nullptr;
+  MenuItem* OrdenarTomB = nullptr;
 
   // Crossfade and Auto Mix.
   Label* Label31 = nullptr;
@@ -345,6 +347,10 @@ class Tform_mixer : public QWidget {
   void MenuItem2Click(QObject* Sender);
   void MenuItem3Click(QObject* Sender);
   void MenuItem5Click(QObject* Sender);
+  // "Ordenar por tom e BPM": the songs after the list's current one, in the order that mixes
+  // best from it, once the user confirms it.
+  void OrdenarTomAClick(QObject* Sender);
+  void OrdenarTomBClick(QObject* Sender);
   void ListBox1DropFiles(QObject* Sender, const std::vector<std::string>& Paths);
   void ListBox2DropFiles(QObject* Sender, const std::vector<std::string>& Paths);
   void BitBtn1Click(QObject* Sender);
@@ -543,6 +549,7 @@ class Tform_mixer : public QWidget {
   bool appendSong(const DeckRecord& deck, const std::string& path);
   void refreshCounter(const DeckRecord& deck);
   void removeCurrent(const DeckRecord& deck);
+  void sortByKeyAndTempo(const DeckRecord& deck);
   void refreshMenu(PopupMenu& menu, BitBtn* play, BitBtn* pause, BitBtn* stop, BitBtn* remove);
   void addDroppedFiles(DeckRecord& deck, const std::vector<std::string>& paths);
   void openPlaylist(DeckRecord& deck, const std::string& file);

@@ -1,6 +1,10 @@
 // The deck lists: songs added from the catalog or dropped from a file manager, removed one at
-// a time or all together, counted, and driven from their context menus.
+// a time or all together, counted, put in an order that mixes well, and driven from their
+// context menus.
 
+#include <numeric>
+
+#include "analysis/harmonic_order.h"
 #include "common/funcoes.h"
 #include "library/capture.h"
 #include "library/file_mask.h"
@@ -94,6 +98,27 @@ void Tform_mixer::removeCurrent(const DeckRecord& deck) {
   refreshCounter(deck);
 }
 
+void Tform_mixer::sortByKeyAndTempo(const DeckRecord& deck) {
+  // The current song is the one loaded or playing, and those before it have played: the songs
+  // after it are the ones still to come, in the order continuous play walks them.
+  const int current = deck.list->ItemIndex();
+  if (current < 0 || services_.analysis == nullptr) return;
+  std::vector<std::string> coming;
+  for (int item = current + 1; item < deck.paths->Count(); ++item)
+    coming.push_back(deck.paths->Path(item));
+  const std::vector<std::size_t> order =
+      HarmonicOrderOfPaths(*services_.analysis, deck.paths->Path(current), coming);
+  std::vector<std::size_t> unchanged(order.size());
+  std::iota(unchanged.begin(), unchanged.end(), std::size_t{0});
+  if (order == unchanged) return;
+  const std::string question = std::string("As músicas que o Canal ") +
+                               (deck.number == 1 ? "A" : "B") +
+                               " ainda vai tocar mudam de ordem - Ordenar por tom e BPM ??";
+  if (!confirma(services_.platform, question)) return;
+  deck.list->Arrange(current + 1, order);
+  deck.paths->Arrange(current + 1, order);
+}
+
 void Tform_mixer::refreshMenu(PopupMenu& menu, BitBtn* play, BitBtn* pause, BitBtn* stop,
                               BitBtn* remove) {
   menu.Item(0)->setEnabled(play->isEnabled());
@@ -139,6 +164,9 @@ void Tform_mixer::MenuItem1Click(QObject* Sender) { fire(BitBtn6->OnClick, Sende
 void Tform_mixer::MenuItem2Click(QObject* Sender) { fire(BitBtn7->OnClick, Sender); }
 void Tform_mixer::MenuItem3Click(QObject* Sender) { fire(BitBtn8->OnClick, Sender); }
 void Tform_mixer::MenuItem5Click(QObject* Sender) { BitBtn20Click(Sender); }
+
+void Tform_mixer::OrdenarTomAClick(QObject*) { sortByKeyAndTempo(*deckA_); }
+void Tform_mixer::OrdenarTomBClick(QObject*) { sortByKeyAndTempo(*deckB_); }
 
 void Tform_mixer::ListBox1DropFiles(QObject*, const std::vector<std::string>& Paths) {
   addDroppedFiles(*deckA_, Paths);

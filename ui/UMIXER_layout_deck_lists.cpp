@@ -111,6 +111,9 @@ void Tform_mixer::buildDeckLists() {
                             NAMED(MenuItem4),
                             NAMED(MenuItem5),
                             NAMED(PreEscutaB)});
+  // Last in each list's menu.
+  add_item(NAMED(OrdenarTomA), PopupMenu5, QStringLiteral("Ordenar por tom e BPM"));
+  add_item(NAMED(OrdenarTomB), PopupMenu6, QStringLiteral("Ordenar por tom e BPM"));
 }
 
 }  // namespace turnova

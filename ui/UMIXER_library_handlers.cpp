@@ -46,6 +46,8 @@ void Tform_mixer::connectLibraryHandlers() {
   MenuItem2->OnClick = on(&Tform_mixer::MenuItem2Click);
   MenuItem3->OnClick = on(&Tform_mixer::MenuItem3Click);
   MenuItem5->OnClick = on(&Tform_mixer::MenuItem5Click);
+  OrdenarTomA->OnClick = on(&Tform_mixer::OrdenarTomAClick);
+  OrdenarTomB->OnClick = on(&Tform_mixer::OrdenarTomBClick);
 
   BitBtn1->OnClick = on(&Tform_mixer::BitBtn1Click);
   BitBtn12->OnClick = on(&Tform_mixer::BitBtn12Click);

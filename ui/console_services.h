@@ -7,6 +7,7 @@ class Scheduler;
 class SoundBackend;
 class CardBackend;
 class MediaControl;
+class TrackAnalysisSource;
 
 // What the console window needs from the world outside it. The program passes the real ones
 // (Qt's event loop and desktop), tests virtual ones.
@@ -17,6 +18,8 @@ struct ConsoleServices {
   CardBackend& card;
   // The clip player.
   MediaControl& media;
+  // What is known of the tracks' music (tempo, key, ...); with none, nothing is.
+  const TrackAnalysisSource* analysis = nullptr;
 };
 
 }  // namespace turnova

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/analysis/chord_signal.h"
 #include "tests/engine/reader_test_support.h"
 #include "tests/tools/tool_process.h"
 
@@ -124,6 +125,34 @@ TEST(ToolPlaylist, StopsWhereADeckListIsFullAndRefusesASoundFile) {
   EXPECT_EQ(song.status, 1);
   EXPECT_EQ(song.err, "Não foi possível ler o Arquivo de Seleção - Verifique !!\n" +
                           dir.File("song.mp3") + " não é uma lista de seleção: não é texto\n");
+}
+
+// Steady minor chords: the analysis hears their keys (and no tempo). After the first song, the
+// one a deck loads, each next key is one step round the wheel from the last where it can be.
+TEST(ToolPlaylist, PrintsTheHarmonicOrderOfTheSongsAfterTheFirst) {
+  const test::TempDir dir;
+  const struct {
+    const char* name;
+    std::vector<int> notes;
+  } songs[] = {{"8A-a-minor.wav", {57, 60, 64}},
+               {"2A-d-sharp-minor.wav", {51, 54, 58}},
+               {"10A-b-minor.wav", {59, 62, 66}},
+               {"9A-e-minor.wav", {52, 55, 59}},
+               {"missing.wav", {}}};
+  std::string list;
+  for (const auto& song : songs) {
+    if (!song.notes.empty())
+      test::WriteChordWave(dir.File(song.name), song.notes, 22050, 1, 0.5, 6.0);
+    list += dir.File(song.name) + "\r\n";
+  }
+  Touch(dir.File("set.IPK"), list);
+  const test::ToolRun run = RunTool({"playlist", dir.File("set.IPK"), "--harmonic"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string expected;
+  for (const char* name : {"8A-a-minor.wav", "9A-e-minor.wav", "10A-b-minor.wav",
+                           "2A-d-sharp-minor.wav", "missing.wav"})
+    expected += dir.File(name) + "\n";
+  EXPECT_EQ(run.out, expected);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "soundcard/virtual_sound_card.h"
 #include "tests/support/fake_media_control.h"
 #include "tests/support/recording_platform_services.h"
+#include "tests/support/table_analysis_source.h"
 #include "ui/UMIXER.h"
 
 namespace turnova {
@@ -47,7 +48,7 @@ class ConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitializeDecoders();
-    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, media});
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, media, &analysis});
   }
   void TearDown() override { delete form.data(); }
 
@@ -57,7 +58,7 @@ class ConsoleTest : public ::testing::Test {
     delete form.data();
     card = std::move(withCard);
     outputs = std::make_unique<VirtualSoundBackend>(scheduler, std::move(devices));
-    form = new Tform_mixer(ConsoleServices{scheduler, platform, *outputs, card, media});
+    form = new Tform_mixer(ConsoleServices{scheduler, platform, *outputs, card, media, &analysis});
   }
 
   // Runs the destruction that windows asked for when they closed.
@@ -75,6 +76,8 @@ class ConsoleTest : public ::testing::Test {
   VirtualSoundBackend sound{scheduler};
   VirtualSoundCard card = TypicalSoundCard();
   FakeMediaControl media;
+  // What the console knows of the tracks' music: nothing until a test says.
+  TableAnalysisSource analysis;
   // The output devices of a console started again by startWith.
   std::unique_ptr<VirtualSoundBackend> outputs;
   QPointer<Tform_mixer> form;

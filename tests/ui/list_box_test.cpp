@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace turnova {
 namespace {
@@ -75,6 +78,32 @@ TEST(PathListBox, KeepsEachPathsBytes) {
   list.Delete(0);
   EXPECT_EQ(list.Path(0), paths[1]);
   EXPECT_EQ(list.Path(3), "");
+}
+
+std::vector<std::string> PathsOf(const PathListBox& list) {
+  std::vector<std::string> all;
+  for (int i = 0; i < list.Count(); ++i) all.push_back(list.Path(i));
+  return all;
+}
+
+// Arranged, the items after `first` take the order given, paths and all; the items before it
+// and the current item stay. What is not an order of those items changes nothing.
+TEST(ListBoxArrange, PutsTheLaterItemsInTheOrderGivenAndRefusesWhatIsNoOrder) {
+  PathListBox list;
+  for (const char* path : {"/m/0", "/m/1", "/m/2", "/m/3"}) list.AddPath(path);
+  list.SetItemIndex(1);
+  list.Arrange(2, {1, 0});
+  EXPECT_EQ(PathsOf(list), (std::vector<std::string>{"/m/0", "/m/1", "/m/3", "/m/2"}));
+  EXPECT_EQ(list.Item(2), QStringLiteral("/m/3"));
+  EXPECT_EQ(list.ItemIndex(), 1);
+  const struct {
+    int first;
+    std::vector<std::size_t> order;
+  } refused[] = {{2, {0, 0}}, {2, {0, 2}}, {2, {0}}, {1, {1, 0}}, {-1, {}}, {5, {}}};
+  for (const auto& bad : refused) {
+    EXPECT_THROW(list.Arrange(bad.first, bad.order), std::invalid_argument) << bad.first;
+    EXPECT_EQ(PathsOf(list), (std::vector<std::string>{"/m/0", "/m/1", "/m/3", "/m/2"}));
+  }
 }
 
 }  // namespace

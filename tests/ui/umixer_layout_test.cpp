@@ -182,8 +182,10 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
     const char* menu;
     QStringList captions;
   } menus[] = {
-      {"PopupMenu5", {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta"}},
-      {"PopupMenu6", {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta"}},
+      {"PopupMenu5",
+       {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta", "Ordenar por tom e BPM"}},
+      {"PopupMenu6",
+       {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta", "Ordenar por tom e BPM"}},
       {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out"}},
       {"PopupMenu4", {"Fade Padrão "}},
       {"PopupMenu3", {"Frequencia Padrão", "Manter tom", "Qualidade alta", "Equalizador..."}},

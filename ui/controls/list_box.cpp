@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
+#include <stdexcept>
 
 namespace turnova {
 
@@ -31,6 +32,19 @@ void ListBox::Delete(int index) {
 }
 
 void ListBox::Clear() { clear(); }
+
+void ListBox::Arrange(int first, const std::vector<std::size_t>& order) {
+  std::vector<bool> seen(order.size());
+  for (std::size_t k : order) {
+    if (k >= seen.size() || seen[k]) throw std::invalid_argument("not an order of the items");
+    seen[k] = true;
+  }
+  if (first < 0 || static_cast<std::size_t>(count() - first) != order.size())
+    throw std::invalid_argument("not an order of the items");
+  std::vector<QListWidgetItem*> taken(order.size());
+  for (std::size_t k = order.size(); k-- > 0;) taken[k] = takeItem(first + static_cast<int>(k));
+  for (std::size_t k : order) addItem(taken[k]);
+}
 
 int ListBox::ItemIndex() const {
   const QModelIndexList selected = selectionModel()->selectedIndexes();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QListWidget>
+#include <cstddef>
+#include <vector>
 
 #include "ui/controls/events.h"
 #include "ui/controls/mouse_events.h"
@@ -20,6 +22,10 @@ class ListBox : public QListWidget {
   void Add(const QString& text);
   void Delete(int index);
   void Clear();
+  // Puts the items from `first` on in `order`: item first + k becomes the one that was at
+  // first + order[k]. `order` holds each of 0 to Count() - first - 1 once; the items before
+  // `first`, the selection and the caret stay where they are.
+  void Arrange(int first, const std::vector<std::size_t>& order);
 
   // -1 when the list is empty.
   int ItemIndex() const;
