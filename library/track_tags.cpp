@@ -34,6 +34,9 @@ struct OpenedFile {
   std::unique_ptr<TagLib::File> File;
   std::vector<TagLib::PropertyMap> Tags;
   std::string Format;
+  // TagLib reads no stream header of this codec (FLAC or Opus in an MP4), so the file's rate
+  // and length are unknown, not absent.
+  bool StreamUnread = false;
 };
 
 // TagLib's properties() is no virtual function: each kind of tag is asked as itself, so the
@@ -122,8 +125,11 @@ OpenedFile Mp4(TagLib::IOStream* stream) {
   AddTag(opened, file->tag());
   if (!opened.Tags.empty()) AddFreeformKey(opened.Tags.front(), *file->tag());
   const TagLib::MP4::Properties* properties = file->audioProperties();
-  const bool alac = properties != nullptr && properties->codec() == TagLib::MP4::Properties::ALAC;
-  opened.Format = alac ? "M4A ALAC" : "M4A AAC";
+  const auto codec = properties != nullptr ? properties->codec() : TagLib::MP4::Properties::Unknown;
+  opened.Format = codec == TagLib::MP4::Properties::AAC    ? "M4A AAC"
+                  : codec == TagLib::MP4::Properties::ALAC ? "M4A ALAC"
+                                                           : "M4A";
+  opened.StreamUnread = codec == TagLib::MP4::Properties::Unknown;
   opened.File = std::move(file);
   return opened;
 }
@@ -297,7 +303,8 @@ TrackTagsReading ReadTrackTags(const std::string& path) {
   // TagLib keeps a file whose tags it could read even when no audio follows them (a text file
   // named .mp3, a file cut inside its tag); the reader plays none of them.
   const TagLib::AudioProperties* audio = opened.File->audioProperties();
-  if (!opened.File->isValid() || audio == nullptr || audio->sampleRate() <= 0) {
+  const bool noAudio = audio == nullptr || (audio->sampleRate() <= 0 && !opened.StreamUnread);
+  if (!opened.File->isValid() || noAudio) {
     return Failed("O arquivo não é um arquivo " + opened.Format + ".");
   }
   return {TagsOf(opened), {}};

@@ -14,7 +14,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -32,28 +31,25 @@ bool IsUtf8(const std::string& text) {
          QByteArray::fromStdString(text);
 }
 
-// Names with the extensions, each a link to the input's file.
-class NamedLinks {
- public:
-  explicit NamedLinks(const std::string& target) {
-    char pattern[] = "/tmp/track-tags-fuzz-XXXXXX";
-    Require(mkdtemp(pattern) != nullptr);
-    dir_ = pattern;
-    for (std::size_t i = 0; i < kExtensions.size(); ++i) {
-      links_[i] = dir_ + "/input." + std::string(kExtensions[i]);
-      Require(symlink(target.c_str(), links_[i].c_str()) == 0);
-    }
-  }
-  ~NamedLinks() { std::filesystem::remove_all(dir_); }
+constexpr std::array<std::string_view, 7> kExtensions = {"mp3", "flac", "ogg", "opus",
+                                                         "m4a", "wav",  "aiff"};
 
-  // One of the names, chosen by the input so every name is tried over every kind of content.
-  const std::string& For(std::size_t size) const { return links_[size % links_.size()]; }
+// A name with one of the extensions, linked to the input's file while it lives. libFuzzer
+// ends without running destructors, so the link lasts one input, not the whole run.
+class NamedLink {
+ public:
+  NamedLink(const std::string& target, std::string_view extension)
+      : path_("/tmp/track-tags-fuzz-" + std::to_string(getpid()) + "." + std::string(extension)) {
+    Require(symlink(target.c_str(), path_.c_str()) == 0);
+  }
+  ~NamedLink() { unlink(path_.c_str()); }
+  NamedLink(const NamedLink&) = delete;
+  NamedLink& operator=(const NamedLink&) = delete;
+
+  const std::string& path() const { return path_; }
 
  private:
-  static constexpr std::array<std::string_view, 7> kExtensions = {"mp3", "flac", "ogg", "opus",
-                                                                  "m4a", "wav",  "aiff"};
-  std::string dir_;
-  std::array<std::string, kExtensions.size()> links_;
+  std::string path_;
 };
 
 void Check(const std::string& path) {
@@ -76,10 +72,10 @@ void Check(const std::string& path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static turnova::fuzz::MemoryFile file;
-  static const std::string& path = file.Write(nullptr, 0);
-  static const NamedLinks links(path);
-  file.Write(data, size);
+  const std::string& path = file.Write(data, size);
   Check(path);
-  Check(links.For(size));
+  // The extension is chosen by the input, so every one is tried over every kind of content.
+  const NamedLink named(path, kExtensions[size % kExtensions.size()]);
+  Check(named.path());
   return 0;
 }

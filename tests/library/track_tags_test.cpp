@@ -333,6 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
         FfmpegWritten{"Opus", "a.opus", "libopus", "", "Opus", false},
         FfmpegWritten{"M4aAac", "aac.m4a", "aac", "", "M4A AAC", true},
         FfmpegWritten{"M4aAlac", "alac.m4a", "alac", "", "M4A ALAC", true},
+        FfmpegWritten{"M4aOfOtherAudio", "flac.m4a", "flac", "-f mp4 -strict -2", "M4A", true},
         FfmpegWritten{"WavRiffInfo", "a.wav", "pcm_s16le", "", "WAV", true},
         FfmpegWritten{"AiffId3", "a.aiff", "pcm_s16be", "-write_id3v2 1", "AIFF", false}),
     [](const auto& info) { return std::string(info.param.Name); });
