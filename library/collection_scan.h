@@ -4,15 +4,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "platform/timer.h"
 
 namespace turnova {
 
+class CollectionStore;
 class Scheduler;
 
 // How far a scan has come: files looked at of those found so far.
@@ -50,7 +49,11 @@ struct ScanListener {
 // removed one is dropped, except under a folder that is missing altogether (an unplugged drive
 // keeps its tracks). Commits in batches, so a kill loses only the batch under way and the next
 // scan goes on from what was committed. Stops soon after `cancel` becomes true.
+// Opens the collection at `databasePath` for itself (a notice of opening goes to OnNotice).
 ScanSummary ScanCollection(const std::string& databasePath, const std::atomic<bool>& cancel,
+                           const ScanListener& listener);
+// The same over a collection the caller opened, on the caller's thread.
+ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& cancel,
                            const ScanListener& listener);
 
 // What the window is told of a background scan, on the main thread.

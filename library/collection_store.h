@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/track_analysis.h"
@@ -66,7 +67,9 @@ class CollectionStore {
   // time) and a new collection is made in its place; a database another program holds locked is
   // waited for briefly, then opened read-only. Either way Notice() says so. Raises
   // std::runtime_error (a message for the user) when no collection can be opened at all.
-  explicit CollectionStore(const std::string& path);
+  explicit CollectionStore(const std::string& path, std::uint32_t lockWaitMs = kLockWaitMs);
+  // How long opening waits for a database another program has locked.
+  static constexpr std::uint32_t kLockWaitMs = 2000;
   ~CollectionStore();
   CollectionStore(const CollectionStore&) = delete;
   CollectionStore& operator=(const CollectionStore&) = delete;
@@ -91,11 +94,27 @@ class CollectionStore {
   std::optional<CollectionTrack> Track(const std::string& path) const;
   std::vector<CollectionTrack> Query(const CollectionQuery& query) const;
 
-  // Stores one track's analysis (replacing any it had).
-  void WriteAnalysis(const std::string& path, const TrackAnalysis& analysis);
+  // Stores one track's analysis (replacing any it had); false when the collection has no track
+  // at `path` (it was removed meanwhile).
+  bool WriteAnalysis(const std::string& path, const TrackAnalysis& analysis);
   // The tracks without an analysis, or with one from an analyser older than kAnalyserVersion, in
   // path order; at most `limit` of them when it is above 0.
   std::vector<std::string> TracksToAnalyse(std::size_t limit = 0) const;
+
+  // What the scan writes. PutTrack adds or replaces the track at its path, with the folded texts
+  // the search and the sort use, and returns true when the track is new; a changed file loses
+  // its analysis, which was of other sound. RemoveTrack drops a track and its analysis.
+  bool PutTrack(const CollectionTrack& track);
+  void RemoveTrack(const std::string& path);
+  // The size and modification time of every track, by path.
+  struct FileStamp {
+    std::int64_t Size = 0;
+    std::int64_t ModifiedNs = 0;
+  };
+  std::vector<std::pair<std::string, FileStamp>> FileStamps() const;
+  // The file system a folder was on when it was last scanned, or 0 when never.
+  std::uint64_t FolderDevice(const std::string& folder) const;
+  void SetFolderDevice(const std::string& folder, std::uint64_t device);
 
   // The connection, for the scan and the tests that look at the file itself.
   sqlite3* Connection() const { return db_; }
