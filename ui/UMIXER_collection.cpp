@@ -47,19 +47,22 @@ void Tform_mixer::openCollection() {
   collection_ = std::make_unique<CollectionStore>(CollectionFile);
   if (!collection_->Notice().empty()) services_.platform.showMessage(collection_->Notice());
   collectionScan_ = std::make_unique<CollectionScan>(
-      services_.scheduler,
-      CollectionScanEvents{
-          [this](const ScanProgress& progress) {
-            if (Biblioteca != nullptr) Biblioteca->ShowProgress(progress);
-          },
-          [this](const std::string& notice) {
-            if (Biblioteca != nullptr) Biblioteca->ShowStatus(utf8(notice));
-          },
-          [this](const ScanSummary& summary) {
-            if (Biblioteca != nullptr) Biblioteca->ShowScanEnded(ScanEndText(summary));
-            // A scan that stops short (a full disk) says why once; what it committed stays.
-            if (!summary.Failure.empty()) services_.platform.showMessage(summary.Failure);
-          }});
+      services_.scheduler, CollectionScanEvents{[this](const ScanProgress& progress) {
+                                                  if (Biblioteca != nullptr)
+                                                    Biblioteca->ShowProgress(progress);
+                                                },
+                                                [this](const std::string& notice) {
+                                                  if (Biblioteca != nullptr)
+                                                    Biblioteca->ShowStatus(utf8(notice));
+                                                },
+                                                [this](const ScanSummary& summary) {
+                                                  if (Biblioteca != nullptr)
+                                                    Biblioteca->ShowScanEnded(ScanEndText(summary));
+                                                  // A scan that stops short (a full disk) says why
+                                                  // once; what it committed stays.
+                                                  if (!summary.Failure.empty())
+                                                    services_.platform.showMessage(summary.Failure);
+                                                }});
 }
 
 void Tform_mixer::openLibraryWindow() {
@@ -107,8 +110,7 @@ void Tform_mixer::addLibraryRows(int deck, const std::vector<std::string>& paths
   addSongs(target, songs);
 }
 
-void Tform_mixer::libraryRowsReleased(const std::vector<std::string>& paths,
-                                      const QPoint& global) {
+void Tform_mixer::libraryRowsReleased(const std::vector<std::string>& paths, const QPoint& global) {
   if (DeckRecord* deck = deckListAt(global)) addLibraryRows(deck->number, paths);
 }
 

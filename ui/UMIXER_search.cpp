@@ -73,7 +73,7 @@ void Tform_mixer::StringGrid1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModi
       const QPoint at = deck->list->mapFromGlobal(global);
       (this->*(deck->number == 1 ? &Tform_mixer::ListBox1MouseMove
                                  : &Tform_mixer::ListBox2MouseMove))(deck->list, Shift, at.x(),
-                                                                      at.y());
+                                                                     at.y());
     }
   }
   DragPending = false;

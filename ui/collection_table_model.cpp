@@ -15,9 +15,9 @@ QString utf8(const std::string& text) {
 }
 
 constexpr CollectionColumn kSortColumns[] = {
-    CollectionColumn::Artist,   CollectionColumn::Title, CollectionColumn::Album,
-    CollectionColumn::Genre,    CollectionColumn::Year,  CollectionColumn::Duration,
-    CollectionColumn::Bpm,      CollectionColumn::Key,   CollectionColumn::Format};
+    CollectionColumn::Artist, CollectionColumn::Title, CollectionColumn::Album,
+    CollectionColumn::Genre,  CollectionColumn::Year,  CollectionColumn::Duration,
+    CollectionColumn::Bpm,    CollectionColumn::Key,   CollectionColumn::Format};
 
 // The tempo the collection knows of a track: its analysis', else its BPM tag's (fromTag then).
 double KnownBpm(const CollectionTrack& track, bool& fromTag) {
@@ -29,15 +29,20 @@ double KnownBpm(const CollectionTrack& track, bool& fromTag) {
   return track.TagBpm;
 }
 
-// The key the collection knows of a track, by its name ("Am"); a key tag the program cannot
-// read is shown as the file has it.
+// A key by its name and its place on the DJ's wheel: "A minor (8A)".
+QString KeyText(MusicalKey key) {
+  return QStringLiteral("%1 (%2)").arg(utf8(KeyName(key)), utf8(WheelName(key)));
+}
+
+// The key the collection knows of a track; a key tag the program cannot read is shown as the
+// file has it.
 QString KnownKey(const CollectionTrack& track, bool& fromTag) {
   if (track.Analysis && !track.Analysis->FromTags && track.Analysis->Key) {
     fromTag = false;
-    return utf8(KeyName(*track.Analysis->Key));
+    return KeyText(*track.Analysis->Key);
   }
   fromTag = !track.TagKey.empty();
-  if (const std::optional<MusicalKey> key = ParseKeyText(track.TagKey)) return utf8(KeyName(*key));
+  if (const std::optional<MusicalKey> key = ParseKeyText(track.TagKey)) return KeyText(*key);
   return utf8(track.TagKey);
 }
 
@@ -51,7 +56,9 @@ QString BpmText(double bpm) {
 QString DurationText(std::int64_t ms) {
   if (ms <= 0) return QString();
   const std::int64_t seconds = (ms + 500) / 1000;
-  const auto two = [](std::int64_t n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
+  const auto two = [](std::int64_t n) {
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+  };
   if (seconds < 3600) return QStringLiteral("%1:%2").arg(seconds / 60).arg(two(seconds % 60));
   return QStringLiteral("%1:%2:%3")
       .arg(seconds / 3600)
@@ -144,8 +151,8 @@ QVariant CollectionTableModel::data(const QModelIndex& index, int role) const {
 QVariant CollectionTableModel::headerData(int section, Qt::Orientation orientation,
                                           int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  static const char* const kNames[] = {"Artista", "Título",  "Álbum", "Gênero", "Ano",
-                                       "Duração", "BPM",     "Tom",   "Formato"};
+  static const char* const kNames[] = {"Artista", "Título", "Álbum", "Gênero", "Ano",
+                                       "Duração", "BPM",    "Tom",   "Formato"};
   if (section < 0 || section >= ColumnCount) return {};
   return QString::fromUtf8(kNames[section]);
 }

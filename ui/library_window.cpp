@@ -1,10 +1,10 @@
 #include "ui/library_window.h"
 
 #include <QApplication>
-#include <QHideEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHideEvent>
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QSplitter>
@@ -70,6 +70,15 @@ void CollectionTableView::mouseMoveEvent(QMouseEvent* event) {
   }
 }
 
+void CollectionTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && index.isValid() && OnRowDoubleClicked) {
+    OnRowDoubleClicked(index.row());
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
+}
+
 void CollectionTableView::mouseReleaseEvent(QMouseEvent* event) {
   const bool dragged = armed_ && dragging_ && event->button() == Qt::LeftButton;
   const bool clicked = armed_ && !dragging_ && event->button() == Qt::LeftButton;
@@ -116,7 +125,7 @@ LibraryWindow::LibraryWindow(CollectionTableModel::RowSource rows, QWidget* pare
   table->horizontalHeader()->setStretchLastSection(false);
   table->horizontalHeader()->setSortIndicator(CollectionTableModel::Artist, Qt::AscendingOrder);
   table->setSortingEnabled(true);
-  const int widths[] = {170, 220, 170, 100, 50, 64, 64, 48, 64};
+  const int widths[] = {170, 220, 170, 100, 50, 64, 64, 110, 64};
   for (int column = 0; column < CollectionTableModel::ColumnCount; ++column)
     table->setColumnWidth(column, widths[column]);
 
@@ -135,9 +144,9 @@ LibraryWindow::LibraryWindow(CollectionTableModel::RowSource rows, QWidget* pare
   });
   connect(addToDeckA, &QAction::triggered, this, [this] { addSelectedToDeck(1); });
   connect(addToDeckB, &QAction::triggered, this, [this] { addSelectedToDeck(2); });
-  connect(table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    if (index.isValid() && OnPreview) OnPreview(model->Track(index.row()).Path);
-  });
+  table->OnRowDoubleClicked = [this](int row) {
+    if (OnPreview) OnPreview(model->Track(row).Path);
+  };
   table->OnRowsReleased = [this](const std::vector<int>& rows, const QPoint& global) {
     if (!rows.empty() && OnRowsReleased) OnRowsReleased(PathsOf(rows), global);
   };
@@ -201,7 +210,8 @@ void LibraryWindow::Reload() {
 
 void LibraryWindow::showTrackCount() {
   const int tracks = model->rowCount();
-  status->setText(tracks == 1 ? QStringLiteral("1 faixa") : QStringLiteral("%1 faixas").arg(tracks));
+  status->setText(tracks == 1 ? QStringLiteral("1 faixa")
+                              : QStringLiteral("%1 faixas").arg(tracks));
 }
 
 void LibraryWindow::ShowFolders(const std::vector<std::string>& list) {

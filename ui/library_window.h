@@ -28,6 +28,8 @@ class CollectionTableView : public QTableView {
 
   // The rows of a drag, in the table's order, and the point of the screen where they were let go.
   std::function<void(const std::vector<int>& rows, const QPoint& global)> OnRowsReleased;
+  // A double click on a row.
+  std::function<void(int row)> OnRowDoubleClicked;
   // The selected rows in the table's order.
   std::vector<int> SelectedRows() const;
 
@@ -35,6 +37,7 @@ class CollectionTableView : public QTableView {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
   bool armed_ = false;
@@ -76,8 +79,7 @@ class LibraryWindow : public QWidget {
   // "Adicionar ao Deck A" (1) or "B" (2) in the row menu, with the selected rows.
   std::function<void(int deck, const std::vector<std::string>& paths)> OnAddToDeck;
   // Rows dragged out of the table and let go at a point of the screen.
-  std::function<void(const std::vector<std::string>& paths, const QPoint& global)>
-      OnRowsReleased;
+  std::function<void(const std::vector<std::string>& paths, const QPoint& global)> OnRowsReleased;
   // A double click on a row.
   std::function<void(const std::string& path)> OnPreview;
   NotifyEvent OnAddFolder;
