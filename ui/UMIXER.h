@@ -340,6 +340,9 @@ class Tform_mixer : public QWidget {
   std::string CollectionFile = CollectionStore::DefaultPath();
   // The window "Biblioteca"; absent until first opened.
   LibraryWindow* Biblioteca = nullptr;
+  // The collection and its scan, once the window has opened them.
+  CollectionStore* Collection() const { return collection_.get(); }
+  CollectionScan* CollectionScanner() const { return collectionScan_.get(); }
 
   // Deck lists (UMIXER_deck_lists.cpp) and playlist files (UMIXER_playlists.cpp).
   void BitBtn14Click(QObject* Sender);
