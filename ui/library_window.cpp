@@ -201,6 +201,9 @@ LibraryWindow::LibraryWindow(CollectionTableModel::RowSource rows, QWidget* pare
   layout->addWidget(splitter, 1);
   layout->addLayout(foot);
   resize(1000, 560);
+  // The search has the keyboard when the window opens, and the table comes after it.
+  setTabOrder(search, table);
+  search->setFocus();
 }
 
 void LibraryWindow::Reload() {

@@ -184,7 +184,7 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
   } menus[] = {
       {"PopupMenu5", {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta"}},
       {"PopupMenu6", {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta"}},
-      {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out"}},
+      {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out", "", "Biblioteca..."}},
       {"PopupMenu4", {"Fade Padrão "}},
       {"PopupMenu3", {"Frequencia Padrão", "Manter tom", "Qualidade alta", "Equalizador..."}},
       {"PopupMenu2", {"Frequencia Padrão", "Manter tom", "Qualidade alta", "Equalizador..."}},
