@@ -3,6 +3,8 @@
 // "Atualizar" scans them on a worker thread.
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 
 #include "library/collection_scan.h"
 #include "library/collection_store.h"
@@ -88,8 +90,10 @@ void Tform_mixer::openLibraryWindow() {
     window->RestoreColumnsText(*columns);
   Biblioteca = window;
   // On the collection's first opening the user's music folder is its first folder, scanned at
-  // once.
-  const bool adopted = store.AdoptFirstFolder(services_.platform.musicDirectory());
+  // once. Without one the desktop names the home folder, which is no music collection.
+  const std::string music = services_.platform.musicDirectory();
+  const bool adopted =
+      music != QFile::encodeName(QDir::homePath()).toStdString() && store.AdoptFirstFolder(music);
   window->ShowFolders(store.Folders());
   window->Reload();
   if (adopted) scanLibrary();

@@ -125,7 +125,7 @@ LibraryWindow::LibraryWindow(CollectionTableModel::RowSource rows, QWidget* pare
   table->horizontalHeader()->setStretchLastSection(false);
   table->horizontalHeader()->setSortIndicator(CollectionTableModel::Artist, Qt::AscendingOrder);
   table->setSortingEnabled(true);
-  const int widths[] = {170, 220, 170, 100, 50, 64, 64, 110, 64};
+  const int widths[] = {150, 200, 150, 90, 45, 60, 55, 100, 60};
   for (int column = 0; column < CollectionTableModel::ColumnCount; ++column)
     table->setColumnWidth(column, widths[column]);
 
@@ -200,7 +200,7 @@ LibraryWindow::LibraryWindow(CollectionTableModel::RowSource rows, QWidget* pare
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(splitter, 1);
   layout->addLayout(foot);
-  resize(1000, 560);
+  resize(1150, 560);
   // The search has the keyboard when the window opens, and the table comes after it.
   setTabOrder(search, table);
   search->setFocus();

@@ -286,7 +286,7 @@ TEST_F(LibraryWindowTest, ItsGeometryAndColumnsComeBackFromTheirTexts) {
   plain.RestoreGeometryText("not a layout");
   plain.RestoreColumnsText("");
   EXPECT_EQ(plain.size(), size);
-  EXPECT_EQ(plain.table->columnWidth(CollectionTableModel::Album), 170);
+  EXPECT_EQ(plain.table->columnWidth(CollectionTableModel::Album), 150);
 }
 
 }  // namespace

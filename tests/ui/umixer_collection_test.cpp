@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QTest>
 #include <algorithm>
@@ -249,6 +251,13 @@ TEST_F(CollectionWindowTest, OnItsFirstOpeningTheMusicFolderIsTheCollectionsFirs
   EXPECT_EQ(form->Collection()->Folders(), (std::vector<std::string>{at("Música")}));
   finishScan();
   EXPECT_EQ(window.model->rowCount(), 1);
+}
+
+TEST_F(CollectionWindowTest, WithoutAMusicFolderTheHomeFolderIsNotTakenForOne) {
+  platform.musicDir = QFile::encodeName(QDir::homePath()).toStdString();
+  open();
+  EXPECT_TRUE(form->Collection()->Folders().empty());
+  EXPECT_FALSE(form->CollectionScanner()->Running());
 }
 
 }  // namespace
