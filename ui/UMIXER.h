@@ -592,6 +592,7 @@ class Tform_mixer : public QWidget {
   // The collection's rows for deck 1 (A) or 2 (B), added as the catalog's row is.
   void addLibraryRows(int deck, const std::vector<std::string>& paths);
   void libraryRowsReleased(const std::vector<std::string>& paths, const QPoint& global);
+  void previewLibraryRow(const std::string& path);
   void addLibraryFolder(QObject* Sender);
   void removeLibraryFolder(const std::string& folder);
   void scanLibrary();

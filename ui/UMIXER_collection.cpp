@@ -79,7 +79,7 @@ void Tform_mixer::openLibraryWindow() {
   };
   window->OnAddToDeck = on(&Tform_mixer::addLibraryRows);
   window->OnRowsReleased = on(&Tform_mixer::libraryRowsReleased);
-  window->OnPreview = on(&Tform_mixer::previewSong);
+  window->OnPreview = on(&Tform_mixer::previewLibraryRow);
   window->OnAddFolder = on(&Tform_mixer::addLibraryFolder);
   window->OnRemoveFolder = on(&Tform_mixer::removeLibraryFolder);
   window->OnRefresh = [this](QObject*) { scanLibrary(); };
@@ -127,6 +127,13 @@ DeckRecord* Tform_mixer::deckListAt(const QPoint& global) {
       return deck;
   }
   return nullptr;
+}
+
+void Tform_mixer::previewLibraryRow(const std::string& path) {
+  // A clip playing in the catalog's place ends first, as Stop ends it: the preview player plays
+  // one thing at a time.
+  if (StringGrid1->isHidden()) BitBtn23Click(Biblioteca);
+  previewSong(path);
 }
 
 void Tform_mixer::addLibraryFolder(QObject*) {

@@ -194,6 +194,25 @@ TEST_F(CollectionWindowTest, ADoubleClickPlaysTheRowInThePreviewPlayer) {
   EXPECT_TRUE(platform.errors.empty());
 }
 
+TEST_F(CollectionWindowTest, ADoubleClickWhileAClipPlaysEndsTheClipFirst) {
+  tracks({{"A", "a.wav"}});
+  files({"v.avi"});
+  form->CheckBox5->SetChecked(true);
+  captureTree();
+  form->StringGrid1DblClick(form->StringGrid1);
+  ASSERT_TRUE(form->StringGrid1->isHidden());
+  form->CheckBox5->SetChecked(false);
+  LibraryWindow& window = open();
+  media.calls.clear();
+  QTest::mouseDClick(window.table->viewport(), Qt::LeftButton, {},
+                     window.table->visualRect(window.model->index(0, 0)).center());
+  EXPECT_EQ(media.calls, (std::vector<std::string>{"stop", "close", "display none"}));
+  EXPECT_FALSE(form->StringGrid1->isHidden());
+  ASSERT_NE(form->PreviewChannel, nullptr);
+  EXPECT_EQ(form->PreviewChannel->FileName(), at("a.wav"));
+  EXPECT_TRUE(form->PreviewChannel->Playing());
+}
+
 TEST_F(CollectionWindowTest, AFolderAddedIsScannedAndAFolderRemovedTakesItsTracks) {
   files({"Rock/one.wav", "Rock/Live/two.wav"});
   LibraryWindow& window = open();
