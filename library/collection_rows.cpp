@@ -2,14 +2,20 @@
 
 #include "library/folded_text.h"
 #include "library/sqlite_statement.h"
+#include "library/track_tags.h"
 
 namespace turnova {
 
+namespace {
+
+// The file name as a person reads it (UTF-8, or Latin-1 for other bytes), without extension.
+std::string ReadableName(const CollectionTrack& track) { return DisplayTitle({}, track.Path); }
+
+}  // namespace
+
 std::string SearchText(const CollectionTrack& track) {
-  const std::size_t slash = track.Path.rfind('/');
-  const std::string name = slash == std::string::npos ? track.Path : track.Path.substr(slash + 1);
   return FoldedText(track.Artist + "\n" + track.Title + "\n" + track.Album + "\n" + track.Genre +
-                    "\n" + name);
+                    "\n" + ReadableName(track));
 }
 
 void WriteFoldedTexts(sqlite3* db, std::int64_t id, const CollectionTrack& track) {
@@ -17,7 +23,7 @@ void WriteFoldedTexts(sqlite3* db, std::int64_t id, const CollectionTrack& track
                         "UPDATE tracks SET artist_fold = ?, title_fold = ?, album_fold = ?, "
                         "genre_fold = ?, tag_key_fold = ? WHERE id = ?");
   folds.bindText(1, FoldedText(track.Artist))
-      .bindText(2, FoldedText(track.Title))
+      .bindText(2, FoldedText(track.Title.empty() ? ReadableName(track) : track.Title))
       .bindText(3, FoldedText(track.Album))
       .bindText(4, FoldedText(track.Genre))
       .bindText(5, FoldedText(track.TagKey))

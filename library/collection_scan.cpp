@@ -2,18 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <dirent.h>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "library/collection_store.h"
 #include "library/collection_walk.h"
 #include "library/sqlite_statement.h"
+#include "library/track_tags.h"
 
 namespace turnova {
 
@@ -47,13 +46,32 @@ bool IsEmptyFolder(const std::string& folder) {
   return empty;
 }
 
-// What the collection keeps of a file found by the walk.
+// What the collection keeps of a file found by the walk: its tags and length when they can be
+// read, else the file with the reason.
 CollectionTrack ReadTrack(const FoundFile& file) {
   CollectionTrack track;
   track.Path = file.Path;
   track.Format = file.Format;
   track.Size = file.Size;
   track.ModifiedNs = file.ModifiedNs;
+  const TrackTagsReading reading = ReadTrackTags(file.Path);
+  if (!reading.Tags) {
+    track.ReadFailure =
+        reading.Failure.empty() ? "não foi possível ler o arquivo" : reading.Failure;
+    return track;
+  }
+  const TrackTags& tags = *reading.Tags;
+  if (!tags.Format.empty()) track.Format = tags.Format;
+  track.DurationMs = tags.DurationMs;
+  track.Artist = tags.Artist;
+  track.Title = tags.Title;
+  track.Album = tags.Album;
+  track.Genre = tags.Genre;
+  track.Comment = tags.Comment;
+  track.Year = tags.Year;
+  track.TrackNumber = tags.TrackNumber;
+  track.TagBpm = tags.Bpm;
+  track.TagKey = tags.InitialKey;
   return track;
 }
 
@@ -61,7 +79,7 @@ CollectionTrack ReadTrack(const FoundFile& file) {
 // system than the one it was scanned on (a mount point whose drive is unplugged), is missing:
 // its tracks are kept as they are.
 bool FolderPresent(CollectionStore& store, const std::string& folder) {
-  struct stat status{};
+  struct stat status {};
   if (stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return false;
   const std::uint64_t device = static_cast<std::uint64_t>(status.st_dev);
   const std::uint64_t known = store.FolderDevice(folder);
@@ -114,12 +132,15 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
     // Folders may nest: a file found twice is read once.
     std::sort(found.begin(), found.end(),
               [](const FoundFile& a, const FoundFile& b) { return a.Path < b.Path; });
-    found.erase(std::unique(found.begin(), found.end(),
-                            [](const FoundFile& a, const FoundFile& b) { return a.Path == b.Path; }),
-                found.end());
+    found.erase(
+        std::unique(found.begin(), found.end(),
+                    [](const FoundFile& a, const FoundFile& b) { return a.Path == b.Path; }),
+        found.end());
 
-    std::unordered_map<std::string, CollectionStore::FileStamp> known;
-    for (auto& [path, stamp] : store.FileStamps()) known.emplace(std::move(path), stamp);
+    // Both in the order of the paths' bytes, so they are walked side by side.
+    const std::vector<std::pair<std::string, CollectionStore::FileStamp>> known =
+        store.FileStamps();
+    auto next = known.begin();
 
     const std::int64_t total = static_cast<std::int64_t>(found.size());
     std::optional<SqliteTransaction> batch;
@@ -134,9 +155,9 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
     for (const FoundFile& file : found) {
       if (cancelled()) break;
       ++done;
-      const auto stamp = known.find(file.Path);
-      if (stamp != known.end() && stamp->second.Size == file.Size &&
-          stamp->second.ModifiedNs == file.ModifiedNs) {
+      while (next != known.end() && next->first < file.Path) ++next;
+      if (next != known.end() && next->first == file.Path && next->second.Size == file.Size &&
+          next->second.ModifiedNs == file.ModifiedNs) {
         Progress(listener, done, total);
         continue;
       }
@@ -156,11 +177,10 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
       Progress(listener, done, total);
     }
     if (!cancelled()) {
-      std::unordered_set<std::string> seen;
-      seen.reserve(found.size());
-      for (const FoundFile& file : found) seen.insert(file.Path);
+      auto file = found.begin();
       for (const auto& [path, stamp] : known) {
-        if (seen.count(path) != 0) continue;
+        while (file != found.end() && file->Path < path) ++file;
+        if (file != found.end() && file->Path == path) continue;
         const auto within = [&](const std::string& root) { return Under(path, root); };
         if (std::none_of(walked.begin(), walked.end(), within)) continue;
         if (std::any_of(unreadable.begin(), unreadable.end(), within)) continue;

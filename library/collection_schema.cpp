@@ -63,6 +63,7 @@ CREATE TABLE analysis (
   failure TEXT NOT NULL
 );
 CREATE INDEX analysis_version ON analysis(analyser_version);
+CREATE INDEX tracks_by_artist ON tracks(artist_fold, album_fold, track_number, path);
 CREATE VIRTUAL TABLE track_search USING fts5(folded, tokenize = 'trigram');
 )sql";
 

@@ -23,11 +23,11 @@ namespace {
 
 const std::map<std::string, CollectionColumn>& ColumnNames() {
   static const std::map<std::string, CollectionColumn> names = {
-      {"file", CollectionColumn::File},     {"artist", CollectionColumn::Artist},
-      {"title", CollectionColumn::Title},   {"album", CollectionColumn::Album},
-      {"genre", CollectionColumn::Genre},   {"year", CollectionColumn::Year},
+      {"file", CollectionColumn::File},         {"artist", CollectionColumn::Artist},
+      {"title", CollectionColumn::Title},       {"album", CollectionColumn::Album},
+      {"genre", CollectionColumn::Genre},       {"year", CollectionColumn::Year},
       {"duration", CollectionColumn::Duration}, {"bpm", CollectionColumn::Bpm},
-      {"key", CollectionColumn::Key},       {"format", CollectionColumn::Format},
+      {"key", CollectionColumn::Key},           {"format", CollectionColumn::Format},
   };
   return names;
 }
@@ -38,20 +38,29 @@ std::string OrderBy(CollectionColumn column, bool descending) {
   const auto terms = [&](std::initializer_list<const char*> list) {
     std::string order;
     for (const char* term : list) order += std::string(order.empty() ? "" : ", ") + term + dir;
-    return order + ", t.path" + dir;
+    return order + (order.empty() ? "" : ", ") + "t.path" + dir;
   };
   switch (column) {
-    case CollectionColumn::File: return terms({});
-    case CollectionColumn::Artist: return terms({"t.artist_fold", "t.album_fold", "t.track_number"});
-    case CollectionColumn::Title: return terms({"t.title_fold"});
-    case CollectionColumn::Album: return terms({"t.album_fold", "t.track_number"});
-    case CollectionColumn::Genre: return terms({"t.genre_fold", "t.artist_fold"});
-    case CollectionColumn::Year: return terms({"t.year", "t.artist_fold"});
-    case CollectionColumn::Duration: return terms({"t.duration_ms"});
-    case CollectionColumn::Bpm: return terms({"coalesce(a.bpm, t.tag_bpm)"});
+    case CollectionColumn::File:
+      return terms({});
+    case CollectionColumn::Artist:
+      return terms({"t.artist_fold", "t.album_fold", "t.track_number"});
+    case CollectionColumn::Title:
+      return terms({"t.title_fold"});
+    case CollectionColumn::Album:
+      return terms({"t.album_fold", "t.track_number"});
+    case CollectionColumn::Genre:
+      return terms({"t.genre_fold", "t.artist_fold"});
+    case CollectionColumn::Year:
+      return terms({"t.year", "t.artist_fold"});
+    case CollectionColumn::Duration:
+      return terms({"t.duration_ms"});
+    case CollectionColumn::Bpm:
+      return terms({"coalesce(a.bpm, t.tag_bpm)"});
     case CollectionColumn::Key:
       return terms({"a.key_wheel IS NULL", "a.key_wheel", "a.key_minor DESC", "t.tag_key_fold"});
-    case CollectionColumn::Format: return terms({"t.format", "t.artist_fold"});
+    case CollectionColumn::Format:
+      return terms({"t.format", "t.artist_fold"});
   }
   return terms({});
 }
@@ -163,6 +172,9 @@ sqlite3* OpenWritable(const std::string& path, std::uint32_t lockWaitMs) {
     SqliteTransaction transaction(db);
     UpgradeCollectionSchema(db);
     transaction.commit();
+    // Damage in the pages is otherwise found only when a query reaches them.
+    SqliteStatement check(db, "PRAGMA quick_check(1)");
+    if (check.step() && check.bytes(0) != "ok") throw SqliteError(SQLITE_CORRUPT, check.bytes(0));
   } catch (...) {
     sqlite3_close(db);
     throw;
@@ -190,8 +202,7 @@ std::string CollectionStore::DefaultPath() {
   return base + "/Sorvelo/Turnova/collection.sqlite";
 }
 
-CollectionStore::CollectionStore(const std::string& path, std::uint32_t lockWaitMs)
-    : path_(path) {
+CollectionStore::CollectionStore(const std::string& path, std::uint32_t lockWaitMs) : path_(path) {
   std::error_code ignored;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
@@ -213,8 +224,8 @@ CollectionStore::CollectionStore(const std::string& path, std::uint32_t lockWait
   std::filesystem::rename(path, aside);
   std::filesystem::rename(path + "-wal", aside + "-wal", ignored);
   std::filesystem::remove(path + "-shm", ignored);
-  notice_ = "A coleção estava danificada e foi guardada como " + aside +
-            "; uma nova coleção foi criada.";
+  notice_ =
+      "A coleção estava danificada e foi guardada como " + aside + "; uma nova coleção foi criada.";
   db_ = OpenWritable(path, lockWaitMs);
 }
 
@@ -276,31 +287,55 @@ std::optional<CollectionTrack> CollectionStore::Track(const std::string& path) c
   return ReadTrack(select);
 }
 
-std::vector<CollectionTrack> CollectionStore::Query(const CollectionQuery& query) const {
-  std::string sql = kTrackColumns;
-  // Words of three characters or more go through the trigram index; shorter ones are looked for
-  // in the folded text of the rows the longer ones left.
-  std::string match;
-  std::vector<std::string> shortWords;
-  for (const std::string& word : Words(FoldedText(query.Search))) {
-    if (word.size() >= 3) {
-      match += (match.empty() ? "" : " AND ") + Phrase(word);
-    } else {
-      shortWords.push_back(word);
+std::vector<std::int64_t> CollectionStore::SearchInMemory(
+    const std::vector<std::string>& words) const {
+  SqliteStatement version(db_, "PRAGMA data_version");
+  const std::int64_t dataVersion = version.step() ? version.integer(0) : -1;
+  if (search_.dataVersion != dataVersion || dataVersion < 0) {
+    search_.text.clear();
+    search_.rows.clear();
+    SqliteStatement select(db_, "SELECT rowid, folded FROM track_search");
+    while (select.step()) {
+      const std::string folded = select.bytes(1);
+      search_.rows.push_back({select.integer(0), search_.text.size(), folded.size()});
+      search_.text += folded;
     }
+    search_.dataVersion = dataVersion;
   }
-  if (!match.empty() || !shortWords.empty()) {
-    sql += "WHERE t.id IN (SELECT rowid FROM track_search WHERE ";
-    std::string where = match.empty() ? "" : "track_search MATCH ?";
-    for (std::size_t k = 0; k < shortWords.size(); ++k)
-      where += std::string(where.empty() ? "" : " AND ") + "instr(folded, ?) > 0";
-    sql += where + ") ";
+  std::vector<std::int64_t> found;
+  const std::string_view all(search_.text);
+  for (const SearchIndex::Row& row : search_.rows) {
+    const std::string_view text = all.substr(row.start, row.size);
+    if (std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+          return text.find(word) != std::string_view::npos;
+        }))
+      found.push_back(row.id);
+  }
+  return found;
+}
+
+std::vector<CollectionTrack> CollectionStore::Query(const CollectionQuery& query) const {
+  const std::vector<std::string> words = Words(FoldedText(query.Search));
+  // The trigram index answers words of three characters or more; a shorter one is looked for in
+  // the folded texts kept in memory.
+  const bool shortWord = std::any_of(words.begin(), words.end(),
+                                     [](const std::string& word) { return word.size() < 3; });
+  std::string sql = kTrackColumns;
+  std::string parameter;
+  if (shortWord) {
+    std::string ids = "[";
+    for (const std::int64_t id : SearchInMemory(words))
+      ids += (ids.size() > 1 ? "," : "") + std::to_string(id);
+    parameter = ids + "]";
+    sql += "WHERE t.id IN (SELECT value FROM json_each(?)) ";
+  } else if (!words.empty()) {
+    for (const std::string& word : words)
+      parameter += (parameter.empty() ? "" : " AND ") + Phrase(word);
+    sql += "WHERE t.id IN (SELECT rowid FROM track_search WHERE track_search MATCH ?) ";
   }
   sql += "ORDER BY " + OrderBy(query.SortBy, query.Descending);
   SqliteStatement select(db_, sql);
-  int parameter = 1;
-  if (!match.empty()) select.bindText(parameter++, match);
-  for (const std::string& word : shortWords) select.bindText(parameter++, word);
+  if (!parameter.empty()) select.bindText(1, parameter);
   std::vector<CollectionTrack> rows;
   while (select.step()) rows.push_back(ReadTrack(select));
   return rows;
@@ -345,6 +380,7 @@ bool CollectionStore::PutTrack(const CollectionTrack& track) {
     forget.bindInteger(1, id).run();
   }
   WriteFoldedTexts(db_, id, track);
+  ForgetSearchIndex();
   return added;
 }
 
@@ -357,6 +393,7 @@ void CollectionStore::RemoveTrack(const std::string& path) {
   search.bindInteger(1, id).run();
   SqliteStatement remove(db_, "DELETE FROM tracks WHERE id = ?");
   remove.bindInteger(1, id).run();
+  ForgetSearchIndex();
 }
 
 std::vector<std::pair<std::string, CollectionStore::FileStamp>> CollectionStore::FileStamps()
@@ -399,8 +436,14 @@ bool CollectionStore::WriteAnalysis(const std::string& path, const TrackAnalysis
   } else {
     write.bindNull(5).bindNull(6).bindNull(7);
   }
-  if (analysis.Lufs) write.bindReal(8, *analysis.Lufs); else write.bindNull(8);
-  if (analysis.PeakDbtp) write.bindReal(9, *analysis.PeakDbtp); else write.bindNull(9);
+  if (analysis.Lufs)
+    write.bindReal(8, *analysis.Lufs);
+  else
+    write.bindNull(8);
+  if (analysis.PeakDbtp)
+    write.bindReal(9, *analysis.PeakDbtp);
+  else
+    write.bindNull(9);
   write.bindReal(10, analysis.StartMs)
       .bindReal(11, analysis.EndMs)
       .bindInteger(12, analysis.AnalyserVersion)

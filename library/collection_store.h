@@ -20,7 +20,8 @@ struct CollectionTrack {
   std::int64_t Size = 0;
   // The file's modification time, in nanoseconds since 1970.
   std::int64_t ModifiedNs = 0;
-  // "WAV", "AIFF", "FLAC", "OGG", "OPUS", "MP3", "M4A".
+  // As the tags reader names it ("MP3", "FLAC", "Ogg Vorbis", "M4A AAC", ...), else by the
+  // extension ("WAV", "AIFF", "FLAC", "OGG", "OPUS", "MP3", "M4A").
   std::string Format;
   std::int64_t DurationMs = 0;
   std::string Artist;
@@ -120,8 +121,24 @@ class CollectionStore {
   sqlite3* Connection() const { return db_; }
 
  private:
+  // Every track's folded search text in memory, for searches the trigram index cannot answer
+  // (words under three characters). Read again once any connection changed the tracks.
+  struct SearchIndex {
+    std::int64_t dataVersion = -1;
+    std::string text;
+    struct Row {
+      std::int64_t id;
+      std::size_t start;
+      std::size_t size;
+    };
+    std::vector<Row> rows;
+  };
+  std::vector<std::int64_t> SearchInMemory(const std::vector<std::string>& words) const;
+  void ForgetSearchIndex() { search_.dataVersion = -1; }
+
   std::string path_;
   sqlite3* db_ = nullptr;
+  mutable SearchIndex search_;
   bool readOnly_ = false;
   std::string notice_;
 };

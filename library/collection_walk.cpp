@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/audio_formats.h"
+#include "library/directory_reading.h"
 
 namespace turnova {
 
@@ -34,7 +35,7 @@ FolderWalk WalkCollectionFolder(const std::string& folder,
   while (!pending.empty() && !cancelled()) {
     const std::string current = std::move(pending.back());
     pending.pop_back();
-    struct stat status{};
+    struct stat status {};
     if (stat(current.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) continue;
     if (!visited.insert({status.st_dev, status.st_ino}).second) continue;
     DIR* directory = opendir(current.c_str());
@@ -45,22 +46,22 @@ FolderWalk WalkCollectionFolder(const std::string& folder,
     }
     std::vector<std::string> subfolders;
     while (const dirent* entry = readdir(directory)) {
-      if (entry->d_name[0] == '.') continue;
+      if (is_hidden_name(entry->d_name)) continue;
       const std::string path = Joined(current, entry->d_name);
-      const bool maybeFolder = entry->d_type == DT_DIR || entry->d_type == DT_LNK ||
-                               entry->d_type == DT_UNKNOWN;
+      const bool maybeFolder =
+          entry->d_type == DT_DIR || entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
       const std::string_view format = AudioFormatOfName(entry->d_name);
       if (format.empty()) {
         if (maybeFolder) subfolders.push_back(path);
         continue;
       }
-      struct stat file{};
+      struct stat file {};
       if (stat(path.c_str(), &file) != 0) continue;
       if (S_ISDIR(file.st_mode)) {
         subfolders.push_back(path);
       } else if (S_ISREG(file.st_mode)) {
-        walk.Files.push_back({path, std::string(format), static_cast<std::int64_t>(file.st_size),
-                              ModifiedNs(file)});
+        walk.Files.push_back(
+            {path, std::string(format), static_cast<std::int64_t>(file.st_size), ModifiedNs(file)});
       }
     }
     closedir(directory);

@@ -19,18 +19,17 @@ void ExecuteSql(sqlite3* db, const char* sql) {
 }
 
 SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) : db_(db) {
-  CheckSqlite(db_, sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_,
-                                      nullptr));
+  CheckSqlite(
+      db_, sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr));
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(statement_); }
 
 SqliteStatement& SqliteStatement::bindBlob(int index, std::string_view bytes) {
   // A zero-length blob is still a blob, not NULL.
-  CheckSqlite(db_, bytes.empty()
-                       ? sqlite3_bind_zeroblob(statement_, index, 0)
-                       : sqlite3_bind_blob64(statement_, index, bytes.data(), bytes.size(),
-                                             SQLITE_TRANSIENT));
+  CheckSqlite(db_, bytes.empty() ? sqlite3_bind_zeroblob(statement_, index, 0)
+                                 : sqlite3_bind_blob64(statement_, index, bytes.data(),
+                                                       bytes.size(), SQLITE_TRANSIENT));
   return *this;
 }
 

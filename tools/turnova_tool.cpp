@@ -50,6 +50,9 @@ const std::vector<Command>& Commands() {
       {"capture", RunCapture,
        "turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"},
       {"playlist", RunPlaylist, "turnova-tool playlist FILE\n"},
+      {"collection", RunCollection,
+       "turnova-tool collection [--db FILE] scan DIR...\n"
+       "       turnova-tool collection [--db FILE] list [--search TEXT] [--sort COLUMN]\n"},
       {"controllers", RunControllers, "turnova-tool controllers [--check MAPPING.json]\n"},
   };
   return commands;
