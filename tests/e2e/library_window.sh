@@ -52,14 +52,25 @@ xdotool mousemove --window "$LIBRARY" 110 481 click 1
 dialog=$(find_window "directory dialog" --name "^Adicionar pasta")
 sleep 0.5
 # The dialog's name field has the keyboard: the folder's path, then Return chooses it.
-xdotool windowactivate --sync "$dialog" 2>/dev/null || true
-xdotool type --delay 20 "$music"
-xdotool key Return
-for _ in $(seq 50); do
-  xdotool search --onlyvisible --name "^Adicionar pasta" >/dev/null 2>&1 || break
-  sleep 0.1
+# The folder's path goes into the dialog's name field ("Pasta:", across the middle of the
+# dialog, 52 pixels above its foot), clicked first: without a window manager the keys go where
+# the pointer is. Return chooses it. A dialog still drawing its first frame can miss the first
+# keys: the field is emptied and the path typed again, up to three times.
+read -r dw dh <<<"$(xdotool getwindowgeometry "$dialog" | sed -n 's/ *Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')"
+dialog_open() { xdotool search --onlyvisible --name "^Adicionar pasta" >/dev/null 2>&1; }
+for _ in 1 2 3; do
+  xdotool mousemove --window "$dialog" $((dw / 2)) $((dh - 52)) click 1
+  sleep 0.2
+  xdotool key ctrl+a BackSpace
+  xdotool type --delay 20 "$music"
+  xdotool key Return
+  for _ in $(seq 30); do
+    dialog_open || break
+    sleep 0.1
+  done
+  dialog_open || break
 done
-if xdotool search --onlyvisible --name "^Adicionar pasta" >/dev/null 2>&1; then
+if dialog_open; then
   echo "the directory dialog did not take the folder"
   exit 1
 fi
