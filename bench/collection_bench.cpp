@@ -117,6 +117,14 @@ void BM_CollectionScan(benchmark::State& state) {
       state.SkipWithError("the cold scan did not add every file");
       return;
     }
+    const std::size_t tagged =
+        CollectionStore(tree.database())
+            .Query({"jose goncalves cancao do dia album samba", CollectionColumn::File, false})
+            .size();
+    if (tagged != TaggedTree::kFiles) {
+      state.SkipWithError("the cold scan did not read every file's tags");
+      return;
+    }
     findSeconds += TimedRun({"find", tree.music(), "-type", "f"});
     findStatSeconds += TimedRun({"find", tree.music(), "-type", "f", "-printf", "%s %T@\n"});
     start = std::chrono::steady_clock::now();

@@ -90,9 +90,11 @@ constexpr double kToneHz = 440.0;
 constexpr std::uint32_t kSeconds = 20;
 constexpr std::uint32_t kBlockFrames = 11025;  // one refill segment of 250 ms
 
-// range(0): the engine, 2 or 3. The processor time one move of the frequency slider takes on a
-// playing locked deck (`ms_per_move`): the buffer ahead of the cursor is written again at the
-// new speed, so the change is heard at once.
+// range(0): the engine, 2 or 3; range(1): slider moves per refill period (1 for a single step,
+// 25 for a drag at 100 moves a second). The processor time of the main thread per move
+// (`ms_per_move`) and as a share of the time the drag lasts (`main_thread_pct`), refills
+// included: the buffer ahead of the cursor is written again at the new speed, at once for a
+// single step and once per refill while the slider is dragged.
 void FrequencyMove(benchmark::State& state) {
   const std::string& file = ThreeMinuteMp3();
   if (file.empty()) return state.SkipWithError("lame is needed to make the test file");
@@ -104,25 +106,30 @@ void FrequencyMove(benchmark::State& state) {
   channel->SetKeyLock(true);
   channel->Play();
   scheduler.advance(1000);
+  const auto moves = static_cast<int>(state.range(1));
   double busy = 0;
   std::uint32_t frequency = kRate;
   for (auto _ : state) {
-    // One step of the slider, alternately up and down.
-    frequency = frequency == kRate ? kRate + 441 : kRate;
     const double before = ThreadSeconds();
-    channel->SetFrequency(frequency);
-    busy += ThreadSeconds() - before;
-    state.PauseTiming();
+    for (int move = 0; move < moves; ++move) {
+      // One step of the slider, alternately up and down.
+      frequency = frequency == kRate ? kRate + 441 : kRate;
+      channel->SetFrequency(frequency);
+    }
     scheduler.advance(kRefillMs);
-    state.ResumeTiming();
+    busy += ThreadSeconds() - before;
   }
-  state.counters["ms_per_move"] = 1000 * busy / static_cast<double>(state.iterations());
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["ms_per_move"] = 1000 * busy / (iterations * moves);
+  state.counters["main_thread_pct"] = 100 * busy / (iterations * kRefillMs / 1000.0);
   channel->Destroy();
 }
 BENCHMARK(FrequencyMove)
-    ->Arg(2)
-    ->Arg(3)
-    ->ArgName("engine")
+    ->Args({2, 1})
+    ->Args({3, 1})
+    ->Args({2, 25})
+    ->Args({3, 25})
+    ->ArgNames({"engine", "moves"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 #include <vector>
 
@@ -18,22 +20,56 @@ namespace {
 // Enough for two MPEG frames of any bit rate.
 constexpr std::size_t kSniffSize = 4096;
 
-// Whether the file's content is MPEG audio: frames at its start, or after an ID3v2 tag.
-bool HoldsMpegAudio(const std::string& fileName) {
+enum class Content { kMpegAudio, kMp4Container, kOther };
+
+// What the file's head shows: MPEG audio frames at its start, or after an ID3v2 tag; an MP4
+// container, whose first box is its file type ("ftyp").
+Content SniffContent(const std::string& fileName) {
   DecoderFile file(fileName);
   std::vector<std::uint8_t> head = file.ReadAt(0, kSniffSize);
+  if (head.size() >= 8 && std::memcmp(head.data() + 4, "ftyp", 4) == 0) {
+    return Content::kMp4Container;
+  }
   const std::size_t tagSize = Id3v2TagSize(head.data(), head.size());
   if (tagSize > 0) head = file.ReadAt(static_cast<off_t>(tagSize), kSniffSize);
-  return StartsWithMpegFrames(head.data(), head.size(), head.size() < kSniffSize);
+  return StartsWithMpegFrames(head.data(), head.size(), head.size() < kSniffSize)
+             ? Content::kMpegAudio
+             : Content::kOther;
 }
 
-bool HasMpegExtension(const std::string& fileName) {
+bool HasExtension(const std::string& fileName, std::initializer_list<const char*> extensions) {
   const std::size_t dot = fileName.rfind('.');
   if (dot == std::string::npos || fileName.find('/', dot) != std::string::npos) return false;
   std::string extension = fileName.substr(dot + 1);
   std::transform(extension.begin(), extension.end(), extension.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == "mp3" || extension == "mp2" || extension == "mp1" || extension == "mpga";
+  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+bool HasMpegExtension(const std::string& fileName) {
+  return HasExtension(fileName, {"mp3", "mp2", "mp1", "mpga"});
+}
+
+bool HasMp4Extension(const std::string& fileName) {
+  return HasExtension(fileName, {"m4a", "m4b", "mp4"});
+}
+
+// The decoder the name's extension calls for, for content that did not show what it is: when it
+// cannot read the file, the content may still be another format, but if libsndfile cannot read
+// it either, the failure to report is the named decoder's.
+std::unique_ptr<AudioDecoder> OpenAsNamed(
+    const std::function<std::unique_ptr<AudioDecoder>()>& openNamed, const std::string& fileName) {
+  try {
+    return openNamed();
+  } catch (const std::runtime_error&) {
+    std::unique_ptr<AudioDecoder> decoder;
+    try {
+      decoder = OpenSndfileDecoder(fileName);
+    } catch (const std::runtime_error&) {
+    }
+    if (!decoder) throw;
+    return decoder;
+  }
 }
 
 }  // namespace
@@ -46,25 +82,25 @@ void AudioDecoder::SetFormat(long rate, long channels, int bitsPerSample) {
 }
 
 std::unique_ptr<AudioDecoder> OpenDecoder(const std::string& fileName) {
-  if (HoldsMpegAudio(fileName)) return OpenMpegDecoder(fileName, true);
-  if (!HasMpegExtension(fileName)) {
-    std::unique_ptr<AudioDecoder> decoder = OpenSndfileDecoder(fileName);
-    return decoder ? std::move(decoder) : OpenMpegDecoder(fileName, true);
+  switch (SniffContent(fileName)) {
+    case Content::kMpegAudio:
+      return OpenMpegDecoder(fileName, true);
+    case Content::kMp4Container:
+      return OpenM4aDecoder(fileName);
+    case Content::kOther:
+      break;
   }
   // Named as MPEG audio without starting like it (junk before the first frame, for instance):
-  // libmpg123 searches for the frames; when it finds none the content may still be another
-  // format, but if libsndfile cannot read it either, the failure to report is libmpg123's.
-  try {
-    return OpenMpegDecoder(fileName, false);
-  } catch (const std::runtime_error&) {
-    std::unique_ptr<AudioDecoder> decoder;
-    try {
-      decoder = OpenSndfileDecoder(fileName);
-    } catch (const std::runtime_error&) {
-    }
-    if (!decoder) throw;
-    return decoder;
+  // libmpg123 searches for the frames.
+  if (HasMpegExtension(fileName)) {
+    return OpenAsNamed([&] { return OpenMpegDecoder(fileName, false); }, fileName);
   }
+  // Named as M4A without a file type box first (an old QuickTime layout, for instance).
+  if (HasMp4Extension(fileName)) {
+    return OpenAsNamed([&] { return OpenM4aDecoder(fileName); }, fileName);
+  }
+  std::unique_ptr<AudioDecoder> decoder = OpenSndfileDecoder(fileName);
+  return decoder ? std::move(decoder) : OpenMpegDecoder(fileName, true);
 }
 
 }  // namespace turnova

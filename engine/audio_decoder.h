@@ -34,14 +34,17 @@ class AudioDecoder {
   std::int64_t frames_ = 0;
 };
 
-// Opens `fileName` with the decoder its content calls for: libmpg123 for MPEG audio,
-// libsndfile for the rest; the name's extension only decides when the content does not.
+// Opens `fileName` with the decoder its content calls for: libmpg123 for MPEG audio, FFmpeg for
+// an MP4 (M4A) container, libsndfile for the rest; the name's extension only decides when the
+// content does not.
 std::unique_ptr<AudioDecoder> OpenDecoder(const std::string& fileName);
 
 // `knownMpeg`: the content is known to be MPEG audio, so a damaged stretch anywhere is searched
 // through for the next frame as far as kMpegResyncLimit; otherwise the search gives up after
 // libmpg123's usual limit. Either way the track ends where the MPEG audio does.
 std::unique_ptr<AudioDecoder> OpenMpegDecoder(const std::string& fileName, bool knownMpeg);
+// AAC or ALAC in an MP4 (M4A) container; any other content is refused.
+std::unique_ptr<AudioDecoder> OpenM4aDecoder(const std::string& fileName);
 // Null when libsndfile finds MPEG audio, which belongs to the MPEG decoder.
 std::unique_ptr<AudioDecoder> OpenSndfileDecoder(const std::string& fileName);
 

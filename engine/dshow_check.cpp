@@ -2,9 +2,14 @@
 
 #include <mpg123.h>
 #include <sndfile.h>
+extern "C" {
+#include <libavutil/error.h>
+}
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -43,6 +48,21 @@ constexpr KnownResult kKnownResults[] = {
     {0x80070057, "One of the parameters is invalid."},
 };
 
+// FFmpeg's own error codes are tags too wide for the twelve bits of a family: a result carries
+// the place of its code in this list instead (0 for one not listed).
+constexpr int kFfmpegErrors[] = {
+    AVERROR_UNKNOWN,
+    AVERROR_INVALIDDATA,
+    AVERROR_EOF,
+    AVERROR_PATCHWELCOME,
+    AVERROR_DECODER_NOT_FOUND,
+    AVERROR_DEMUXER_NOT_FOUND,
+    AVERROR_STREAM_NOT_FOUND,
+    AVERROR_BUG,
+    AVERROR_BUFFER_TOO_SMALL,
+    AVERROR_EXTERNAL,
+};
+
 // The decoding library's own text for a code of one of the library families; empty when the
 // code belongs to none or the library has no text for it.
 std::string LibraryText(std::uint32_t result) {
@@ -58,6 +78,15 @@ std::string LibraryText(std::uint32_t result) {
     case reader_result::kSndfileBase:
       text = sf_error_number(number);
       break;
+    case reader_result::kFfmpegBase: {
+      static thread_local char ffmpegText[AV_ERROR_MAX_STRING_SIZE];
+      const auto known = static_cast<std::size_t>(number);
+      if (known < std::size(kFfmpegErrors) &&
+          av_strerror(kFfmpegErrors[known], ffmpegText, sizeof ffmpegText) == 0) {
+        text = ffmpegText;
+      }
+      break;
+    }
     default:
       break;
   }
@@ -73,6 +102,15 @@ std::string ResultText(std::uint32_t result) {
 }
 
 }  // namespace
+
+std::uint32_t FfmpegResult(int error) {
+  if (error < 0 && -error < 0x1000) {
+    return reader_result::kSystemBase + static_cast<std::uint32_t>(-error);
+  }
+  const auto* known = std::find(std::begin(kFfmpegErrors), std::end(kFfmpegErrors), error);
+  const std::size_t index = known == std::end(kFfmpegErrors) ? 0 : known - kFfmpegErrors;
+  return reader_result::kFfmpegBase + static_cast<std::uint32_t>(index);
+}
 
 void DShowCheck(std::uint32_t result) {
   if (result != 0) RaiseReaderFailure(result);

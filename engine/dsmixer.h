@@ -278,6 +278,9 @@ class TDSMixerChannel {
   // key lock or of a key-locked frequency is heard within a segment instead of a whole buffer.
   // The first one crossfades from what it held.
   void RewriteAhead();
+  // Sets the buffer's frequency and the reader's speed to match, now.
+  void ApplyFrequency(std::uint32_t value);
+  void ApplyPendingFrequency();
 
   TDSMixer& Mixer_;
   std::string FileName_;
@@ -320,6 +323,10 @@ class TDSMixerChannel {
   std::vector<std::int64_t> SegmentStarts_;
   // Counts the stops, so a refill can tell that an event it raised stopped the channel.
   std::uint32_t Stops_ = 0;
+  // A key-locked frequency change was stretched since the last refill; a later one waits in
+  // PendingFrequency_ for the next refill, which applies it.
+  bool RewroteSinceRefill_ = false;
+  std::optional<std::uint32_t> PendingFrequency_;
 };
 
 }  // namespace turnova

@@ -103,6 +103,7 @@ void TDSMixerChannel::Stop() {
   PassBytes_ = 0;
   StopBytes_.reset();
   ++Stops_;
+  ApplyPendingFrequency();
   Reader_->Seek(0);
   if (wasPlaying) Mixer_.DoStop(this);
 }
@@ -146,11 +147,36 @@ void TDSMixerChannel::SetEq(const DeckEqSettings& settings) {
 }
 
 std::uint32_t TDSMixerChannel::Frequency() {
+  if (PendingFrequency_) return *PendingFrequency_;
   return OutputBuffer_ ? OutputBuffer_->GetFrequency() : 0;
 }
 
 void TDSMixerChannel::SetFrequency(std::uint32_t value) {
-  if (!OutputBuffer_ || value == OutputBuffer_->GetFrequency()) return;
+  if (!OutputBuffer_) return;
+  if (KeyLock() && Playing_ && SegmentsWritten_ != 0 && RewroteSinceRefill_) {
+    // A dragged slider moves many times between refills, and stretching what lies ahead again
+    // is costly: after the first move, the next refill takes the latest frequency and its
+    // stretch together, so the sound already written keeps its pitch until then. A value the
+    // buffer refuses is refused now, as it would be without key lock.
+    if (value != 0 && (value < DSBFREQUENCY_MIN || value > DSBFREQUENCY_MAX))
+      OutputBuffer_->SetFrequency(value);
+    PendingFrequency_ = value;
+    return;
+  }
+  PendingFrequency_.reset();
+  ApplyFrequency(value);
+  RewroteSinceRefill_ = KeyLock() && Playing_;
+}
+
+void TDSMixerChannel::ApplyPendingFrequency() {
+  if (!PendingFrequency_) return;
+  const std::uint32_t frequency = *PendingFrequency_;
+  PendingFrequency_.reset();
+  ApplyFrequency(frequency);
+}
+
+void TDSMixerChannel::ApplyFrequency(std::uint32_t value) {
+  if (value == OutputBuffer_->GetFrequency()) return;
   OutputBuffer_->SetFrequency(value);
   Reader_->SetSpeed(static_cast<double>(OutputBuffer_->GetFrequency()) / Format_.nSamplesPerSec);
   if (CueSend_) CueSend_->KeepInStep(OutputBuffer_->GetFrequency());
@@ -225,6 +251,8 @@ void TDSMixerChannel::Prefill() {
 }
 
 void TDSMixerChannel::FillBuffer() {
+  ApplyPendingFrequency();
+  RewroteSinceRefill_ = false;
   if (CueSend_) CueSend_->KeepInStep(OutputBuffer_->GetFrequency());
   const std::uint32_t segmentCount = Mixer_.SegmentCount();
   for (;;) {

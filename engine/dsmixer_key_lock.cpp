@@ -18,12 +18,14 @@ constexpr std::uint32_t kCursorMarginMs = 100;
 
 void TDSMixerChannel::SetKeyLock(bool value) {
   if (value == KeyLock()) return;
+  ApplyPendingFrequency();
   Reader_->SetKeyLock(value);
   RewriteAhead();
 }
 
 void TDSMixerChannel::SetKeyLockEngine(KeyLockEngine engine) {
   if (engine == GetKeyLockEngine()) return;
+  ApplyPendingFrequency();
   Reader_->SetKeyLockEngine(engine);
   if (KeyLock()) RewriteAhead();
 }

@@ -232,6 +232,7 @@ CollectionStore::CollectionStore(const std::string& path, std::uint32_t lockWait
 CollectionStore::~CollectionStore() { sqlite3_close(db_); }
 
 bool CollectionStore::AdoptFirstFolder(const std::string& musicFolder) {
+  if (readOnly_) return false;
   SqliteStatement offered(db_, "SELECT 1 FROM meta WHERE name = 'first_folder_offered'");
   if (offered.step()) return false;
   SqliteTransaction transaction(db_);

@@ -82,7 +82,8 @@ class CollectionStore {
   const std::string& Notice() const { return notice_; }
 
   // On the collection's first opening (no folder was ever stored) `musicFolder`, when it names
-  // an existing folder, becomes its first folder. Returns whether it was added.
+  // an existing folder, becomes its first folder. Returns whether it was added (never on a
+  // read-only collection, which is left for its next opening).
   bool AdoptFirstFolder(const std::string& musicFolder);
   // The folders in the order they were added; a folder is stored as a plain absolute path.
   std::vector<std::string> Folders() const;

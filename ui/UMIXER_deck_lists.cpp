@@ -82,7 +82,8 @@ void Tform_mixer::addSongs(DeckRecord& deck, const std::vector<DeckSong>& songs)
 }
 
 void Tform_mixer::addDroppedFiles(DeckRecord& deck, const std::vector<std::string>& paths) {
-  const FileMask audio(capture_mask(true, true, false));
+  // The capture's own audio files, and M4A files, which the reader plays too.
+  const FileMask audio(capture_mask(true, true, false) + ";*.m4a");
   std::vector<DeckSong> songs;
   for (const std::string& path : paths)
     if (audio.Matches(file_name(path)) && services_.platform.fileExists(path))

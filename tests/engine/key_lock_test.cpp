@@ -207,5 +207,30 @@ TEST_F(KeyLockChannel, ALoopedTrackComesRoundInItsOwnFramesAtTheKeyOfTheFile) {
   EXPECT_LT(LargestStep(HeardLeft(*this, 500, 2700)), kSmoothStep);
 }
 
+TEST_F(KeyLockChannel, ADraggedSliderEndsAtItsLastFrequencyAtTheKeyOfTheFileWithoutAClick) {
+  TDSMixerChannel* channel = Open(ToneWav(*this, 8000));
+  channel->SetKeyLock(true);
+  channel->Play();
+  scheduler.advance(1000);
+  // A drag between two refills: the first move is stretched at once, the rest wait for the
+  // refill, which takes the last.
+  for (std::uint32_t frequency : {52920u, 48510u, 39690u, 35280u}) channel->SetFrequency(frequency);
+  EXPECT_EQ(channel->Frequency(), 35280u);
+  scheduler.advance(1000);
+  const std::int32_t before = channel->Position();
+  scheduler.advance(2000);
+  EXPECT_NEAR(channel->Position() - before, 1600, 3);
+  EXPECT_NEAR(ToneFrequency(HeardLeft(*this, 2000, 4000), kRate), 440.0, 2.0);
+  EXPECT_LT(LargestStep(HeardLeft(*this, 500, 4000)), kSmoothStep);
+  // Stopped with a move still waiting, the deck keeps the frequency it was given last.
+  channel->SetFrequency(52920);
+  channel->SetFrequency(44100);
+  channel->Stop();
+  EXPECT_EQ(channel->Frequency(), 44100u);
+  channel->Play();
+  scheduler.advance(1000);
+  EXPECT_NEAR(channel->Position(), 1000, 3);
+}
+
 }  // namespace
 }  // namespace turnova

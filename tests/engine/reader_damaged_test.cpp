@@ -13,6 +13,7 @@
 #include "engine/audioio.h"
 #include "engine/media_time.h"
 #include "engine/wave_file.h"
+#include "tests/engine/m4a_fixtures.h"
 #include "tests/engine/reader_test_support.h"
 
 namespace turnova {
@@ -25,6 +26,12 @@ std::vector<std::uint8_t> Wav(std::uint16_t bits, std::uint16_t channels) {
   std::vector<std::uint8_t> bytes(header.begin(), header.end());
   bytes.insert(bytes.end(), samples.begin(), samples.end());
   return bytes;
+}
+
+std::vector<std::uint8_t> M4a(const test::M4aFixture& fixture) {
+  test::TempDir dir;
+  test::WriteM4a(dir.File("original.m4a"), fixture);
+  return test::ReadBytes(dir.File("original.m4a"));
 }
 
 struct Original {
@@ -87,7 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
                  [] { return test::ReadBytes(test::FixturePath("tone_22k_mono_id3.mp3")); }},
         Original{"pcm8.wav", [] { return Wav(8, 1); }},
         Original{"pcm16.wav", [] { return Wav(16, 2); }},
-        Original{"pcm24.wav", [] { return Wav(24, 2); }}),
+        Original{"pcm24.wav", [] { return Wav(24, 2); }},
+        Original{"aac.m4a",
+                 [] {
+                   return M4a({"aac", "aac", 44100, 2});
+                 }},
+        Original{"aac_index_first.m4a",
+                 [] {
+                   return M4a({"aac", "aac", 48000, 1, 16, true});
+                 }},
+        Original{"alac.m4a",
+                 [] {
+                   return M4a({"alac", "alac", 44100, 2});
+                 }},
+        Original{"alac24_index_first.m4a",
+                 [] {
+                   return M4a({"alac", "alac", 48000, 2, 24, true});
+                 }}),
     [](const testing::TestParamInfo<Original>& info) {
       std::string name = info.param.name;
       name[name.find('.')] = '_';

@@ -1,6 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+extern "C" {
+#include <libavutil/error.h>
+}
 
 #include <filesystem>
 #include <functional>
@@ -141,11 +144,25 @@ TEST(DShowCheck, MessageCarriesTheCodeAndTheText) {
                 "running state."},
            Case{0x80043001, "DirectShow call failed: 80043001\rFormat not recognised."},
            Case{0x80041002, "DirectShow call failed: 80041002\rNo such file or directory"},
+           Case{0x80044001,
+                "DirectShow call failed: 80044001\rInvalid data found when processing input"},
+           Case{0x80044FFF, "DirectShow call failed: 80044FFF\rUnrecognized error value."},
            Case{0x80049999, "DirectShow call failed: 80049999\rUnrecognized error value."},
            Case{0x1, "DirectShow call failed: 1\rUnrecognized error value."},
        }) {
     EXPECT_EQ(MessageOf([&] { DShowCheck(c.code); }), c.message);
   }
+}
+
+// FFmpeg's errno codes give the system's text, its own the place in the reader's list of them.
+TEST(DShowCheck, FfmpegCodesFindTheirFamily) {
+  EXPECT_EQ(FfmpegResult(AVERROR(ENOENT)), 0x80041002u);
+  EXPECT_EQ(FfmpegResult(AVERROR_INVALIDDATA), 0x80044001u);
+  EXPECT_EQ(MessageOf([] { RaiseReaderFailure(FfmpegResult(AVERROR_DECODER_NOT_FOUND)); }),
+            "DirectShow call failed: 80044004\rDecoder not found");
+  EXPECT_EQ(FfmpegResult(AVERROR(EAGAIN) - 0x12345), 0x80044000u);
+  EXPECT_EQ(MessageOf([] { DShowCheck(0x80044000); }),
+            "DirectShow call failed: 80044000\rUnknown error occurred");
 }
 
 }  // namespace

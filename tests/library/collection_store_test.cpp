@@ -358,6 +358,7 @@ TEST_F(CollectionStoreTest, ALockedCollectionOpensReadOnlyAfterAShortWait) {
   EXPECT_EQ(second.Notice(),
             "A coleção está em uso por outro programa e foi aberta somente para leitura.");
   EXPECT_EQ(second.TrackCount(), 1);
+  EXPECT_FALSE(second.AdoptFirstFolder(scratch_.path()));
   sqlite3_exec(holder.Connection(), "COMMIT", nullptr, nullptr, nullptr);
 }
 

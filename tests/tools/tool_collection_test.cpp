@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -95,6 +96,45 @@ TEST(ToolCollection, ScanPrintsItsCountsAndListPrintsOneTabSeparatedRowPerTrack)
       {{"collection", "--db", db, "scan", dir.File("missing")}, 1},
   };
   for (const auto& c : wrong) EXPECT_EQ(test::RunTool(c.args).status, c.status) << c.args[4];
+}
+
+TEST(ToolCollection, ListsTheTagsOfEveryFormatTheReaderPlays) {
+  const test::TempDir dir;
+  const std::string music = dir.File("music");
+  std::filesystem::create_directories(music);
+  // ffmpeg tags an AIFF only when asked, in an ID3v2 chunk.
+  const struct {
+    const char* name;
+    const char* codec;
+  } formats[] = {{"a.mp3", "libmp3lame"},
+                 {"b.flac", "flac"},
+                 {"c.ogg", "libvorbis"},
+                 {"d.opus", "libopus"},
+                 {"e.m4a", "aac"},
+                 {"f.m4a", "alac"},
+                 {"g.aiff", "pcm_s16be -write_id3v2 1"}};
+  for (const auto& format : formats) {
+    const std::string command =
+        std::string("ffmpeg -v error -nostdin -y -f lavfi -i sine=duration=1 -c:a ") +
+        format.codec +
+        " -metadata artist='Zé Ramalho' -metadata title='Avôhai' -metadata album='Álbum' "
+        "-metadata genre=MPB -metadata date=1976 '" +
+        music + "/" + format.name + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  const std::string db = dir.File("c.sqlite");
+  ASSERT_EQ(test::RunTool({"collection", "--db", db, "scan", music}).out,
+            "tracks=7 added=7 updated=0 removed=0\n");
+  const std::vector<std::string> rows =
+      Lines(test::RunTool({"collection", "--db", db, "list", "--sort", "file"}).out);
+  ASSERT_EQ(rows.size(), 8u);
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    const std::string prefix =
+        music + "/" + formats[k - 1].name + "\tZé Ramalho\tAvôhai\tÁlbum\tMPB\t1976\t";
+    EXPECT_EQ(rows[k].substr(0, prefix.size()), prefix) << rows[k];
+    const std::size_t duration = std::stoul(rows[k].substr(prefix.size()));
+    EXPECT_NEAR(static_cast<double>(duration), 1000, 60) << rows[k];
+  }
 }
 
 TEST(ToolCollection, AScanKilledMidwayKeepsWhatItCommittedAndTheNextOneGoesOn) {

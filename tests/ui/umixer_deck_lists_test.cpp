@@ -156,13 +156,13 @@ TEST_F(DeckLists, MenuItemsRunTheButtonsHandlersEvenWhenTheButtonsAreOff) {
 }
 
 TEST_F(DeckLists, AudioFilesDroppedFromAFileManagerAreAdded) {
-  files({"drop/one.MP3", "drop/two.wav", "drop/cover.jpg"});
+  files({"drop/one.MP3", "drop/two.wav", "drop/cover.jpg", "drop/three.M4A"});
   std::filesystem::create_directories(at("drop/folder.mp3"));
   QMimeData data;
   data.setUrls(
       {QUrl::fromLocalFile(q(at("drop/one.MP3"))), QUrl::fromLocalFile(q(at("drop/cover.jpg"))),
        QUrl::fromLocalFile(q(at("drop/two.wav"))), QUrl::fromLocalFile(q(at("drop/folder.mp3"))),
-       QUrl::fromLocalFile(q(at("drop/gone.mp3"))),
+       QUrl::fromLocalFile(q(at("drop/gone.mp3"))), QUrl::fromLocalFile(q(at("drop/three.M4A"))),
        QUrl(QStringLiteral("https://example.org/x.mp3"))});
   QWidget* viewport = form->ListBox2->viewport();
   QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -170,9 +170,10 @@ TEST_F(DeckLists, AudioFilesDroppedFromAFileManagerAreAdded) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(viewport, &drop);
-  EXPECT_EQ(items(*form->ListBox2), (Names{"one.MP3", "two.wav"}));
-  EXPECT_EQ(paths(*form->ListBox4), (Names{at("drop/one.MP3"), at("drop/two.wav")}));
-  EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000002 músicas"));
+  EXPECT_EQ(items(*form->ListBox2), (Names{"one.MP3", "two.wav", "three.M4A"}));
+  EXPECT_EQ(paths(*form->ListBox4),
+            (Names{at("drop/one.MP3"), at("drop/two.wav"), at("drop/three.M4A")}));
+  EXPECT_EQ(form->Panel14->Caption(), QStringLiteral("000003 músicas"));
 }
 
 }  // namespace
