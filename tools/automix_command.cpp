@@ -39,6 +39,11 @@ struct AutomixOptions {
   std::optional<long long> mixTime;
   std::optional<long long> crossfader;
   std::optional<long long> minutes;
+  // The Auto Mix options of the crossfader's menu: on the beat, at one loudness, without the
+  // tracks' silences.
+  bool beats = false;
+  bool level = false;
+  bool skipSilence = false;
 };
 
 // One deck as the session watches it: which channel played at the last look, and which entries
@@ -57,6 +62,11 @@ struct WatchedDeck {
   bool listDone() const { return static_cast<int>(started.size()) >= list->Count(); }
 };
 
+// A checkable item of the window's menus is checked as the user's click checks it.
+void Check(MenuItem& item) {
+  if (!item.isChecked()) item.trigger();
+}
+
 // The mix time field reaches the wanted value by its spin buttons, as the user's clicks do.
 void SetMixTime(Tform_mixer& form, long long ms) {
   while (form.MixTime() < ms) form.SpinButton1UpClick(&form);
@@ -65,12 +75,14 @@ void SetMixTime(Tform_mixer& form, long long ms) {
 
 class Session {
  public:
-  explicit Session(const AutomixOptions& options)
+  Session(const AutomixOptions& options, const TrackAnalysisSource& analyses)
       : options_(options),
         form_(new Tform_mixer(ConsoleServices{scheduler_, platform_, sound_, card_, clips_})),
         decks_{WatchedDeck{'A', form_->deck(1).list, form_->deck(1).channel},
                WatchedDeck{'B', form_->deck(2).list, form_->deck(2).channel}},
-        mix_(options.out, kDeviceRate) {}
+        mix_(options.out, kDeviceRate) {
+    form_->UseAnalyses(&analyses);
+  }
   ~Session() { delete form_.data(); }
 
   int Run() {
@@ -79,6 +91,9 @@ class Session {
     if (options_.mixTime) SetMixTime(*form_, *options_.mixTime);
     // The crossfader as the user moves it.
     if (options_.crossfader) form_->TrackBar18->setValue(static_cast<int>(*options_.crossfader));
+    if (options_.beats) Check(*form_->MixarNaBatida);
+    if (options_.level) Check(*form_->IgualarVolumes);
+    if (options_.skipSilence) Check(*form_->PularSilencios);
     if (form_->ListBox1->Count() == 0 && form_->ListBox2->Count() == 0) {
       throw std::runtime_error("Both playlists are empty: there is nothing to mix.");
     }
@@ -154,7 +169,8 @@ class Session {
 }  // namespace
 
 int RunAutomix(const std::vector<std::string>& args) {
-  const Arguments arguments(args, {"--out", "--mix-time", "--crossfader", "--minutes"}, {});
+  const Arguments arguments(args, {"--out", "--mix-time", "--crossfader", "--minutes"},
+                            {"--beats", "--level", "--skip-silence"});
   if (arguments.positional().size() != 2)
     throw std::invalid_argument("LIST_A and LIST_B are needed");
   AutomixOptions options;
@@ -178,6 +194,9 @@ int RunAutomix(const std::vector<std::string>& args) {
   if (arguments.has("--minutes")) {
     options.minutes = arguments.integer("--minutes", 1);
   }
+  options.beats = arguments.has("--beats");
+  options.level = arguments.has("--level");
+  options.skipSilence = arguments.has("--skip-silence");
 
   const OffscreenApplication application;
   Session session(options);
