@@ -22,5 +22,7 @@ int RunCapture(const std::vector<std::string>& args);
 int RunPlaylist(const std::vector<std::string>& args);
 // MIDI controllers: the ports there are with the mapping each runs, or one mapping file checked.
 int RunControllers(const std::vector<std::string>& args);
+// Tempo, beat grid, key, loudness and audible span of each file, one row each.
+int RunAnalyze(const std::vector<std::string>& args);
 
 }  // namespace turnova::tool

@@ -51,6 +51,7 @@ const std::vector<Command>& Commands() {
        "turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"},
       {"playlist", RunPlaylist, "turnova-tool playlist FILE\n"},
       {"controllers", RunControllers, "turnova-tool controllers [--check MAPPING.json]\n"},
+      {"analyze", RunAnalyze, "turnova-tool analyze [--jobs N] FILE...\n"},
   };
   return commands;
 }

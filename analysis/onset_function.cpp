@@ -1,0 +1,78 @@
+#include "analysis/onset_function.h"
+
+#include <dsp/onsets/DetectionFunction.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace turnova {
+
+namespace {
+
+constexpr double kTargetRate = 11025;
+// 512 frames at 44.1 kHz: the step the tempo tracker's windows are made for.
+constexpr double kStepsPerSecond = 44100.0 / 512;
+
+// The band edges in bins of the two-step frame's spectrum, as fractions of its half.
+constexpr double kBandEdges[OnsetFunction::kBands + 1] = {0, 0.02, 0.045, 0.09, 0.18, 0.4, 1.0};
+
+}  // namespace
+
+OnsetFunction::OnsetFunction(double rate)
+    : factor_(std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(rate / kTargetRate)))),
+      decimatedRate_(rate / factor_),
+      step_(std::max<std::size_t>(
+          16, static_cast<std::size_t>(std::lround(decimatedRate_ / kStepsPerSecond)))) {
+  DFConfig config{};
+  config.stepSize = static_cast<unsigned>(step_);
+  config.frameLength = static_cast<unsigned>(2 * step_);
+  config.DFType = DF_COMPLEXSD;
+  config.dbRise = 3;
+  config.adaptiveWhitening = false;
+  config.whiteningRelaxCoeff = -1;
+  config.whiteningFloor = -1;
+  detection_ = std::make_unique<DetectionFunction>(config);
+  frame_.assign(2 * step_, 0);
+}
+
+OnsetFunction::~OnsetFunction() = default;
+
+void OnsetFunction::Feed(const float* mono, std::size_t frames) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    sum_ += mono[i];
+    if (++summed_ == factor_) {
+      Push(sum_ / static_cast<double>(factor_));
+      sum_ = 0;
+      summed_ = 0;
+    }
+  }
+}
+
+void OnsetFunction::Push(double sample) {
+  frame_[filled_++] = sample;
+  if (filled_ < frame_.size()) return;
+  values_.push_back(detection_->processTimeDomain(frame_.data()));
+  const double* magnitude = detection_->getSpectrumMagnitude();
+  const std::size_t bins = step_;
+  for (int band = 0; band < kBands; ++band) {
+    auto from = static_cast<std::size_t>(kBandEdges[band] * bins);
+    auto to = std::max(from + 1, static_cast<std::size_t>(kBandEdges[band + 1] * bins));
+    double energy = 1e-12;
+    for (std::size_t bin = from; bin < to && bin < bins; ++bin)
+      energy += magnitude[bin] * magnitude[bin];
+    double db = 10 * std::log10(energy / static_cast<double>(to - from));
+    bands_.push_back(static_cast<std::uint8_t>(
+        std::clamp(std::lround((db - kBandFloorDb) / kBandStepDb), 0L, 255L)));
+  }
+  // The next frame overlaps this one by a step.
+  std::copy(frame_.begin() + static_cast<std::ptrdiff_t>(step_), frame_.end(), frame_.begin());
+  filled_ = step_;
+}
+
+double OnsetFunction::StepSeconds(double step) const {
+  // Measured on rendered songs: the complex difference peaks a step after the frame that starts
+  // where a note does, and the frames fed to it begin with the stream.
+  return (step - 1) * static_cast<double>(step_) / decimatedRate_;
+}
+
+}  // namespace turnova

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analysis/stream_analyser.h"
+#include "analysis/track_analysis.h"
+
+namespace turnova {
+
+// Every part of a track's analysis, fresh for one track.
+std::vector<std::unique_ptr<StreamAnalyser>> MakeAnalysers();
+
+// Decodes the file once through the engine's reader and feeds every part block by block. A
+// file that cannot be analysed gets its reason in Failure. The decoders must be initialised.
+TrackAnalysis AnalyseFile(const std::string& path);
+
+// Analyses a track the first time it is looked up and remembers the result for the next time,
+// as long as the file keeps its size and time of change. Safe to use from several threads.
+class AnalysingTrackSource : public TrackAnalysisSource {
+ public:
+  std::optional<TrackAnalysis> Lookup(const std::string& path) const override;
+
+ private:
+  struct Entry {
+    std::string stamp;
+    TrackAnalysis analysis;
+  };
+  mutable std::mutex mutex_;
+  mutable std::map<std::string, Entry> cache_;
+};
+
+}  // namespace turnova
