@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/track_analyser.h"
 #include "engine/virtual_sound_backend.h"
 #include "platform/virtual_scheduler.h"
 #include "soundcard/virtual_sound_card.h"
@@ -77,6 +79,7 @@ class Session {
  public:
   Session(const AutomixOptions& options, const TrackAnalysisSource& analyses)
       : options_(options),
+        analyses_(analyses),
         form_(new Tform_mixer(ConsoleServices{scheduler_, platform_, sound_, card_, clips_})),
         decks_{WatchedDeck{'A', form_->deck(1).list, form_->deck(1).channel},
                WatchedDeck{'B', form_->deck(2).list, form_->deck(2).channel}},
@@ -86,8 +89,10 @@ class Session {
   ~Session() { delete form_.data(); }
 
   int Run() {
+    const auto opening = std::chrono::steady_clock::now();
     form_->OpenStartPlaylists({options_.listA, options_.listB});
     platform_.FailOnShown();
+    if (options_.beats || options_.level || options_.skipSilence) AnalyseLists(opening);
     if (options_.mixTime) SetMixTime(*form_, *options_.mixTime);
     // The crossfader as the user moves it.
     if (options_.crossfader) form_->TrackBar18->setValue(static_cast<int>(*options_.crossfader));
@@ -132,6 +137,18 @@ class Session {
   }
 
  private:
+  // Every track of both lists is analysed before the mix, as the collection would have it
+  // stored: the mix then runs at full speed. How long the lists took to open with their tracks
+  // analysed (the first of each list as the deck loaded it) is reported apart.
+  void AnalyseLists(std::chrono::steady_clock::time_point start) {
+    for (const PathListBox* paths : {form_->ListBox3, form_->ListBox4}) {
+      for (int i = 0; i < paths->Count(); ++i) analyses_.Lookup(paths->Path(i));
+    }
+    const auto spent = std::chrono::steady_clock::now() - start;
+    std::printf("analysed_ms=%lld\n", static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+  }
+
   // Reports each deck that started since the last look. Once every entry of both lists has been
   // started, Auto Mix is switched off, so the last track plays out and nothing follows it.
   void NoteStarts() {
@@ -155,6 +172,7 @@ class Session {
   }
 
   const AutomixOptions& options_;
+  const TrackAnalysisSource& analyses_;
   VirtualScheduler scheduler_;
   VirtualSoundBackend sound_{scheduler_};
   // Offline, no sound card is touched.
@@ -199,7 +217,9 @@ int RunAutomix(const std::vector<std::string>& args) {
   options.skipSilence = arguments.has("--skip-silence");
 
   const OffscreenApplication application;
-  Session session(options);
+  // Each track is analysed when it is first looked up, once.
+  const AnalysingTrackSource analyses;
+  Session session(options, analyses);
   return session.Run();
 }
 

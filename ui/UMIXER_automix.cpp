@@ -9,7 +9,7 @@
 #include <cmath>
 #include <string>
 
-#include "mixing/beat_grid.h"
+#include "mixing/beat_match.h"
 #include "mixing/level_match.h"
 #include "platform/platform_services.h"
 #include "ui/UMIXER.h"
@@ -182,7 +182,7 @@ bool Tform_mixer::beatHandOverIfDue(DeckRecord& deck) {
   }
   const auto mine = playingGrid(deck, frequencyOf(deck));
   const double otherRate = other.channel->Format().nSamplesPerSec;
-  const auto theirGrid = BeatGrid::Of(*other.analysis, otherRate);
+  const auto theirGrid = TrackBeats::Of(*other.analysis, otherRate);
   if (!mine || !theirGrid) return false;
   const double rate = deck.channel->Format().nSamplesPerSec;
   const double tempo = HeardBpm(deck.analysis->Bpm, mine->frequency, rate);

@@ -13,7 +13,7 @@
 
 #include "analysis/track_analysis.h"
 #include "engine/dsmixer.h"
-#include "mixing/beat_grid.h"
+#include "mixing/beat_match.h"
 #include "platform/timer.h"
 #include "ui/UMIXER.h"
 

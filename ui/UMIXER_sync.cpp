@@ -6,7 +6,7 @@
 #include <cmath>
 #include <exception>
 
-#include "mixing/beat_grid.h"
+#include "mixing/beat_match.h"
 #include "ui/UMIXER.h"
 #include "ui/UMIXER_deck.h"
 
@@ -69,7 +69,7 @@ void Tform_mixer::setDeckFrequency(DeckRecord& deck, std::uint32_t frequency) {
 
 std::optional<PlayingGrid> playingGrid(const DeckRecord& deck, double frequency) {
   if (deck.channel == nullptr || !deck.analysis) return std::nullopt;
-  const auto grid = BeatGrid::Of(*deck.analysis, deck.channel->Format().nSamplesPerSec);
+  const auto grid = TrackBeats::Of(*deck.analysis, deck.channel->Format().nSamplesPerSec);
   if (!grid) return std::nullopt;
   return PlayingGrid{*grid, deck.channel->MediaFrame(), frequency};
 }

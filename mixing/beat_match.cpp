@@ -1,27 +1,27 @@
-#include "mixing/beat_grid.h"
+#include "mixing/beat_match.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace turnova {
 
-std::optional<BeatGrid> BeatGrid::Of(const TrackAnalysis& analysis, double rate) {
+std::optional<TrackBeats> TrackBeats::Of(const TrackAnalysis& analysis, double rate) {
   if (!(analysis.Bpm > 0) || !std::isfinite(analysis.Bpm) || !(rate > 0)) return std::nullopt;
-  BeatGrid grid;
+  TrackBeats grid;
   grid.period = 60.0 * rate / analysis.Bpm;
   grid.first = std::isfinite(analysis.FirstBeatMs) ? analysis.FirstBeatMs * rate / 1000 : 0;
   return grid;
 }
 
-double BeatGrid::NextBeat(double frame) const {
+double TrackBeats::NextBeat(double frame) const {
   return first + std::ceil((frame - first) / period - 1e-9) * period;
 }
 
-double BeatGrid::NextDownbeat(double frame) const {
+double TrackBeats::NextDownbeat(double frame) const {
   return first + std::ceil((frame - first) / bar() - 1e-9) * bar();
 }
 
-double BeatGrid::LastDownbeat(double frame) const {
+double TrackBeats::LastDownbeat(double frame) const {
   return first + std::floor((frame - first) / bar() + 1e-9) * bar();
 }
 

@@ -9,14 +9,14 @@ namespace turnova {
 
 // A track's beats in frames of its file: beat n lies at first + n * period, and every fourth
 // beat from the first is a downbeat, the start of a bar.
-struct BeatGrid {
+struct TrackBeats {
   static constexpr int kBeatsPerBar = 4;
 
   double first = 0;
   double period = 0;
 
   // The grid of an analysed track at the file's `rate`; none without a tempo.
-  static std::optional<BeatGrid> Of(const TrackAnalysis& analysis, double rate);
+  static std::optional<TrackBeats> Of(const TrackAnalysis& analysis, double rate);
 
   double bar() const { return period * kBeatsPerBar; }
   // The first beat (downbeat) at or after `frame`.
@@ -44,7 +44,7 @@ std::uint32_t SyncFrequency(double fileBpm, double rate, double target, std::uin
 // How a deck plays a grid now: where its play cursor is (a frame of its file) and how fast
 // (its frequency, file frames per second of output).
 struct PlayingGrid {
-  BeatGrid grid;
+  TrackBeats grid;
   double frame = 0;
   double frequency = 0;
 

@@ -1,4 +1,4 @@
-#include "mixing/beat_grid.h"
+#include "mixing/beat_match.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@ TrackAnalysis Tempo(double bpm, double firstBeatMs = 0) {
   return analysis;
 }
 
-TEST(BeatGrid, PlacesBeatsAndDownbeatsInFramesOfTheFile) {
-  const BeatGrid grid = *BeatGrid::Of(Tempo(120, 100), 44100);
+TEST(TrackBeats, PlacesBeatsAndDownbeatsInFramesOfTheFile) {
+  const TrackBeats grid = *TrackBeats::Of(Tempo(120, 100), 44100);
   EXPECT_DOUBLE_EQ(grid.period, 22050);
   EXPECT_DOUBLE_EQ(grid.first, 4410);
   EXPECT_DOUBLE_EQ(grid.NextBeat(0), 4410);
@@ -23,7 +23,7 @@ TEST(BeatGrid, PlacesBeatsAndDownbeatsInFramesOfTheFile) {
   EXPECT_DOUBLE_EQ(grid.NextBeat(4411), 26460);
   EXPECT_DOUBLE_EQ(grid.NextDownbeat(4411), 4410 + 88200);
   EXPECT_DOUBLE_EQ(grid.LastDownbeat(4410 + 88199), 4410);
-  EXPECT_FALSE(BeatGrid::Of(Tempo(0), 44100));
+  EXPECT_FALSE(TrackBeats::Of(Tempo(0), 44100));
 }
 
 struct TempoCase {
@@ -52,20 +52,20 @@ TEST(Tempo, TheSyncFrequencyPlaysTheTrackAtTheMatchingTempoWithinTheSlider) {
 }
 
 TEST(Phase, TheLagIsCountedOnTheShorterBeat) {
-  const BeatGrid grid = *BeatGrid::Of(Tempo(120), 44100);
+  const TrackBeats grid = *TrackBeats::Of(Tempo(120), 44100);
   // 10 ms after a beat against a deck on its beat: 10 ms late (its next beat 490 ms away).
   const PlayingGrid late{grid, 441, 44100};
   const PlayingGrid onBeat{grid, 0, 44100};
   EXPECT_NEAR(BeatLag(onBeat, late), 0.01, 1e-9);
   EXPECT_NEAR(BeatLag(late, onBeat), -0.01, 1e-9);
   // At half tempo every second beat is shared: a whole beat of the faster one is no lag.
-  const BeatGrid half = *BeatGrid::Of(Tempo(60), 44100);
+  const TrackBeats half = *TrackBeats::Of(Tempo(60), 44100);
   const PlayingGrid slow{half, 22050, 44100};
   EXPECT_NEAR(BeatLag(slow, onBeat), 0, 1e-9);
 }
 
 TEST(Phase, AStartWaitsForTheLeadersNextReachableBeat) {
-  const BeatGrid grid = *BeatGrid::Of(Tempo(120, 200), 44100);
+  const TrackBeats grid = *TrackBeats::Of(Tempo(120, 200), 44100);
   const PlayingGrid stopped{grid, 0, 44100};  // its first beat 200 ms in
   // The leader's next beat is 300 ms away: start in 100 ms.
   const PlayingGrid leader{grid, 30870 - 13230, 44100};
