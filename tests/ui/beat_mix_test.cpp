@@ -93,20 +93,28 @@ class BeatMix : public BeatMixTest {
 };
 
 TEST_F(BeatMix, SyncAndAPlayOnTheBeatBringTheDecksBeatsWithinFiveMs) {
-  addAndLoad('A', clicks("a.wav", 124, 30000));
-  addAndLoad('B', clicks("b.wav", 120, 30000, 250));
-  play('A');
-  scheduler.advance(3330);
-  form->SincronizarBClick(form);
-  check(form->TocarNaBatidaB, true);
-  play('B');
-  scheduler.advance(6000);
+  // With key lock on only the tempo follows; the beats fall together all the same.
+  for (const bool keyLock : {false, true}) {
+    SCOPED_TRACE(keyLock);
+    startWith(TypicalSoundCard());
+    form->UseAnalyses(&analyses);
+    addAndLoad('A', clicks("a.wav", 124, 30000));
+    addAndLoad('B', clicks("b.wav", 120, 30000, 250));
+    check(form->ManterTomB, keyLock);
+    play('A');
+    scheduler.advance(3330);
+    form->SincronizarBClick(form);
+    check(form->TocarNaBatidaB, true);
+    play('B');
+    scheduler.advance(6000);
 
-  EXPECT_EQ(form->ChannelB->Frequency(), 45570u);
-  const std::vector<double> beatsB = onsets(heardB());
-  ASSERT_GE(beatsB.size(), 10u);
-  for (const double distance : distances(beatsB, onsets(heardA()), 0, 1e9)) {
-    EXPECT_LE(distance, 5.0);
+    EXPECT_EQ(form->ChannelB->Frequency(), 45570u);
+    EXPECT_EQ(form->ChannelB->KeyLock(), keyLock);
+    const std::vector<double> beatsB = onsets(heardB());
+    ASSERT_GE(beatsB.size(), 10u);
+    for (const double distance : distances(beatsB, onsets(heardA()), 0, 1e9)) {
+      EXPECT_LE(distance, 5.0);
+    }
   }
 }
 
