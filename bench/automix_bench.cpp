@@ -126,10 +126,10 @@ void BM_BeatMatchedAutomixTwoListsOfTen(benchmark::State& state) {
     double analysisSeconds = 0;
     double heardSeconds = 0;
     for (auto _ : state) {
-      const double run = TimedRun({TURNOVA_TOOL_PATH, "automix", lists.file("a.IPK"),
-                                   lists.file("b.IPK"), "--out", mix, "--beats", "--level",
-                                   "--skip-silence"},
-                                  output);
+      const double run =
+          TimedRun({TURNOVA_TOOL_PATH, "automix", lists.file("a.IPK"), lists.file("b.IPK"), "--out",
+                    mix, "--beats", "--level", "--skip-silence"},
+                   output);
       const double analysis = OutputSeconds(output, "analysed_ms");
       analysisSeconds += analysis;
       mixSeconds += run - analysis;

@@ -145,8 +145,9 @@ class Session {
       for (int i = 0; i < paths->Count(); ++i) analyses_.Lookup(paths->Path(i));
     }
     const auto spent = std::chrono::steady_clock::now() - start;
-    std::printf("analysed_ms=%lld\n", static_cast<long long>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+    std::printf("analysed_ms=%lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
   }
 
   // Reports each deck that started since the last look. Once every entry of both lists has been

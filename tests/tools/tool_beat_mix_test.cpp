@@ -131,8 +131,8 @@ TEST_F(ToolBeatMix, BeatsMatchedLevelledAndWithoutTheSilencesBetweenTracks) {
 }
 
 TEST_F(ToolBeatMix, WithoutTheOptionsTheSilencesAndTheLevelsStayAsTheyAre) {
-  const test::ToolRun run = test::RunTool(
-      {"automix", list("a", 124, 0, 0.5), list("b", 120, 1, 0.125), "--out", out_});
+  const test::ToolRun run =
+      test::RunTool({"automix", list("a", 124, 0, 0.5), list("b", 120, 1, 0.125), "--out", out_});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<double> left = heard(0);
   const std::vector<double> right = heard(1);
@@ -146,9 +146,9 @@ TEST_F(ToolBeatMix, WithoutTheOptionsTheSilencesAndTheLevelsStayAsTheyAre) {
     if (a < beatsB.front()) lastA = a;
   }
   EXPECT_GT(beatsB.front() - lastA, 2500.0);
-  EXPECT_NEAR(levelDb(left, 4000, 20000) - levelDb(right, beatsB.front() + 2000,
-                                                   beatsB.front() + 20000),
-              12, 0.5);
+  EXPECT_NEAR(
+      levelDb(left, 4000, 20000) - levelDb(right, beatsB.front() + 2000, beatsB.front() + 20000),
+      12, 0.5);
 }
 
 }  // namespace
