@@ -186,6 +186,34 @@ TEST_F(BeatMix, AutoMixOnTheBeatKeepsTheIncomingBeatsOnTheOutgoingOnesThroughThe
   EXPECT_NEAR(from - beatsA.front(), 12 * bar, 2.0);
 }
 
+TEST_F(BeatMix, TheOutgoingDeckFadesOverTheMixTimeRoundedToWholeBars) {
+  struct Case {
+    std::int32_t mixTime;
+    int bars;  // of 124 BPM, 1935 ms each
+  };
+  for (const Case& c : {Case{5000, 3}, Case{3000, 2}, Case{900, 1}}) {
+    SCOPED_TRACE(c.mixTime);
+    startWith(TypicalSoundCard());
+    form->UseAnalyses(&analyses);
+    while (form->MixTime() > c.mixTime) form->SpinButton1DownClick(form);
+    // Here both decks fade as Auto Mix's hand-over goes on: the outgoing one is stopped when
+    // its fade has run its course.
+    form->TrackBar18->setValue(9500);
+    add('A', clicks("a.wav", 124, 30000));
+    addAndLoad('B', clicks("b" + std::to_string(c.mixTime) + ".wav", 120, 40000, 300));
+    check(form->MixarNaBatida, true);
+    load('A');
+    play('A');
+    ASSERT_TRUE(runUntil([&] { return playing('B'); }, 40000));
+    ASSERT_TRUE(runUntil([&] { return !playing('A'); }, 40000));
+    const std::uint64_t stoppedAt = scheduler.elapsedMs();
+    const std::vector<double> beatsB = onsets(heardB(), 300);
+    ASSERT_FALSE(beatsB.empty());
+    const double bar = 4 * 60000.0 / 124;
+    EXPECT_NEAR(static_cast<double>(stoppedAt) - beatsB.front(), c.bars * bar, 150);
+  }
+}
+
 TEST_F(BeatMix, AfterTheFadeTheIncomingDeckGoesBackToItsOwnTempoOverEightBarsOrStays) {
   for (const int bars : {8, 0}) {
     SCOPED_TRACE(bars);
