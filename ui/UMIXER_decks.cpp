@@ -33,6 +33,8 @@ void setPan(DeckRecord& deck) {
 }
 
 void setFrequency(DeckRecord& deck) {
+  // The user's own move takes the place of a frequency Sync chose for the next Play.
+  deck.frequencyAtPlay.reset();
   if (deck.channel != nullptr) {
     deck.channel->SetFrequency(static_cast<std::uint32_t>(deck.frequency->Position()));
   }

@@ -164,6 +164,17 @@ TEST_F(BeatMix, SyncTakesTheOtherDecksTempoItsHalfOrItsDouble) {
   }
 }
 
+TEST_F(BeatMix, ASliderMoveAfterSyncOnAStoppedDeckHasTheLastWord) {
+  addAndLoad('A', clicks("a.wav", 124, 8000));
+  addAndLoad('B', clicks("b.wav", 120, 8000));
+  play('A');
+  form->SincronizarBClick(form);
+  deckB().frequency->SetPosition(44100);
+  form->TrackBar4Change(form);
+  play('B');
+  EXPECT_EQ(form->ChannelB->Frequency(), 44100u);
+}
+
 TEST_F(BeatMix, AutoMixOnTheBeatKeepsTheIncomingBeatsOnTheOutgoingOnesThroughTheFade) {
   add('A', clicks("a.wav", 124, 30000));
   addAndLoad('B', clicks("b.wav", 120, 40000, 300));
