@@ -1,6 +1,7 @@
 #include "analysis/analysis_run.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/pcm_samples.h"
 
@@ -25,13 +26,30 @@ std::string AnalysisRun::Start(const WAVEFORMATEX& format) {
 void AnalysisRun::FeedPcm(const std::uint8_t* bytes, std::size_t size) {
   const std::size_t frameBytes = format_.nBlockAlign;
   const unsigned bits = format_.wBitsPerSample;
-  const unsigned sampleBytes = bits / 8;
   std::size_t frames = size / frameBytes;
   while (frames > 0) {
     const std::size_t now = std::min(frames, kBlockFrames);
     const std::size_t samples = now * format_.nChannels;
-    for (std::size_t i = 0; i < samples; ++i) {
-      interleaved_[i] = ReadSample(bytes + i * sampleBytes, bits);
+    // One loop per sample size, so that each is a plain conversion the compiler can vectorise.
+    const auto convert = [&](auto bitsConstant) {
+      constexpr unsigned kBits = decltype(bitsConstant)::value;
+      for (std::size_t i = 0; i < samples; ++i) {
+        interleaved_[i] = ReadSample(bytes + i * (kBits / 8), kBits);
+      }
+    };
+    switch (bits) {
+      case 8:
+        convert(std::integral_constant<unsigned, 8>{});
+        break;
+      case 16:
+        convert(std::integral_constant<unsigned, 16>{});
+        break;
+      case 24:
+        convert(std::integral_constant<unsigned, 24>{});
+        break;
+      default:
+        convert(std::integral_constant<unsigned, 32>{});
+        break;
     }
     FeedFloat(interleaved_.data(), now);
     bytes += now * frameBytes;

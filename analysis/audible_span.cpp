@@ -1,5 +1,7 @@
 #include "analysis/audible_span.h"
 
+#include "analysis/block_levels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,15 +20,27 @@ void AudibleSpanAnalyser::Start(double rate, int) {
 }
 
 void AudibleSpanAnalyser::Feed(const float*, const float* mono, std::size_t frames) {
-  for (std::size_t i = 0; i < frames; ++i) {
-    const float sample = mono[i];
-    windowEnergy_ += static_cast<double>(sample) * sample;
-    if (std::fabs(sample) >= kAudibleAmplitude) {
-      const std::int64_t frame = windowStart_ + windowFilled_;
-      if (windowFirstLoud_ < 0) windowFirstLoud_ = frame;
-      windowLastLoud_ = frame;
+  while (frames > 0) {
+    const auto piece = static_cast<std::size_t>(
+        std::min<std::int64_t>(windowFrames_ - windowFilled_, static_cast<std::int64_t>(frames)));
+    windowEnergy_ += Energy(mono, piece);
+    // Where a sample reaches the level is looked for only in pieces that have one.
+    if (Loudest(mono, piece) >= kAudibleAmplitude) {
+      const std::int64_t at = windowStart_ + windowFilled_;
+      std::size_t last = piece;
+      while (std::fabs(mono[--last]) < kAudibleAmplitude) {
+      }
+      windowLastLoud_ = at + static_cast<std::int64_t>(last);
+      if (windowFirstLoud_ < 0) {
+        std::size_t first = 0;
+        while (std::fabs(mono[first]) < kAudibleAmplitude) ++first;
+        windowFirstLoud_ = at + static_cast<std::int64_t>(first);
+      }
     }
-    if (++windowFilled_ == windowFrames_) EndWindow();
+    windowFilled_ += static_cast<std::int64_t>(piece);
+    if (windowFilled_ == windowFrames_) EndWindow();
+    mono += piece;
+    frames -= piece;
   }
 }
 

@@ -51,17 +51,17 @@ void KeyAnalyser::Start(double rate, int) {
   int factor = 1;
   while (rate / (factor * 2) >= kMinDecimatedRate) factor *= 2;
   decimatedRate_ = rate / factor;
-  // Decimators of at most the highest factor each, in a chain.
-  std::size_t length = kDecimatedBlock * static_cast<std::size_t>(factor);
-  staged_.assign(length, 0.0);
-  decimated_.assign(length, 0.0);
-  for (int left = factor; left > 1;) {
-    const int stage = std::min(left, Decimator::getHighestSupportedFactor());
-    stages_.push_back(
-        std::make_unique<Decimator>(static_cast<unsigned>(length), static_cast<unsigned>(stage)));
-    length /= static_cast<std::size_t>(stage);
-    left /= stage;
+  // Averaging groups of frames brings the stream down to twice the rate cheaply; its gain falls
+  // to nothing at the new rate and its multiples, so what it folds into the pitch classes is
+  // weak. One decimator's low-pass filter then halves the rate.
+  averaging_ = static_cast<std::size_t>(factor > 1 ? factor / 2 : 1);
+  if (factor > 1) {
+    staged_.assign(kDecimatedBlock * 2, 0.0);
+    decimator_ = std::make_unique<Decimator>(static_cast<unsigned>(staged_.size()), 2u);
+  } else {
+    staged_.assign(kDecimatedBlock, 0.0);
   }
+  decimated_.assign(kDecimatedBlock, 0.0);
 
   // About 0.7 s per spectrum: bins 1-2 Hz apart, a third of a semitone at C2.
   std::size_t size = 1;
@@ -90,20 +90,20 @@ void KeyAnalyser::Start(double rate, int) {
 }
 
 void KeyAnalyser::Feed(const float*, const float* mono, std::size_t frames) {
-  while (frames > 0) {
-    const std::size_t now = std::min(frames, staged_.size() - stagedCount_);
-    for (std::size_t i = 0; i < now; ++i) staged_[stagedCount_ + i] = mono[i];
-    stagedCount_ += now;
-    mono += now;
-    frames -= now;
-    if (stagedCount_ < staged_.size()) break;
+  for (std::size_t i = 0; i < frames; ++i) {
+    sum_ += mono[i];
+    if (++summed_ < averaging_) continue;
+    staged_[stagedCount_++] = sum_ / static_cast<double>(averaging_);
+    sum_ = 0;
+    summed_ = 0;
+    if (stagedCount_ < staged_.size()) continue;
     stagedCount_ = 0;
-    const double* in = staged_.data();
-    for (auto& stage : stages_) {
-      stage->process(in, decimated_.data());
-      in = decimated_.data();
+    if (decimator_) {
+      decimator_->process(staged_.data(), decimated_.data());
+      Decimated(decimated_.data(), kDecimatedBlock);
+    } else {
+      Decimated(staged_.data(), kDecimatedBlock);
     }
-    Decimated(in, kDecimatedBlock);
   }
 }
 

@@ -32,9 +32,13 @@ class KeyAnalyser : public StreamAnalyser {
   void Decimated(const double* samples, std::size_t count);
   void Spectrum();
 
-  std::vector<std::unique_ptr<Decimator>> stages_;
+  // Frames are summed `averaging_` at a time into `staged_`, which the decimator halves.
+  std::size_t averaging_ = 1;
+  double sum_ = 0;
+  std::size_t summed_ = 0;
   std::vector<double> staged_;
   std::size_t stagedCount_ = 0;
+  std::unique_ptr<Decimator> decimator_;
   std::vector<double> decimated_;
   double decimatedRate_ = 0;
   // The FFT frame being filled, and the window and scratch of the transform.

@@ -13,8 +13,8 @@ constexpr double kTargetRate = 11025;
 // 512 frames at 44.1 kHz: the step the tempo tracker's windows are made for.
 constexpr double kStepsPerSecond = 44100.0 / 512;
 
-// The band edges in bins of the two-step frame's spectrum, as fractions of its half.
-constexpr double kBandEdges[OnsetFunction::kBands + 1] = {0, 0.02, 0.045, 0.09, 0.18, 0.4, 1.0};
+// The bands' edges in Hz; the last band reaches to the averaged stream's half rate.
+constexpr double kBandEdgesHz[OnsetFunction::kBands] = {0, 100, 235, 490, 1010, 2220};
 
 }  // namespace
 
@@ -33,13 +33,23 @@ OnsetFunction::OnsetFunction(double rate)
   config.whiteningFloor = -1;
   detection_ = std::make_unique<DetectionFunction>(config);
   frame_.assign(2 * step_, 0);
+  // The spectrum's first `step_` bins, each as wide as the averaged rate over the frame.
+  const double binHz = decimatedRate_ / static_cast<double>(2 * step_);
+  bandBins_[kBands] = step_;
+  for (int band = kBands - 1; band >= 0; --band) {
+    auto edge = static_cast<std::size_t>(kBandEdgesHz[band] / binHz);
+    bandBins_[band] = std::min(edge, bandBins_[band + 1] - 1);
+  }
 }
 
 OnsetFunction::~OnsetFunction() = default;
 
 void OnsetFunction::Feed(const float* mono, std::size_t frames) {
   for (std::size_t i = 0; i < frames; ++i) {
-    sum_ += mono[i];
+    // A sample that is no number counts as silence, one beyond full scale as full scale: one
+    // bad sample would otherwise spoil every value after it.
+    const float sample = mono[i];
+    sum_ += std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
     if (++summed_ == factor_) {
       Push(sum_ / static_cast<double>(factor_));
       sum_ = 0;
@@ -53,13 +63,10 @@ void OnsetFunction::Push(double sample) {
   if (filled_ < frame_.size()) return;
   values_.push_back(detection_->processTimeDomain(frame_.data()));
   const double* magnitude = detection_->getSpectrumMagnitude();
-  const std::size_t bins = step_;
   for (int band = 0; band < kBands; ++band) {
-    auto from = static_cast<std::size_t>(kBandEdges[band] * bins);
-    auto to = std::max(from + 1, static_cast<std::size_t>(kBandEdges[band + 1] * bins));
+    const std::size_t from = bandBins_[band], to = bandBins_[band + 1];
     double energy = 1e-12;
-    for (std::size_t bin = from; bin < to && bin < bins; ++bin)
-      energy += magnitude[bin] * magnitude[bin];
+    for (std::size_t bin = from; bin < to; ++bin) energy += magnitude[bin] * magnitude[bin];
     double db = 10 * std::log10(energy / static_cast<double>(to - from));
     bands_.push_back(static_cast<std::uint8_t>(
         std::clamp(std::lround((db - kBandFloorDb) / kBandStepDb), 0L, 255L)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -22,6 +23,7 @@ class OnsetFunction {
   OnsetFunction(const OnsetFunction&) = delete;
   OnsetFunction& operator=(const OnsetFunction&) = delete;
 
+  // Samples from -1 to 1; others are taken as silence (not numbers) or full scale.
   void Feed(const float* mono, std::size_t frames);
 
   // One value per step.
@@ -50,6 +52,8 @@ class OnsetFunction {
   // The last frame of the averaged stream, two steps long, filled to `filled_`.
   std::vector<double> frame_;
   std::size_t filled_ = 0;
+  // Where each band starts in the spectrum, and where the last ends.
+  std::array<std::size_t, kBands + 1> bandBins_{};
   std::vector<double> values_;
   std::vector<std::uint8_t> bands_;
 };

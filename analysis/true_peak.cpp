@@ -1,5 +1,7 @@
 #include "analysis/true_peak.h"
 
+#include "analysis/block_levels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -21,20 +23,16 @@ double BesselI0(double x) {
   return sum;
 }
 
-// The largest magnitude among `count` values, in eight lanes the compiler can keep in one
-// vector register.
-float Loudest(const float* values, std::size_t count) {
-  std::array<float, 8> lanes{};
-  std::size_t i = 0;
-  for (; i + 8 <= count; i += 8) {
-    for (std::size_t lane = 0; lane < 8; ++lane) {
-      const float magnitude = std::fabs(values[i + lane]);
-      lanes[lane] = lanes[lane] < magnitude ? magnitude : lanes[lane];
-    }
+// Each point between two samples is formed from the kTaps samples around it, eight points at a
+// time in registers. Built for AVX2 as well, chosen at run time where the processor has it.
+__attribute__((target_clones("avx2", "default"))) void Interpolate(
+    const std::array<float, TruePeakAnalyser::kTaps>& taps, const float* signal, std::size_t points,
+    float* out) {
+  for (std::size_t i = 0; i < points; ++i) {
+    float sum = 0;
+    for (std::size_t k = 0; k < TruePeakAnalyser::kTaps; ++k) sum += taps[k] * signal[i + k];
+    out[i] = sum;
   }
-  float loudest = *std::max_element(lanes.begin(), lanes.end());
-  for (; i < count; ++i) loudest = std::max(loudest, std::fabs(values[i]));
-  return loudest;
 }
 
 }  // namespace
@@ -48,8 +46,8 @@ void TruePeakAnalyser::Start(double rate, int channels) {
     std::array<float, kTaps> taps{};
     double sum = 0;
     std::array<double, kTaps> exact{};
-    for (int k = 0; k < kTaps; ++k) {
-      const double t = kCentre + static_cast<double>(p) / factor - k;
+    for (std::size_t k = 0; k < kTaps; ++k) {
+      const double t = kCentre + static_cast<double>(p) / factor - static_cast<double>(k);
       const double sinc = std::sin(std::numbers::pi * t) / (std::numbers::pi * t);
       const double edge = t / (kTaps / 2.0);
       const double window =
@@ -58,16 +56,18 @@ void TruePeakAnalyser::Start(double rate, int channels) {
       sum += exact[k];
     }
     // A constant signal stays what it is between its samples.
-    for (int k = 0; k < kTaps; ++k) taps[k] = static_cast<float>(exact[k] / sum);
+    for (std::size_t k = 0; k < kTaps; ++k) taps[k] = static_cast<float>(exact[k] / sum);
     phases_.push_back(taps);
+    double gain = 0;
+    for (const float tap : taps) gain += std::fabs(tap);
+    gain_ = std::max(gain_, static_cast<float>(gain));
   }
+  interpolated_.assign(kChunk, 0.0f);
   signal_.assign(static_cast<std::size_t>(channels), std::vector<float>(kTaps - 1, 0.0f));
 }
 
 void TruePeakAnalyser::Feed(const float* interleaved, const float*, std::size_t frames) {
   const std::size_t history = kTaps - 1;
-  const std::size_t points = frames;
-  interpolated_.resize(points);
   for (int c = 0; c < channels_; ++c) {
     std::vector<float>& signal = signal_[static_cast<std::size_t>(c)];
     signal.resize(history + frames);
@@ -75,18 +75,17 @@ void TruePeakAnalyser::Feed(const float* interleaved, const float*, std::size_t 
       signal[history + f] =
           interleaved[f * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(c)];
     }
-    float peak = std::max(peak_, Loudest(signal.data() + history, frames));
-    // Each point between two samples is formed from the kTaps samples around it.
-    for (const auto& taps : phases_) {
-      std::fill(interpolated_.begin(), interpolated_.end(), 0.0f);
-      for (int k = 0; k < kTaps; ++k) {
-        const float tap = taps[static_cast<std::size_t>(k)];
-        const float* from = signal.data() + k;
-        for (std::size_t i = 0; i < points; ++i) interpolated_[i] += tap * from[i];
+    peak_ = std::max(peak_, Loudest(signal.data() + history, frames));
+    for (std::size_t first = 0; first < frames; first += kChunk) {
+      const std::size_t points = std::min(kChunk, frames - first);
+      // No point between these samples can rise above the loudest of them times the
+      // interpolator's gain: a chunk that cannot beat the peak found so far is left alone.
+      if (Loudest(signal.data() + first, points + history) * gain_ <= peak_) continue;
+      for (const auto& taps : phases_) {
+        Interpolate(taps, signal.data() + first, points, interpolated_.data());
+        peak_ = std::max(peak_, Loudest(interpolated_.data(), points));
       }
-      peak = std::max(peak, Loudest(interpolated_.data(), points));
     }
-    peak_ = peak;
     std::copy(signal.end() - static_cast<std::ptrdiff_t>(history), signal.end(), signal.begin());
     signal.resize(history);
   }

@@ -13,7 +13,9 @@ namespace turnova {
 // takes four times as long as the whole of the rest of the loudness measurement.
 class TruePeakAnalyser : public StreamAnalyser {
  public:
-  static constexpr int kTaps = 12;
+  static constexpr std::size_t kTaps = 12;
+  // The points interpolated at a time.
+  static constexpr std::size_t kChunk = 256;
 
   void Start(double rate, int channels) override;
   void Feed(const float* interleaved, const float* mono, std::size_t frames) override;
@@ -26,6 +28,9 @@ class TruePeakAnalyser : public StreamAnalyser {
   // Per channel: its last kTaps - 1 samples, then the block being measured.
   std::vector<std::vector<float>> signal_;
   std::vector<float> interpolated_;
+  // The most any interpolator can raise a signal above its loudest sample: the sum of the
+  // magnitudes of its taps.
+  float gain_ = 1;
   float peak_ = 0;
 };
 

@@ -127,7 +127,7 @@ void BM_AnalyseFormat(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyseFormat)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// `jobs` threads share four files per thread, as `turnova-tool analyze --jobs` does; x_realtime
+// `jobs` threads share two files per thread, as `turnova-tool analyze --jobs` does; x_realtime
 // over wall time, so it grows with the jobs as far as the cores go.
 void BM_AnalyseJobs(benchmark::State& state) {
   static const Decoders decoders;
@@ -135,7 +135,7 @@ void BM_AnalyseJobs(benchmark::State& state) {
   if (formats.size() < 3) return state.SkipWithError("lame and ffmpeg are needed for the files");
   const auto jobs = static_cast<std::size_t>(state.range(0));
   std::vector<std::string> files;
-  for (std::size_t i = 0; i < jobs * 4; ++i) files.push_back(formats[i % formats.size()]);
+  for (std::size_t i = 0; i < jobs * 2; ++i) files.push_back(formats[i % formats.size()]);
   for (auto _ : state) {
     std::atomic<std::size_t> next{0};
     std::vector<std::jthread> workers;

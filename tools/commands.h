@@ -20,6 +20,8 @@ int RunAutomix(const std::vector<std::string>& args);
 // The music library: a capture's catalog, a playlist's paths.
 int RunCapture(const std::vector<std::string>& args);
 int RunPlaylist(const std::vector<std::string>& args);
+// The collection: its folders scanned, its tracks listed and analysed.
+int RunCollection(const std::vector<std::string>& args);
 // MIDI controllers: the ports there are with the mapping each runs, or one mapping file checked.
 int RunControllers(const std::vector<std::string>& args);
 // Tempo, beat grid, key, loudness and audible span of each file, one row each.

@@ -50,6 +50,10 @@ const std::vector<Command>& Commands() {
       {"capture", RunCapture,
        "turnova-tool capture (--drive MOUNT | --dir DIR) [--wav] [--mp3] [--clips]\n"},
       {"playlist", RunPlaylist, "turnova-tool playlist FILE\n"},
+      {"collection", RunCollection,
+       "turnova-tool collection [--db FILE] scan DIR...\n"
+       "       turnova-tool collection [--db FILE] list [--search TEXT] [--sort COLUMN]\n"
+       "       turnova-tool collection [--db FILE] analyze [--jobs N]\n"},
       {"controllers", RunControllers, "turnova-tool controllers [--check MAPPING.json]\n"},
       {"analyze", RunAnalyze, "turnova-tool analyze [--jobs N] FILE...\n"},
   };

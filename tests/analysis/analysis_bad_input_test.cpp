@@ -27,7 +27,8 @@
 #define TURNOVA_ASAN 1
 #endif
 #ifdef TURNOVA_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator's own count (its header does not come with every compiler).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace turnova {

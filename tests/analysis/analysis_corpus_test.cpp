@@ -21,7 +21,12 @@
 namespace turnova {
 namespace {
 
+// Twice each of the 24 keys; once each under the sanitizers, which take far longer.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSongs = 24;
+#else
 constexpr int kSongs = 48;
+#endif
 
 // The MIREX key score of an answer: 1 for the key, 0.5 a fifth away in the same mode, 0.3 the
 // relative key, 0.2 the parallel key, 0 otherwise.
@@ -138,7 +143,7 @@ TEST_F(AnalysisCorpus, TheAudibleSpanStartsWithTheFirstNoteAndEndsInItsRelease) 
         std::max(worstStart, std::fabs(analyses_[i].StartMs - SongFirstDownbeatMs(songs_[i])));
     EXPECT_NEAR(analyses_[i].StartMs, SongFirstDownbeatMs(songs_[i]), 50);
     EXPECT_GE(analyses_[i].EndMs, SongLastNoteEndMs(songs_[i]) - 50);
-    EXPECT_LE(analyses_[i].EndMs, SongLastNoteEndMs(songs_[i]) + kSongReleaseMs);
+    EXPECT_LE(analyses_[i].EndMs, SongTailSilenceStartMs(songs_[i]));
   }
   std::printf("audible start at most %.1f ms from the first note\n", worstStart);
 }

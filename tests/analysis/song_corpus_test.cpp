@@ -16,6 +16,7 @@ namespace {
 // What a rendered song's decoded frames show: where sound starts and how long it lasts.
 struct Heard {
   double FirstSoundMs = -1;
+  double LastSoundMs = -1;
   double LengthMs = 0;
   double Rate = 0;
 };
@@ -26,8 +27,10 @@ Heard Listen(const std::filesystem::path& path) {
   DecodeFile(path.string(), {[&](double rate, int) { heard.Rate = rate; },
                              [&](const float*, const float* mono, std::size_t frames) {
                                for (std::size_t i = 0; i < frames; ++i, ++frame) {
-                                 if (heard.FirstSoundMs < 0 && std::fabs(mono[i]) > 0.0005f)
+                                 if (std::fabs(mono[i]) <= 0.0005f) continue;
+                                 if (heard.FirstSoundMs < 0)
                                    heard.FirstSoundMs = frame * 1000.0 / heard.Rate;
+                                 heard.LastSoundMs = frame * 1000.0 / heard.Rate;
                                }
                              }});
   heard.LengthMs = frame * 1000.0 / heard.Rate;
@@ -52,7 +55,8 @@ TEST(MidiFileWriter, WritesAHeaderAndOneTrackPerPart) {
 }
 
 // The known answers the analysis tests rely on hold in the decoded files of every format: the
-// first sound is at the lead silence, and the file lasts as the notes, release and tail do.
+// first sound is at the lead silence, the last within the release, and the file lasts as the
+// notes, release and tail do.
 TEST(SongCorpus, RenderedSongsStartAtTheirLeadSilenceInEveryFormat) {
   for (SongFormat format : {SongFormat::Wav, SongFormat::Mp3, SongFormat::Flac}) {
     SongDescription song;
@@ -67,8 +71,10 @@ TEST(SongCorpus, RenderedSongsStartAtTheirLeadSilenceInEveryFormat) {
     Heard heard = Listen(path);
     EXPECT_EQ(heard.Rate, 44100);
     EXPECT_NEAR(heard.FirstSoundMs, SongFirstDownbeatMs(song), 3);
-    double expectedLength = SongLastNoteEndMs(song) + kSongReleaseMs + song.TailSilenceMs;
+    double expectedLength = SongTailSilenceStartMs(song) + song.TailSilenceMs;
     EXPECT_NEAR(heard.LengthMs, expectedLength, 30);
+    EXPECT_GT(heard.LastSoundMs, SongLastNoteEndMs(song));
+    EXPECT_LT(heard.LastSoundMs, SongTailSilenceStartMs(song) + 30);
   }
 }
 

@@ -12,7 +12,7 @@ namespace turnova {
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kCorpusSongs = 9;
+constexpr int kCorpusSongs = 12;
 #else
 constexpr int kCorpusSongs = 30;
 #endif

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "tests/support/decoded_file.h"
@@ -77,6 +79,32 @@ TEST(TempoAnalyser, InputTooShortHasNoTempo) {
   }
 }
 
+// Samples a decoder should never give between stretches of a real song: not numbers and
+// infinities often, and once a block far beyond full scale. They count as silence and as full
+// scale, and the song's tempo is still found.
+TEST(TempoAnalyser, SamplesOutOfRangeLeaveTheTempo) {
+  SongDescription song = ShortSong(128);
+  TempoAnalyser analyser;
+  std::size_t block = 0;
+  DecodeFile(RenderSong(song, SongCorpusFolder()).string(),
+             {[&](double rate, int channels) { analyser.Start(rate, channels); },
+              [&](const float* interleaved, const float* mono, std::size_t frames) {
+                std::vector<float> spoilt(mono, mono + frames);
+                ++block;
+                for (std::size_t i = 0; i < frames; i += 3) {
+                  if (block % 7 == 0)
+                    spoilt[i] = i % 2 ? std::numeric_limits<float>::quiet_NaN()
+                                      : -std::numeric_limits<float>::infinity();
+                  if (block == 40) spoilt[i] = 3e38f;
+                }
+                analyser.Feed(interleaved, spoilt.data(), frames);
+              }});
+  TrackAnalysis result;
+  analyser.Finish(result);
+  EXPECT_NEAR(result.Bpm, SongBpm(song), 0.05);
+  EXPECT_TRUE(std::isfinite(result.FirstBeatMs));
+}
+
 struct UnusualStream {
   int Rate;
   int Channels;
@@ -99,7 +127,11 @@ TEST_P(UnusualStreams, FindTheirGrid) {
 
 INSTANTIATE_TEST_SUITE_P(TempoAnalyser, UnusualStreams,
                          ::testing::Values(UnusualStream{8000, 1, SongFormat::Wav},
-                                           UnusualStream{192000, 8, SongFormat::Flac}));
+                                           UnusualStream{192000, 8, SongFormat::Flac}),
+                         [](const ::testing::TestParamInfo<UnusualStream>& info) {
+                           return std::to_string(info.param.Rate) + "Hz" +
+                                  std::to_string(info.param.Channels) + "ch";
+                         });
 
 TEST(TempoAnalyser, MarksAChangingTempoVariable) {
   SongDescription song = ShortSong(120);

@@ -115,8 +115,8 @@ void WriteDrums(MidiFileWriter& midi, const SongDescription& song, std::int64_t 
 void WriteHarmony(MidiFileWriter& midi, const SongDescription& song, std::int64_t barTick,
                   int bar) {
   constexpr int q = kTicksPerQuarter;
-  const Chord& chord =
-      (song.Key.Minor ? kMinorProgression : kMajorProgression)[bar % std::size(kMajorProgression)];
+  const Chord* progression = song.Key.Minor ? kMinorProgression : kMajorProgression;
+  const Chord& chord = progression[bar % std::size(kMajorProgression)];
   int root = (song.Key.Tonic + chord.Root) % 12;
   // Piano on 1 and 3, a pad held through the bar.
   for (int half = 0; half < 2; ++half) {
@@ -212,7 +212,7 @@ void WriteWave(const std::filesystem::path& path, const std::vector<std::uint8_t
 // faded out over the last 50 ms.
 std::vector<std::uint8_t> CutAfterRelease(std::vector<std::uint8_t> raw,
                                           const SongDescription& song, int rate) {
-  double endMs = SongLastNoteEndMs(song) - song.LeadSilenceMs + kSongReleaseMs;
+  double endMs = SongTailSilenceStartMs(song) - song.LeadSilenceMs;
   auto frames = static_cast<std::size_t>(std::llround(endMs * rate / 1000.0));
   auto fadeFrames = static_cast<std::size_t>(rate / 20);
   raw.resize(frames * 4, 0);
@@ -281,6 +281,10 @@ double SongFirstDownbeatMs(const SongDescription& song) { return song.LeadSilenc
 
 double SongLastNoteEndMs(const SongDescription& song) {
   return song.LeadSilenceMs + TickMs(song, SongTicks(song) - 10);
+}
+
+double SongTailSilenceStartMs(const SongDescription& song) {
+  return SongLastNoteEndMs(song) + kSongReleaseMs;
 }
 
 std::string SongName(const SongDescription& song) {

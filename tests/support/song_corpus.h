@@ -61,6 +61,9 @@ double SongFirstDownbeatMs(const SongDescription& song);
 // kSongReleaseMs.
 double SongLastNoteEndMs(const SongDescription& song);
 constexpr double kSongReleaseMs = 1500;
+// Where the tail's digital silence starts: kSongReleaseMs after the last note's end, the last
+// 50 ms of the release faded out.
+double SongTailSilenceStartMs(const SongDescription& song);
 
 // A readable name of the song's parameters ("128.00bpm-A_minor-backbeat-..."), unique to them.
 std::string SongName(const SongDescription& song);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,34 @@ TEST(ToolAnalyze, RefusesAWrongCommandLine) {
            {"analyze"}, {"analyze", "--jobs", "0", "a.wav"}, {"analyze", "--jobs", "x", "a.wav"}}) {
     EXPECT_EQ(test::RunTool(args).status, 2) << args.size();
   }
+}
+
+}  // namespace
+}  // namespace turnova
+
+namespace turnova {
+namespace {
+
+TEST(ToolCollectionAnalyze, StoresEachTracksResultsAndTriesNoneTwice) {
+  test::TempDir dir;
+  const std::string music = dir.File("music");
+  std::filesystem::create_directory(music);
+  test::WriteChordWave(music + "/chord.wav", test::kAMinorTriad, 22050, 2, 0.5, 6.0);
+  test::WriteBytes(music + "/broken.wav", test::NoiseBytes(30000, 9));
+  const std::string db = dir.File("collection.sqlite");
+  ASSERT_EQ(test::RunTool({"collection", "--db", db, "scan", music}).status, 0);
+
+  const test::ToolRun first = test::RunTool({"collection", "--db", db, "analyze", "--jobs", "2"});
+  EXPECT_EQ(first.status, 1);
+  EXPECT_THAT(first.err, testing::HasSubstr(music + "/broken.wav: não analisada: "));
+  EXPECT_THAT(first.err, testing::HasSubstr("1 faixas analisadas, 1 não analisadas"));
+  const test::ToolRun list = test::RunTool({"collection", "--db", db, "list"});
+  EXPECT_THAT(list.out, testing::HasSubstr("\tA minor\n"));
+
+  // The failure was stored with the results: nothing is left to analyse.
+  const test::ToolRun second = test::RunTool({"collection", "--db", db, "analyze"});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_THAT(second.err, testing::HasSubstr("0 faixas analisadas, 0 não analisadas"));
 }
 
 }  // namespace

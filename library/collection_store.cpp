@@ -1,0 +1,483 @@
+#include "library/collection_store.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "library/collection_rows.h"
+#include "library/collection_schema.h"
+#include "library/directory_reading.h"
+#include "library/folded_text.h"
+#include "library/sqlite_statement.h"
+
+namespace turnova {
+
+namespace {
+
+const std::map<std::string, CollectionColumn>& ColumnNames() {
+  static const std::map<std::string, CollectionColumn> names = {
+      {"file", CollectionColumn::File},         {"artist", CollectionColumn::Artist},
+      {"title", CollectionColumn::Title},       {"album", CollectionColumn::Album},
+      {"genre", CollectionColumn::Genre},       {"year", CollectionColumn::Year},
+      {"duration", CollectionColumn::Duration}, {"bpm", CollectionColumn::Bpm},
+      {"key", CollectionColumn::Key},           {"format", CollectionColumn::Format},
+  };
+  return names;
+}
+
+// The ORDER BY terms of a column, each followed by the direction.
+std::string OrderBy(CollectionColumn column, bool descending) {
+  const char* dir = descending ? " DESC" : " ASC";
+  const auto terms = [&](std::initializer_list<const char*> list) {
+    std::string order;
+    for (const char* term : list) order += std::string(order.empty() ? "" : ", ") + term + dir;
+    return order + (order.empty() ? "" : ", ") + "t.path" + dir;
+  };
+  switch (column) {
+    case CollectionColumn::File:
+      return terms({});
+    case CollectionColumn::Artist:
+      return terms({"t.artist_fold", "t.album_fold", "t.track_number"});
+    case CollectionColumn::Title:
+      return terms({"t.title_fold"});
+    case CollectionColumn::Album:
+      return terms({"t.album_fold", "t.track_number"});
+    case CollectionColumn::Genre:
+      return terms({"t.genre_fold", "t.artist_fold"});
+    case CollectionColumn::Year:
+      return terms({"t.year", "t.artist_fold"});
+    case CollectionColumn::Duration:
+      return terms({"t.duration_ms"});
+    case CollectionColumn::Bpm:
+      return terms({"coalesce(a.bpm, t.tag_bpm)"});
+    case CollectionColumn::Key:
+      return terms({"a.key_wheel IS NULL", "a.key_wheel", "a.key_minor DESC", "t.tag_key_fold"});
+    case CollectionColumn::Format:
+      return terms({"t.format", "t.artist_fold"});
+  }
+  return terms({});
+}
+
+constexpr char kTrackColumns[] =
+    "SELECT t.path, t.size, t.modified_ns, t.format, t.duration_ms, t.artist, t.title, t.album, "
+    "t.genre, t.comment, t.year, t.track_number, t.tag_bpm, t.tag_key, t.read_failure, "
+    "a.track_id, a.bpm, a.first_beat_ms, a.variable_tempo, a.key_tonic, a.key_minor, a.lufs, "
+    "a.peak_dbtp, a.start_ms, a.end_ms, a.analyser_version, a.from_tags, a.failure "
+    "FROM tracks t LEFT JOIN analysis a ON a.track_id = t.id ";
+
+CollectionTrack ReadTrack(const SqliteStatement& row) {
+  CollectionTrack track;
+  track.Path = row.bytes(0);
+  track.Size = row.integer(1);
+  track.ModifiedNs = row.integer(2);
+  track.Format = row.bytes(3);
+  track.DurationMs = row.integer(4);
+  track.Artist = row.bytes(5);
+  track.Title = row.bytes(6);
+  track.Album = row.bytes(7);
+  track.Genre = row.bytes(8);
+  track.Comment = row.bytes(9);
+  track.Year = static_cast<int>(row.integer(10));
+  track.TrackNumber = static_cast<int>(row.integer(11));
+  track.TagBpm = row.real(12);
+  track.TagKey = row.bytes(13);
+  track.ReadFailure = row.bytes(14);
+  if (!row.isNull(15)) {
+    TrackAnalysis analysis;
+    analysis.Bpm = row.real(16);
+    analysis.FirstBeatMs = row.real(17);
+    analysis.VariableTempo = row.integer(18) != 0;
+    if (!row.isNull(19))
+      analysis.Key = MusicalKey{static_cast<int>(row.integer(19)), row.integer(20) != 0};
+    if (!row.isNull(21)) analysis.Lufs = row.real(21);
+    if (!row.isNull(22)) analysis.PeakDbtp = row.real(22);
+    analysis.StartMs = row.real(23);
+    analysis.EndMs = row.real(24);
+    analysis.AnalyserVersion = static_cast<int>(row.integer(25));
+    analysis.FromTags = row.integer(26) != 0;
+    analysis.Failure = row.bytes(27);
+    track.Analysis = analysis;
+  }
+  return track;
+}
+
+// A search word as a phrase of the full-text query language.
+std::string Phrase(const std::string& word) {
+  std::string phrase = "\"";
+  for (const char c : word) phrase += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return phrase + "\"";
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (const char c : text + " ") {
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// Which error codes mean the file is not a database, or a damaged one.
+bool IsDamage(int code) { return code == SQLITE_NOTADB || code == SQLITE_CORRUPT; }
+bool IsLock(int code) { return code == SQLITE_BUSY || code == SQLITE_LOCKED; }
+
+std::string DamagedName(const std::string& path) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+  const std::filesystem::path file(path);
+  std::filesystem::path aside = file.parent_path() / (file.stem().string() + "-danificada-" +
+                                                      stamp + file.extension().string());
+  for (int n = 2; std::filesystem::exists(aside); ++n) {
+    aside = file.parent_path() / (file.stem().string() + "-danificada-" + stamp + "-" +
+                                  std::to_string(n) + file.extension().string());
+  }
+  return aside.string();
+}
+
+sqlite3* OpenConnection(const std::string& path, int flags, std::uint32_t lockWaitMs) {
+  sqlite3* db = nullptr;
+  const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (code != SQLITE_OK) {
+    const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    sqlite3_close(db);
+    throw SqliteError(code, message);
+  }
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, static_cast<int>(lockWaitMs));
+  return db;
+}
+
+// Opens for writing and brings the schema up to date; raises SqliteError as SQLite failed.
+sqlite3* OpenWritable(const std::string& path, std::uint32_t lockWaitMs) {
+  sqlite3* db = OpenConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, lockWaitMs);
+  try {
+    ExecuteSql(db, "PRAGMA journal_mode = WAL");
+    // A commit is on the disk once it returns, so neither a kill nor a power cut takes it back.
+    ExecuteSql(db, "PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
+    SqliteTransaction transaction(db);
+    UpgradeCollectionSchema(db);
+    transaction.commit();
+    // Damage in the pages is otherwise found only when a query reaches them.
+    SqliteStatement check(db, "PRAGMA quick_check(1)");
+    if (check.step() && check.bytes(0) != "ok") throw SqliteError(SQLITE_CORRUPT, check.bytes(0));
+  } catch (...) {
+    sqlite3_close(db);
+    throw;
+  }
+  return db;
+}
+
+}  // namespace
+
+std::optional<CollectionColumn> ParseCollectionColumn(const std::string& name) {
+  const auto found = ColumnNames().find(name);
+  if (found == ColumnNames().end()) return std::nullopt;
+  return found->second;
+}
+
+std::string CollectionStore::DefaultPath() {
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  std::string base;
+  if (dataHome != nullptr && dataHome[0] == '/') {
+    base = dataHome;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::string(home != nullptr ? home : "") + "/.local/share";
+  }
+  return base + "/Sorvelo/Turnova/collection.sqlite";
+}
+
+CollectionStore::CollectionStore(const std::string& path, std::uint32_t lockWaitMs) : path_(path) {
+  std::error_code ignored;
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
+  try {
+    db_ = OpenWritable(path, lockWaitMs);
+    return;
+  } catch (const SqliteError& error) {
+    if (IsLock(error.code())) {
+      db_ = OpenConnection(path, SQLITE_OPEN_READONLY, lockWaitMs);
+      readOnly_ = true;
+      notice_ = "A coleção está em uso por outro programa e foi aberta somente para leitura.";
+      return;
+    }
+    if (!IsDamage(error.code())) {
+      throw std::runtime_error("Não foi possível abrir a coleção " + path + ":\r" + error.what());
+    }
+  }
+  const std::string aside = DamagedName(path);
+  std::filesystem::rename(path, aside);
+  std::filesystem::rename(path + "-wal", aside + "-wal", ignored);
+  std::filesystem::remove(path + "-shm", ignored);
+  notice_ =
+      "A coleção estava danificada e foi guardada como " + aside + "; uma nova coleção foi criada.";
+  db_ = OpenWritable(path, lockWaitMs);
+}
+
+CollectionStore::~CollectionStore() { sqlite3_close(db_); }
+
+bool CollectionStore::AdoptFirstFolder(const std::string& musicFolder) {
+  if (readOnly_) return false;
+  SqliteStatement offered(db_, "SELECT 1 FROM meta WHERE name = 'first_folder_offered'");
+  if (offered.step()) return false;
+  SqliteTransaction transaction(db_);
+  ExecuteSql(db_, "INSERT INTO meta VALUES ('first_folder_offered', '1')");
+  std::error_code error;
+  const bool adopt = !musicFolder.empty() && Folders().empty() &&
+                     std::filesystem::is_directory(musicFolder, error);
+  if (adopt) AddFolder(musicFolder);
+  transaction.commit();
+  return adopt;
+}
+
+std::vector<std::string> CollectionStore::Folders() const {
+  SqliteStatement select(db_, "SELECT path FROM folders ORDER BY id");
+  std::vector<std::string> folders;
+  while (select.step()) folders.push_back(select.bytes(0));
+  return folders;
+}
+
+void CollectionStore::AddFolder(const std::string& folder) {
+  SqliteStatement insert(db_, "INSERT OR IGNORE INTO folders (path) VALUES (?)");
+  insert.bindBlob(1, plain_directory(folder)).run();
+}
+
+void CollectionStore::RemoveFolder(const std::string& folder) {
+  const std::string plain = plain_directory(folder);
+  SqliteTransaction transaction(db_);
+  SqliteStatement remove(db_, "DELETE FROM folders WHERE path = ?");
+  remove.bindBlob(1, plain).run();
+  const std::vector<std::string> others = Folders();
+  const auto under = [](const std::string& path, const std::string& root) {
+    return root == "/" || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                           path[root.size()] == '/');
+  };
+  for (const auto& [path, stamp] : FileStamps()) {
+    if (!under(path, plain)) continue;
+    if (std::none_of(others.begin(), others.end(),
+                     [&](const std::string& other) { return under(path, other); }))
+      RemoveTrack(path);
+  }
+  transaction.commit();
+}
+
+std::int64_t CollectionStore::TrackCount() const {
+  SqliteStatement count(db_, "SELECT count(*) FROM tracks");
+  return count.step() ? count.integer(0) : 0;
+}
+
+std::optional<CollectionTrack> CollectionStore::Track(const std::string& path) const {
+  SqliteStatement select(db_, std::string(kTrackColumns) + "WHERE t.path = ?");
+  select.bindBlob(1, path);
+  if (!select.step()) return std::nullopt;
+  return ReadTrack(select);
+}
+
+std::vector<std::int64_t> CollectionStore::SearchInMemory(
+    const std::vector<std::string>& words) const {
+  SqliteStatement version(db_, "PRAGMA data_version");
+  const std::int64_t dataVersion = version.step() ? version.integer(0) : -1;
+  if (search_.dataVersion != dataVersion || dataVersion < 0) {
+    search_.text.clear();
+    search_.rows.clear();
+    SqliteStatement select(db_, "SELECT rowid, folded FROM track_search");
+    while (select.step()) {
+      const std::string folded = select.bytes(1);
+      search_.rows.push_back({select.integer(0), search_.text.size(), folded.size()});
+      search_.text += folded;
+    }
+    search_.dataVersion = dataVersion;
+  }
+  std::vector<std::int64_t> found;
+  const std::string_view all(search_.text);
+  for (const SearchIndex::Row& row : search_.rows) {
+    const std::string_view text = all.substr(row.start, row.size);
+    if (std::all_of(words.begin(), words.end(), [&](const std::string& word) {
+          return text.find(word) != std::string_view::npos;
+        }))
+      found.push_back(row.id);
+  }
+  return found;
+}
+
+std::vector<CollectionTrack> CollectionStore::Query(const CollectionQuery& query) const {
+  const std::vector<std::string> words = Words(FoldedText(query.Search));
+  // The trigram index answers words of three characters or more; a shorter one is looked for in
+  // the folded texts kept in memory.
+  const bool shortWord = std::any_of(words.begin(), words.end(),
+                                     [](const std::string& word) { return word.size() < 3; });
+  std::string sql = kTrackColumns;
+  std::string parameter;
+  if (shortWord) {
+    std::string ids = "[";
+    for (const std::int64_t id : SearchInMemory(words))
+      ids += (ids.size() > 1 ? "," : "") + std::to_string(id);
+    parameter = ids + "]";
+    sql += "WHERE t.id IN (SELECT value FROM json_each(?)) ";
+  } else if (!words.empty()) {
+    for (const std::string& word : words)
+      parameter += (parameter.empty() ? "" : " AND ") + Phrase(word);
+    sql += "WHERE t.id IN (SELECT rowid FROM track_search WHERE track_search MATCH ?) ";
+  }
+  sql += "ORDER BY " + OrderBy(query.SortBy, query.Descending);
+  SqliteStatement select(db_, sql);
+  if (!parameter.empty()) select.bindText(1, parameter);
+  std::vector<CollectionTrack> rows;
+  while (select.step()) rows.push_back(ReadTrack(select));
+  return rows;
+}
+
+bool CollectionStore::PutTrack(const CollectionTrack& track) {
+  SqliteStatement known(db_, "SELECT id FROM tracks WHERE path = ?");
+  known.bindBlob(1, track.Path);
+  const bool added = !known.step();
+  SqliteStatement put(db_,
+                      "INSERT INTO tracks (path, size, modified_ns, format, duration_ms, artist, "
+                      "title, album, genre, comment, year, track_number, tag_bpm, tag_key, "
+                      "read_failure) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                      "ON CONFLICT (path) DO UPDATE SET size = excluded.size, "
+                      "modified_ns = excluded.modified_ns, format = excluded.format, "
+                      "duration_ms = excluded.duration_ms, artist = excluded.artist, "
+                      "title = excluded.title, album = excluded.album, genre = excluded.genre, "
+                      "comment = excluded.comment, year = excluded.year, "
+                      "track_number = excluded.track_number, tag_bpm = excluded.tag_bpm, "
+                      "tag_key = excluded.tag_key, read_failure = excluded.read_failure "
+                      "RETURNING id");
+  put.bindBlob(1, track.Path)
+      .bindInteger(2, track.Size)
+      .bindInteger(3, track.ModifiedNs)
+      .bindText(4, track.Format)
+      .bindInteger(5, track.DurationMs)
+      .bindText(6, track.Artist)
+      .bindText(7, track.Title)
+      .bindText(8, track.Album)
+      .bindText(9, track.Genre)
+      .bindText(10, track.Comment)
+      .bindInteger(11, track.Year)
+      .bindInteger(12, track.TrackNumber)
+      .bindReal(13, track.TagBpm)
+      .bindText(14, track.TagKey)
+      .bindText(15, track.ReadFailure);
+  put.step();
+  const std::int64_t id = put.integer(0);
+  put.reset();
+  if (!added) {
+    SqliteStatement forget(db_, "DELETE FROM analysis WHERE track_id = ?");
+    forget.bindInteger(1, id).run();
+  }
+  WriteFoldedTexts(db_, id, track);
+  ForgetSearchIndex();
+  return added;
+}
+
+void CollectionStore::RemoveTrack(const std::string& path) {
+  SqliteStatement select(db_, "SELECT id FROM tracks WHERE path = ?");
+  select.bindBlob(1, path);
+  if (!select.step()) return;
+  const std::int64_t id = select.integer(0);
+  SqliteStatement search(db_, "DELETE FROM track_search WHERE rowid = ?");
+  search.bindInteger(1, id).run();
+  SqliteStatement remove(db_, "DELETE FROM tracks WHERE id = ?");
+  remove.bindInteger(1, id).run();
+  ForgetSearchIndex();
+}
+
+std::vector<std::pair<std::string, CollectionStore::FileStamp>> CollectionStore::FileStamps()
+    const {
+  SqliteStatement select(db_, "SELECT path, size, modified_ns FROM tracks ORDER BY path");
+  std::vector<std::pair<std::string, FileStamp>> stamps;
+  while (select.step())
+    stamps.emplace_back(select.bytes(0), FileStamp{select.integer(1), select.integer(2)});
+  return stamps;
+}
+
+std::uint64_t CollectionStore::FolderDevice(const std::string& folder) const {
+  SqliteStatement select(db_, "SELECT device FROM folders WHERE path = ?");
+  select.bindBlob(1, folder);
+  return select.step() ? static_cast<std::uint64_t>(select.integer(0)) : 0;
+}
+
+void CollectionStore::SetFolderDevice(const std::string& folder, std::uint64_t device) {
+  SqliteStatement update(db_, "UPDATE folders SET device = ? WHERE path = ?");
+  update.bindInteger(1, static_cast<std::int64_t>(device)).bindBlob(2, folder).run();
+}
+
+bool CollectionStore::WriteAnalysis(const std::string& path, const TrackAnalysis& analysis) {
+  SqliteStatement select(db_, "SELECT id FROM tracks WHERE path = ?");
+  select.bindBlob(1, path);
+  if (!select.step()) return false;
+  SqliteStatement write(db_,
+                        "INSERT OR REPLACE INTO analysis (track_id, bpm, first_beat_ms, "
+                        "variable_tempo, key_tonic, key_minor, key_wheel, lufs, peak_dbtp, "
+                        "start_ms, end_ms, analyser_version, from_tags, failure) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  write.bindInteger(1, select.integer(0))
+      .bindReal(2, analysis.Bpm)
+      .bindReal(3, analysis.FirstBeatMs)
+      .bindInteger(4, analysis.VariableTempo ? 1 : 0);
+  if (analysis.Key) {
+    write.bindInteger(5, analysis.Key->Tonic)
+        .bindInteger(6, analysis.Key->Minor ? 1 : 0)
+        .bindInteger(7, WheelNumber(*analysis.Key));
+  } else {
+    write.bindNull(5).bindNull(6).bindNull(7);
+  }
+  if (analysis.Lufs)
+    write.bindReal(8, *analysis.Lufs);
+  else
+    write.bindNull(8);
+  if (analysis.PeakDbtp)
+    write.bindReal(9, *analysis.PeakDbtp);
+  else
+    write.bindNull(9);
+  write.bindReal(10, analysis.StartMs)
+      .bindReal(11, analysis.EndMs)
+      .bindInteger(12, analysis.AnalyserVersion)
+      .bindInteger(13, analysis.FromTags ? 1 : 0)
+      .bindText(14, analysis.Failure)
+      .run();
+  return true;
+}
+
+std::vector<std::string> CollectionStore::TracksToAnalyse(std::size_t limit) const {
+  std::string sql =
+      "SELECT t.path FROM tracks t LEFT JOIN analysis a ON a.track_id = t.id "
+      "WHERE a.track_id IS NULL OR a.analyser_version < ? ORDER BY t.path";
+  if (limit > 0) sql += " LIMIT " + std::to_string(limit);
+  SqliteStatement select(db_, sql);
+  select.bindInteger(1, kAnalyserVersion);
+  std::vector<std::string> paths;
+  while (select.step()) paths.push_back(select.bytes(0));
+  return paths;
+}
+
+std::optional<TrackAnalysis> CollectionAnalysisSource::Lookup(const std::string& path) const {
+  const std::optional<CollectionTrack> track = store_.Track(path);
+  if (!track) return std::nullopt;
+  if (track->Analysis) return track->Analysis;
+  const std::optional<MusicalKey> key = ParseKeyText(track->TagKey);
+  if (track->TagBpm <= 0 && !key) return std::nullopt;
+  TrackAnalysis fromTags;
+  fromTags.Bpm = track->TagBpm;
+  fromTags.Key = key;
+  fromTags.FromTags = true;
+  fromTags.AnalyserVersion = 0;
+  return fromTags;
+}
+
+}  // namespace turnova
