@@ -14,6 +14,7 @@
 #include "controllers/rtmidi_ports.h"
 #include "engine/audioio.h"
 #include "engine/portaudio_backend.h"
+#include "library/collection_store.h"
 #include "platform/console_instance.h"
 #include "platform/qt_platform_services.h"
 #include "platform/qt_scheduler.h"
@@ -63,6 +64,16 @@ int main(int argc, char* argv[]) {
   // The controllers' ports; the console lets go of them before it goes.
   RtMidiPorts midi;
 
+  // The collection: what the console knows of its tracks, analysed in the background. Without
+  // one the console plays all the same, and the window "Biblioteca" says why when opened.
+  std::unique_ptr<CollectionStore> collection;
+  try {
+    collection = std::make_unique<CollectionStore>(CollectionStore::DefaultPath());
+  } catch (const std::exception&) {
+  }
+  std::optional<CollectionAnalysisSource> known;
+  if (collection) known.emplace(*collection);
+
   QPointer<Tform_mixer> mixer;
   try {
     // The splash is painted at once and goes away as soon as the console exists, or has
@@ -71,7 +82,8 @@ int main(int argc, char* argv[]) {
     splash->show();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     splash->repaint();
-    mixer = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, clips});
+    mixer = new Tform_mixer(ConsoleServices{scheduler, platform, sound, card, clips,
+                                            known ? &*known : nullptr, collection.get()});
   } catch (const std::exception& error) {
     platform.showError(error.what());
     return EXIT_FAILURE;
@@ -92,6 +104,7 @@ int main(int argc, char* argv[]) {
     platform.showMessage(*problem);
   }
   mixer->StartControllers(midi, defaultMappingFolders());
+  if (collection) run_handler(platform, [&mixer] { mixer->StartCollectionAnalysis(); });
   if (start.record && !mixer->StartRecording(*start.record)) return EXIT_FAILURE;
   if (start.broadcast && !mixer->StartBroadcast(*start.broadcast)) return EXIT_FAILURE;
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons

@@ -466,6 +466,14 @@ std::vector<std::string> CollectionStore::TracksToAnalyse(std::size_t limit) con
   return paths;
 }
 
+std::int64_t CollectionStore::CountTracksToAnalyse() const {
+  SqliteStatement count(db_,
+                        "SELECT COUNT(*) FROM tracks t LEFT JOIN analysis a ON a.track_id = t.id "
+                        "WHERE a.track_id IS NULL OR a.analyser_version < ?");
+  count.bindInteger(1, kAnalyserVersion);
+  return count.step() ? count.integer(0) : 0;
+}
+
 std::optional<TrackAnalysis> CollectionAnalysisSource::Lookup(const std::string& path) const {
   const std::optional<CollectionTrack> track = store_.Track(path);
   if (!track) return std::nullopt;

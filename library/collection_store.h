@@ -102,6 +102,8 @@ class CollectionStore {
   // The tracks without an analysis, or with one from an analyser older than kAnalyserVersion, in
   // path order; at most `limit` of them when it is above 0.
   std::vector<std::string> TracksToAnalyse(std::size_t limit = 0) const;
+  // How many tracks TracksToAnalyse would give without a limit.
+  std::int64_t CountTracksToAnalyse() const;
 
   // What the scan writes. PutTrack adds or replaces the track at its path, with the folded texts
   // the search and the sort use, and returns true when the track is new; a changed file loses

@@ -120,6 +120,7 @@ void Tform_mixer::connectHandlers() {
   connectLibraryHandlers();
   connectPreviewHandlers();
   connectCollectionHandlers();
+  connectAnalysisHandlers();
 }
 
 void Tform_mixer::FormCreate(QObject*) {

@@ -14,6 +14,7 @@
 #include "controllers/mapping_folders.h"
 #include "engine/dsmixer.h"
 #include "library/catalog.h"
+#include "library/collection_analysis.h"
 #include "library/collection_scan.h"
 #include "library/collection_store.h"
 #include "library/directory_list.h"
@@ -169,6 +170,9 @@ class Tform_mixer : public QWidget {
   Panel* Panel16 = nullptr;  // deck B list and its buttons
   Panel* Panel14 = nullptr;  // deck B list counter
   Panel* Panel5 = nullptr;   // deck B player
+  // The decks' digital displays (time, total time, frequency, and the track's tempo and key).
+  Panel* DisplayA = nullptr;
+  Panel* DisplayB = nullptr;
   Panel* Panel13 = nullptr;  // catalog, capture, preview player, search, exit
   Panel* Panel11 = nullptr;  // crossfade and Auto Mix
   Panel* Panel9 = nullptr;   // master panel
@@ -366,8 +370,16 @@ class Tform_mixer : public QWidget {
   // The window "Biblioteca"; absent until first opened.
   LibraryWindow* Biblioteca = nullptr;
   // The collection and its scan, once the window has opened them.
-  CollectionStore* Collection() const { return collection_.get(); }
+  CollectionStore* Collection() const { return collection_; }
   CollectionScan* CollectionScanner() const { return collectionScan_.get(); }
+  // The background analysis (UMIXER_analysis.cpp): `workers` threads at the lowest priority
+  // analyse the collection's tracks that have no results (or results of an older analyser) and
+  // store them; a deck's track goes first and the deck takes its result; a scan's new tracks
+  // follow; the window "Biblioteca" shows how far it is. `analyse` stands in for the analysis of
+  // a file in tests.
+  void StartCollectionAnalysis(int workers = DefaultAnalysisWorkers(),
+                               AnalysisService::Analyse analyse = nullptr);
+  CollectionAnalysis* BackgroundAnalysis() const { return collectionAnalysis_.get(); }
 
   // Deck lists (UMIXER_deck_lists.cpp) and playlist files (UMIXER_playlists.cpp).
   void BitBtn14Click(QObject* Sender);
@@ -628,9 +640,23 @@ class Tform_mixer : public QWidget {
   void scanLibrary();
   // The deck whose list lies under a point of the screen and takes drops; none elsewhere.
   DeckRecord* deckListAt(const QPoint& global);
-  // Declared in this order so that the scan, whose worker writes the database, ends first.
-  std::unique_ptr<CollectionStore> collection_;
+  // Declared in this order so that the scan and the analysis, whose workers feed the database,
+  // end first. The collection is the program's (ConsoleServices) or, without one, the window's.
+  std::unique_ptr<CollectionStore> ownCollection_;
+  CollectionStore* collection_ = nullptr;
   std::unique_ptr<CollectionScan> collectionScan_;
+  std::unique_ptr<CollectionAnalysis> collectionAnalysis_;
+  // What the background analysis does in the window (UMIXER_analysis.cpp): a result is stored
+  // already; the decks that hold its track take it, and the window "Biblioteca" shows it.
+  void connectAnalysisHandlers();
+  void trackAnalysed(const std::string& path, const TrackAnalysis& analysis);
+  // A deck's new track goes before the others when nothing of this analyser is known of it.
+  void analyseFirstIfUnknown(DeckRecord& deck);
+  // The deck's display shows its track's tempo as it plays now and its key; `changed` when the
+  // analysis is new, else only a new tempo is drawn.
+  void showDeckTempo(DeckRecord& deck, bool changed);
+  // The catalog row's hint line of what is known of its track.
+  QString analysisHint(const std::string& path) const;
 
   // Wraps one of this window's handlers for a control's event.
   NotifyEvent handler(void (Tform_mixer::*method)(QObject*));
@@ -710,7 +736,7 @@ class Tform_mixer : public QWidget {
   void connectCrossfadeHandlers();
 
   ConsoleServices services_;
-  const TrackAnalysisSource* analyses_ = nullptr;
+  const TrackAnalysisSource* analyses_ = services_.analysis;
   std::unique_ptr<DeckRecord> deckA_;
   std::unique_ptr<DeckRecord> deckB_;
   // How many engine events of the players' mixers are running (they nest). Channels replaced

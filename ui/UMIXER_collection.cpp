@@ -46,7 +46,12 @@ void Tform_mixer::Biblioteca1Click(QObject*) {
 }
 
 void Tform_mixer::openCollection() {
-  collection_ = std::make_unique<CollectionStore>(CollectionFile);
+  if (services_.collection != nullptr) {
+    collection_ = services_.collection;
+  } else {
+    ownCollection_ = std::make_unique<CollectionStore>(CollectionFile);
+    collection_ = ownCollection_.get();
+  }
   if (!collection_->Notice().empty()) services_.platform.showMessage(collection_->Notice());
   collectionScan_ = std::make_unique<CollectionScan>(
       services_.scheduler, CollectionScanEvents{[this](const ScanProgress& progress) {
@@ -60,6 +65,9 @@ void Tform_mixer::openCollection() {
                                                 [this](const ScanSummary& summary) {
                                                   if (Biblioteca != nullptr)
                                                     Biblioteca->ShowScanEnded(ScanEndText(summary));
+                                                  // The new tracks are analysed as well.
+                                                  if (collectionAnalysis_ != nullptr)
+                                                    collectionAnalysis_->AnalyseCollection();
                                                   // A scan that stops short (a full disk) says why
                                                   // once; what it committed stays.
                                                   if (!summary.Failure.empty())
@@ -96,6 +104,7 @@ void Tform_mixer::openLibraryWindow() {
       music != QFile::encodeName(QDir::homePath()).toStdString() && store.AdoptFirstFolder(music);
   window->ShowFolders(store.Folders());
   window->Reload();
+  if (collectionAnalysis_ != nullptr) window->ShowAnalysisProgress(collectionAnalysis_->Progress());
   if (adopted) scanLibrary();
 }
 

@@ -121,6 +121,11 @@ struct DeckRecord {
   };
   std::optional<TempoReturn> tempoReturn{};
 
+  // The deck's digital display, where its track's tempo and key are drawn, and the tempo drawn
+  // last (a tick draws again only when it changed).
+  Panel* display = nullptr;
+  double tempoShown = -1;
+
   bool opening() const { return newestLoadEnded < loadsBegun; }
 };
 

@@ -316,6 +316,8 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
   }
   replaceChannel(deck.channel, opened);
   lookUpAnalysis(deck);
+  analyseFirstIfUnknown(deck);
+  showDeckTempo(deck, true);
   setKeyLock(deck);
   applyEq(deck);
   applyLevel(deck);
@@ -416,8 +418,14 @@ void Tform_mixer::trackVolumeChange(QObject*) { setVolume(*deckA_); }
 void Tform_mixer::TrackBar3Change(QObject*) { setVolume(*deckB_); }
 void Tform_mixer::trackPanChange(QObject*) { setPan(*deckA_); }
 void Tform_mixer::TrackBar2Change(QObject*) { setPan(*deckB_); }
-void Tform_mixer::trackFrequenciaChange(QObject*) { setFrequency(*deckA_); }
-void Tform_mixer::TrackBar4Change(QObject*) { setFrequency(*deckB_); }
+void Tform_mixer::trackFrequenciaChange(QObject*) {
+  setFrequency(*deckA_);
+  showDeckTempo(*deckA_, false);
+}
+void Tform_mixer::TrackBar4Change(QObject*) {
+  setFrequency(*deckB_);
+  showDeckTempo(*deckB_, false);
+}
 void Tform_mixer::checkLoopClick(QObject*) { setLoop(*deckA_); }
 void Tform_mixer::CheckBox1Click(QObject*) { setLoop(*deckB_); }
 void Tform_mixer::FrequenciaPadro2Click(QObject*) { restoreDefaultFrequency(*deckA_); }

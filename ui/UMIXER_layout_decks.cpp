@@ -25,6 +25,7 @@ struct DeckPlayer {
   Named<PaintBox> graphLeft, graphRight;
   int levelWidth;
   int graphHeight;
+  Named<Panel> display;
 };
 
 GroupBox* graphBox(QWidget* parent, const QString& title, const QRect& geometry) {
@@ -47,8 +48,7 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
   hint(name, QStringLiteral("Música que está selecionada"));
 
   // The digital display: elapsed or remaining time, total time and frequency.
-  auto* display = new Panel(panel);
-  display->setGeometry(4, 24, 226, 58);
+  Panel* display = place(deck.display, new Panel, panel, {4, 24, 226, 58});
   display->SetBevels(Bevel::Lowered, Bevel::None);
   set_background(*display, colors::kBlack);
   set_text_color(*display, colors::kLime);
@@ -180,7 +180,8 @@ void Tform_mixer::buildDecks() {
                                 NAMED(paintboxLeft),
                                 NAMED(paintboxRight),
                                 219,
-                                63});
+                                63,
+                                NAMED(DisplayA)});
   buildPlayer(*this, DeckPlayer{NAMED(Panel5),
                                 QRect(552, 244, 234, 304),
                                 NAMED(BitBtn6),
@@ -208,7 +209,8 @@ void Tform_mixer::buildDecks() {
                                 NAMED(PaintBox1),
                                 NAMED(PaintBox2),
                                 214,
-                                61});
+                                61,
+                                NAMED(DisplayB)});
 }
 
 }  // namespace turnova

@@ -49,6 +49,7 @@ void Tform_mixer::tickDeck(DeckRecord& deck) {
       std::to_chars(frequency, frequency + sizeof frequency - 1, channel.Frequency());
   *written.ptr = '\0';
   showText(*deck.frequencyLabel, frequency);
+  showDeckTempo(deck, false);
   deck.positionBar->SetMax(static_cast<int>(duration));
   deck.positionBar->SetPosition(position);
   deck.levelMeter->SetPosition(level);

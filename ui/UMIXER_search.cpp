@@ -1,5 +1,5 @@
-// The catalog made usable: the search as the user types, the full path as the grid's hint,
-// and a catalog row dragged onto a deck list.
+// The catalog made usable: the search as the user types, the full path as the grid's hint
+// (with the track's tempo and key when known), and a catalog row dragged onto a deck list.
 
 #include <QPalette>
 
@@ -44,7 +44,10 @@ void Tform_mixer::StringGrid1SelectCell(QObject*, int, int ARow, bool&) {
   if (number.isEmpty()) return;
   const int entry = number.toInt();
   if (entry < 1 || entry > kCatalogCapacity) return;
-  StringGrid1->setToolTip(name_text(CatalogEntries[entry].Address));
+  const std::string& path = CatalogEntries[entry].Address;
+  const QString known = analysisHint(path);
+  StringGrid1->setToolTip(known.isEmpty() ? name_text(path)
+                                          : name_text(path) + QLatin1Char('\n') + known);
 }
 
 void Tform_mixer::StringGrid1MouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers, int,

@@ -38,8 +38,14 @@ void Tform_mixer::connectSyncHandlers() {
   SincronizarB->OnClick = handler(&Tform_mixer::SincronizarBClick);
 }
 
-void Tform_mixer::SincronizarAClick(QObject*) { syncDeck(*deckA_); }
-void Tform_mixer::SincronizarBClick(QObject*) { syncDeck(*deckB_); }
+void Tform_mixer::SincronizarAClick(QObject*) {
+  syncDeck(*deckA_);
+  showDeckTempo(*deckA_, false);
+}
+void Tform_mixer::SincronizarBClick(QObject*) {
+  syncDeck(*deckB_);
+  showDeckTempo(*deckB_, false);
+}
 
 void Tform_mixer::lookUpAnalysis(DeckRecord& deck) {
   deck.analysis.reset();

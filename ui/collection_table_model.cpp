@@ -6,6 +6,7 @@
 
 #include "analysis/musical_key.h"
 #include "library/name_text.h"
+#include "ui/track_analysis_text.h"
 
 namespace turnova {
 namespace {
@@ -27,11 +28,6 @@ double KnownBpm(const CollectionTrack& track, bool& fromTag) {
   }
   fromTag = track.TagBpm > 0;
   return track.TagBpm;
-}
-
-// A key by its name and its place on the DJ's wheel: "A minor (8A)".
-QString KeyText(MusicalKey key) {
-  return QStringLiteral("%1 (%2)").arg(utf8(KeyName(key)), utf8(WheelName(key)));
 }
 
 // The key the collection knows of a track; a key tag the program cannot read is shown as the
@@ -89,6 +85,15 @@ void CollectionTableModel::sort(int column, Qt::SortOrder order) {
   query_.SortBy = kSortColumns[column];
   query_.Descending = order == Qt::DescendingOrder;
   if (loaded_) Reload();
+}
+
+void CollectionTableModel::ShowAnalysis(const std::string& path, const TrackAnalysis& analysis) {
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (rows_[row].Path != path) continue;
+    rows_[row].Analysis = analysis;
+    const int at = static_cast<int>(row);
+    emit dataChanged(index(at, Bpm), index(at, Key));
+  }
 }
 
 int CollectionTableModel::rowCount(const QModelIndex& parent) const {

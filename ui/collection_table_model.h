@@ -26,6 +26,9 @@ class CollectionTableModel : public QAbstractTableModel {
   void SetSearch(const QString& text);
   const CollectionQuery& Query() const { return query_; }
 
+  // A track's analysis, stored since the rows were asked for, shown in its row.
+  void ShowAnalysis(const std::string& path, const TrackAnalysis& analysis);
+
   const CollectionTrack& Track(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "library/collection_analysis.h"
 #include "library/collection_scan.h"
 #include "library/name_text.h"
 
@@ -175,6 +176,8 @@ LibraryWindow::LibraryWindow(CollectionTableModel::RowSource rows, QWidget* pare
   progress->hide();
   status = new QLabel;
   status->setObjectName(QStringLiteral("bibliotecaSituacao"));
+  analysisStatus = new QLabel;
+  analysisStatus->setObjectName(QStringLiteral("bibliotecaAnalise"));
 
   auto* folderSide = new QWidget;
   auto* folderColumn = new QVBoxLayout(folderSide);
@@ -197,6 +200,7 @@ LibraryWindow::LibraryWindow(CollectionTableModel::RowSource rows, QWidget* pare
   foot->addWidget(refresh);
   foot->addWidget(progress);
   foot->addWidget(status, 1);
+  foot->addWidget(analysisStatus);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(splitter, 1);
   layout->addLayout(foot);
@@ -249,6 +253,16 @@ void LibraryWindow::ShowScanEnded(const QString& text) {
 }
 
 void LibraryWindow::ShowStatus(const QString& text) { status->setText(text); }
+
+void LibraryWindow::ShowAnalysisProgress(const CollectionAnalysisProgress& analysis) {
+  analysisStatus->setText(analysis.Total > 0 || !analysis.Stopped.empty()
+                              ? QString::fromStdString(AnalysisProgressText(analysis))
+                              : QString());
+}
+
+void LibraryWindow::ShowAnalysis(const std::string& path, const TrackAnalysis& analysis) {
+  model->ShowAnalysis(path, analysis);
+}
 
 std::vector<std::string> LibraryWindow::PathsOf(const std::vector<int>& rows) const {
   std::vector<std::string> paths;

@@ -19,6 +19,7 @@
 namespace turnova {
 
 struct ScanProgress;
+struct CollectionAnalysisProgress;
 
 // The collection's table. Pressing a row that is selected and moving away drags the selected
 // rows instead of changing the selection; OnRowsReleased gets them where the button is let go.
@@ -63,6 +64,10 @@ class LibraryWindow : public QWidget {
   void ShowScanEnded(const QString& text);
   // A line in the status line, such as a folder that could not be read.
   void ShowStatus(const QString& text);
+  // The background analysis beside the scan: "Analisando 12 de 300", then what it did.
+  void ShowAnalysisProgress(const CollectionAnalysisProgress& progress);
+  // A track's new analysis in its row's BPM and Tom.
+  void ShowAnalysis(const std::string& path, const TrackAnalysis& analysis);
   // The tracks again, as the collection has them now.
   void Reload();
 
@@ -101,6 +106,7 @@ class LibraryWindow : public QWidget {
   QPushButton* refresh = nullptr;
   QProgressBar* progress = nullptr;
   QLabel* status = nullptr;
+  QLabel* analysisStatus = nullptr;
 
  protected:
   void hideEvent(QHideEvent* event) override;

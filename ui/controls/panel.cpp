@@ -23,6 +23,18 @@ void Panel::SetCaption(const QString& caption) {
   update();
 }
 
+void Panel::SetNote(const QString& note) {
+  if (note == note_) return;
+  note_ = note;
+  update(notePlace_);
+}
+
+void Panel::SetNotePlace(const QRect& place, const QFont& font) {
+  notePlace_ = place;
+  noteFont_ = font;
+  update();
+}
+
 void Panel::SetBevels(Bevel outer, Bevel inner) {
   outer_ = outer;
   inner_ = inner;
@@ -33,9 +45,15 @@ void Panel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QRect inside = drawBevel(painter, rect(), outer_, palette());
   inside = drawBevel(painter, inside, inner_, palette());
-  if (caption_.isEmpty()) return;
   painter.setPen(
       palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+  if (!note_.isEmpty()) {
+    const QFont font = painter.font();
+    painter.setFont(noteFont_);
+    painter.drawText(notePlace_, Qt::AlignLeft | Qt::AlignVCenter, note_);
+    painter.setFont(font);
+  }
+  if (caption_.isEmpty()) return;
   painter.drawText(inside, Qt::AlignCenter, caption_);
 }
 

@@ -18,6 +18,11 @@ class Panel : public QFrame {
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
   void SetBevels(Bevel outer, Bevel inner);
+  // A line of text of the panel's own, drawn left-aligned in its place under the controls, in
+  // the panel's text colour; nothing when empty.
+  QString Note() const { return note_; }
+  void SetNote(const QString& note);
+  void SetNotePlace(const QRect& place, const QFont& font);
 
   NotifyEvent OnClick;
 
@@ -28,6 +33,9 @@ class Panel : public QFrame {
 
  private:
   QString caption_;
+  QString note_;
+  QRect notePlace_;
+  QFont noteFont_;
   Bevel outer_ = Bevel::Raised;
   Bevel inner_ = Bevel::None;
   bool pressedOnBackground_ = false;
