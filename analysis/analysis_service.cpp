@@ -59,6 +59,7 @@ void AnalysisService::Enqueue(const std::vector<std::string>& paths) {
 void AnalysisService::AnalyseFirst(const std::string& path) {
   {
     std::lock_guard lock(mutex_);
+    if (std::find(running_.begin(), running_.end(), path) != running_.end()) return;
     const auto known = std::find(waiting_.begin(), waiting_.end(), path);
     if (known != waiting_.end()) waiting_.erase(known);
     waiting_.push_front(path);
@@ -69,12 +70,12 @@ void AnalysisService::AnalyseFirst(const std::string& path) {
 
 void AnalysisService::WaitUntilIdle() {
   std::unique_lock lock(mutex_);
-  idle_.wait(lock, [&] { return waiting_.empty() && running_ == 0; });
+  idle_.wait(lock, [&] { return waiting_.empty() && running_.empty(); });
 }
 
 std::size_t AnalysisService::Remaining() const {
   std::lock_guard lock(mutex_);
-  return waiting_.size() + running_ + finished_.size();
+  return waiting_.size() + running_.size() + finished_.size();
 }
 
 void AnalysisService::Work() {
@@ -85,13 +86,13 @@ void AnalysisService::Work() {
     if (stopping_) return;
     const std::string path = waiting_.front();
     waiting_.pop_front();
-    ++running_;
+    running_.push_back(path);
     lock.unlock();
     TrackAnalysis analysis = analyse_(path);
     lock.lock();
-    --running_;
+    running_.erase(std::find(running_.begin(), running_.end(), path));
     finished_.emplace_back(path, std::move(analysis));
-    if (waiting_.empty() && running_ == 0) idle_.notify_all();
+    if (waiting_.empty() && running_.empty()) idle_.notify_all();
   }
 }
 
@@ -110,7 +111,7 @@ void AnalysisService::DeliverResults() {
   {
     std::lock_guard lock(mutex_);
     results.swap(finished_);
-    more = !waiting_.empty() || running_ > 0;
+    more = !waiting_.empty() || !running_.empty();
   }
   for (const auto& [path, analysis] : results) {
     ++delivered_;

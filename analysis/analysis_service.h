@@ -43,7 +43,7 @@ class AnalysisService {
 
   // Tracks to analyse after those already waiting; one waiting already keeps its place.
   void Enqueue(const std::vector<std::string>& paths);
-  // The track goes before every other waiting one.
+  // The track goes before every other waiting one; one being analysed is not analysed again.
   void AnalyseFirst(const std::string& path);
   // Waits on the calling thread until no track waits or is being analysed (for a tool that has
   // no event loop; then one advance of its scheduler delivers everything).
@@ -65,7 +65,8 @@ class AnalysisService {
   std::condition_variable wake_;
   std::condition_variable idle_;
   std::deque<std::string> waiting_;
-  std::size_t running_ = 0;
+  // The tracks being analysed.
+  std::vector<std::string> running_;
   std::vector<std::pair<std::string, TrackAnalysis>> finished_;
   bool stopping_ = false;
   // Touched on the main thread only.

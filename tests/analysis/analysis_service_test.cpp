@@ -90,6 +90,29 @@ TEST(AnalysisService, ATrackLoadedIntoADeckIsAnalysedFirst) {
   EXPECT_EQ(seen.order, (std::vector<std::string>{"first.mp3", "deck.mp3", "b.mp3", "c.mp3"}));
 }
 
+TEST(AnalysisService, ATrackAskedForFirstWhileItIsAnalysedIsNotAnalysedAgain) {
+  VirtualScheduler scheduler;
+  Seen seen;
+  std::latch started(1);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  AnalysisService service(
+      scheduler, [](const std::string&, const TrackAnalysis&) {}, 1,
+      [&](const std::string& path) {
+        if (path == "deck.mp3") {
+          started.count_down();
+          released.wait();
+        }
+        return seen.Analyse(path);
+      });
+  service.Enqueue({"deck.mp3", "b.mp3"});
+  started.wait();
+  service.AnalyseFirst("deck.mp3");
+  release.set_value();
+  service.WaitUntilIdle();
+  EXPECT_EQ(seen.order, (std::vector<std::string>{"deck.mp3", "b.mp3"}));
+}
+
 TEST(AnalysisService, WorkersRunAtTheLowestPriority) {
   VirtualScheduler scheduler;
   Seen seen;
