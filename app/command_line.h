@@ -8,7 +8,7 @@ namespace turnova {
 
 // The program's command line: `sorvelo-turnova [--record FILE] [--broadcast URL]
 // [--cue-device NAME]
-// [LIST_A [LIST_B]]`, `--help`, `--version`.
+// [--library] [LIST_A [LIST_B]]`, `--help`, `--version`.
 
 // Answers --help (-h) and --version (-v) on standard output, before any window or connection to
 // a display exists; returns the exit status then, nothing when the program is to start.
@@ -26,6 +26,8 @@ struct StartOptions {
   std::optional<std::string> cueDevice;
   // --new-instance: a console of its own even when one already runs in this session.
   bool newInstance = false;
+  // --library: the window "Biblioteca" opens with the console.
+  bool library = false;
   std::optional<int> exitStatus;
 };
 StartOptions start_options(int argc, char** argv);

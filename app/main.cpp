@@ -39,10 +39,10 @@ int main(int argc, char* argv[]) {
   // A console already running in this session takes the lists, and this start ends.
   ConsoleInstance instance(start.newInstance ? QString() : private_runtime_folder());
   if (instance.connectToRunning()) {
-    if (start.record || start.broadcast || start.cueDevice) {
+    if (start.record || start.broadcast || start.cueDevice || start.library) {
       std::fputs(
-          "sorvelo-turnova: a console is already running; --record, --broadcast and "
-          "--cue-device start another one only with --new-instance\n",
+          "sorvelo-turnova: a console is already running; --record, --broadcast, "
+          "--cue-device and --library start another one only with --new-instance\n",
           stderr);
       return 2;
     }
@@ -97,6 +97,7 @@ int main(int argc, char* argv[]) {
   // Playlist files named on the command line fill deck A, then deck B, as their open buttons
   // would.
   mixer->OpenStartPlaylists(start.files);
+  if (start.library) run_handler(platform, [&mixer] { mixer->Biblioteca1Click(nullptr); });
   instance.acceptHandOvers([&mixer](const std::vector<std::string>& files) {
     if (mixer) mixer->OpenHandedPlaylists(files);
   });

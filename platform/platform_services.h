@@ -52,6 +52,9 @@ class PlatformServices {
   // asking; the caller does both.
   virtual std::optional<std::string> openFileDialog(const FileDialogOptions& options) = 0;
   virtual std::optional<std::string> saveFileDialog(const FileDialogOptions& options) = 0;
+  // A folder chosen in the directory dialog (its title and starting folder from `options`), or
+  // nothing when the user cancelled.
+  virtual std::optional<std::string> directoryDialog(const FileDialogOptions& options) = 0;
   // The broadcast dialog, filled in with `fields`: what the user accepted, or nothing when they
   // cancelled.
   virtual std::optional<BroadcastFields> broadcastDialog(const BroadcastFields& fields) = 0;

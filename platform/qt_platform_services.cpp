@@ -73,6 +73,14 @@ std::optional<std::string> QtPlatformServices::saveFileDialog(const FileDialogOp
   return runFileDialog(options, QFileDialog::AcceptSave);
 }
 
+std::optional<std::string> QtPlatformServices::directoryDialog(const FileDialogOptions& options) {
+  const QString folder = QFileDialog::getExistingDirectory(
+      QApplication::activeWindow(), fromUtf8(options.title), fromUtf8(options.initialDirectory));
+  if (folder.isEmpty()) return std::nullopt;
+  const QByteArray path = QFile::encodeName(folder);
+  return std::string(path.constData(), static_cast<std::size_t>(path.size()));
+}
+
 std::optional<BroadcastFields> QtPlatformServices::broadcastDialog(const BroadcastFields& fields) {
   BroadcastDialog dialog(fields, QApplication::activeWindow());
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

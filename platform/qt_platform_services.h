@@ -20,6 +20,7 @@ class QtPlatformServices : public PlatformServices {
   void openUrl(const std::string& url) override;
   std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
   std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+  std::optional<std::string> directoryDialog(const FileDialogOptions& options) override;
   std::optional<BroadcastFields> broadcastDialog(const BroadcastFields& fields) override;
   bool fileExists(const std::string& path) override;
   TimeOfDay timeOfDay() override;

@@ -21,6 +21,9 @@ class TerminalPlatformServices : public PlatformServices {
   void openUrl(const std::string& url) override;
   std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
   std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+  std::optional<std::string> directoryDialog(const FileDialogOptions&) override {
+    return std::nullopt;
+  }
   std::optional<BroadcastFields> broadcastDialog(const BroadcastFields&) override {
     return std::nullopt;
   }

@@ -119,6 +119,7 @@ void Tform_mixer::connectHandlers() {
   connectMasterHandlers();
   connectLibraryHandlers();
   connectPreviewHandlers();
+  connectCollectionHandlers();
 }
 
 void Tform_mixer::FormCreate(QObject*) {

@@ -14,6 +14,8 @@
 #include "controllers/mapping_folders.h"
 #include "engine/dsmixer.h"
 #include "library/catalog.h"
+#include "library/collection_scan.h"
+#include "library/collection_store.h"
 #include "library/directory_list.h"
 #include "library/file_list.h"
 #include "platform/platform_services.h"
@@ -47,6 +49,7 @@ namespace turnova {
 
 struct DeckRecord;
 class DeckEqWindow;
+class LibraryWindow;
 class Tform_dir;
 
 // The console's main window: two decks with their lists, the catalog with capture, search and
@@ -273,6 +276,8 @@ class Tform_mixer : public QWidget {
   MenuItem* MenuItem8 = nullptr;
   MenuItem* N2 = nullptr;
   MenuItem* Fadeout1 = nullptr;
+  MenuItem* N3 = nullptr;
+  MenuItem* Biblioteca1 = nullptr;
   Panel* Panel17 = nullptr;
   Edit* Edit1 = nullptr;
   BitBtn* BitBtn11 = nullptr;
@@ -329,6 +334,17 @@ class Tform_mixer : public QWidget {
   bool DragPending = false;
   // The capture-by-directory window; the program creates it after this window.
   Tform_dir* form_dir = nullptr;
+
+  // The collection (UMIXER_collection.cpp): "Biblioteca..." in the catalog's menu opens its
+  // window, which the program's --library opens at start as well.
+  void Biblioteca1Click(QObject* Sender);
+  // The collection's database; the collection is opened there when its window first opens.
+  std::string CollectionFile = CollectionStore::DefaultPath();
+  // The window "Biblioteca"; absent until first opened.
+  LibraryWindow* Biblioteca = nullptr;
+  // The collection and its scan, once the window has opened them.
+  CollectionStore* Collection() const { return collection_.get(); }
+  CollectionScan* CollectionScanner() const { return collectionScan_.get(); }
 
   // Deck lists (UMIXER_deck_lists.cpp) and playlist files (UMIXER_playlists.cpp).
   void BitBtn14Click(QObject* Sender);
@@ -496,6 +512,9 @@ class Tform_mixer : public QWidget {
 
  private:
   void connectPreviewHandlers();
+  // Play of the preview player on `path`: the song plays in place of the one heard before (a
+  // clip row as a clip). An empty path only stops what plays.
+  void previewSong(const std::string& path);
   void setPreviewButtons(bool play, bool pause, bool stop, bool fade);
   // Stops a preview whose channel failed while playing and shows the failure once.
   void previewFailed(const std::string& message);
@@ -544,6 +563,17 @@ class Tform_mixer : public QWidget {
   // One deck's list, for the steps both decks share (UMIXER_deck_lists.cpp).
   // Adds the catalog's current row to the deck; a drop also ends the pending drag.
   void addStep(DeckRecord& deck, bool drop = false);
+  // A song for a deck list: the name the list shows and its full path.
+  struct DeckSong {
+    QString name;
+    std::string path;
+  };
+  // The song of a file, shown by its file name.
+  static DeckSong songNamedByFile(const std::string& path);
+  // The add step: appends the songs in order (until the list is full, which is told), then
+  // counts them and loads the deck. The catalog's row, files dropped from another program and
+  // the collection's rows all come in this way.
+  void addSongs(DeckRecord& deck, const std::vector<DeckSong>& songs);
   // Both add a song to the deck list unless it is full (kDeckListCapacity); false then.
   bool addToDeckList(const DeckRecord& deck, const QString& name, const std::string& path);
   bool appendSong(const DeckRecord& deck, const std::string& path);
@@ -561,6 +591,23 @@ class Tform_mixer : public QWidget {
   std::optional<std::vector<std::string>> captureWith(const std::string& mask);
   void resetCaptureGauge();
   void connectLibraryHandlers();
+  // The collection's window and what its actions do (UMIXER_collection.cpp).
+  void connectCollectionHandlers();
+  void openCollection();
+  void openLibraryWindow();
+  void rememberLibraryLayout();
+  // The collection's rows for deck 1 (A) or 2 (B), added as the catalog's row is.
+  void addLibraryRows(int deck, const std::vector<std::string>& paths);
+  void libraryRowsReleased(const std::vector<std::string>& paths, const QPoint& global);
+  void previewLibraryRow(const std::string& path);
+  void addLibraryFolder(QObject* Sender);
+  void removeLibraryFolder(const std::string& folder);
+  void scanLibrary();
+  // The deck whose list lies under a point of the screen and takes drops; none elsewhere.
+  DeckRecord* deckListAt(const QPoint& global);
+  // Declared in this order so that the scan, whose worker writes the database, ends first.
+  std::unique_ptr<CollectionStore> collection_;
+  std::unique_ptr<CollectionScan> collectionScan_;
 
   // Wraps one of this window's handlers for a control's event.
   NotifyEvent handler(void (Tform_mixer::*method)(QObject*));

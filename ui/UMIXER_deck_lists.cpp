@@ -38,8 +38,13 @@ bool Tform_mixer::addToDeckList(const DeckRecord& deck, const QString& name,
   return true;
 }
 
+Tform_mixer::DeckSong Tform_mixer::songNamedByFile(const std::string& path) {
+  return {name_text(file_name(path)), path};
+}
+
 bool Tform_mixer::appendSong(const DeckRecord& deck, const std::string& path) {
-  return addToDeckList(deck, name_text(file_name(path)), path);
+  const DeckSong song = songNamedByFile(path);
+  return addToDeckList(deck, song.name, song.path);
 }
 
 void Tform_mixer::refreshCounter(const DeckRecord& deck) {
@@ -57,21 +62,14 @@ void Tform_mixer::addStep(DeckRecord& deck, bool drop) {
     return;
   }
   if (drop) DragPending = false;
-  if (!addToDeckList(deck, StringGrid1->Cells(1, StringGrid1->Row()),
-                     CatalogEntries[entry].Address))
-    return mensagem_erro(services_.platform, kDeckListFullMessage);
-  refreshCounter(deck);
-  if (deck.list->Count() > 0) loadDeck(deck);
+  addSongs(deck, {{StringGrid1->Cells(1, StringGrid1->Row()), CatalogEntries[entry].Address}});
 }
 
-void Tform_mixer::addDroppedFiles(DeckRecord& deck, const std::vector<std::string>& paths) {
-  // The capture's own audio files, and M4A files, which the reader plays too.
-  const FileMask audio(capture_mask(true, true, false) + ";*.m4a");
+void Tform_mixer::addSongs(DeckRecord& deck, const std::vector<DeckSong>& songs) {
   bool added = false;
   try {
-    for (const std::string& path : paths) {
-      if (!audio.Matches(file_name(path)) || !services_.platform.fileExists(path)) continue;
-      if (!appendSong(deck, path)) {
+    for (const DeckSong& song : songs) {
+      if (!addToDeckList(deck, song.name, song.path)) {
         mensagem_erro(services_.platform, kDeckListFullMessage);
         break;
       }
@@ -85,6 +83,16 @@ void Tform_mixer::addDroppedFiles(DeckRecord& deck, const std::vector<std::strin
   if (!added) return;
   refreshCounter(deck);
   loadDeck(deck);
+}
+
+void Tform_mixer::addDroppedFiles(DeckRecord& deck, const std::vector<std::string>& paths) {
+  // The capture's own audio files, and M4A files, which the reader plays too.
+  const FileMask audio(capture_mask(true, true, false) + ";*.m4a");
+  std::vector<DeckSong> songs;
+  for (const std::string& path : paths)
+    if (audio.Matches(file_name(path)) && services_.platform.fileExists(path))
+      songs.push_back(songNamedByFile(path));
+  addSongs(deck, songs);
 }
 
 void Tform_mixer::removeCurrent(const DeckRecord& deck) {

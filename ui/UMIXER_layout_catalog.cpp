@@ -43,6 +43,8 @@ void Tform_mixer::buildCatalog() {
   add_item(NAMED(MenuItem8), menu, QStringLiteral("Stop"));
   add_item(NAMED(N2), menu, QStringLiteral("-"));
   add_item(NAMED(Fadeout1), menu, QStringLiteral("Fade out"));
+  add_item(NAMED(N3), menu, QStringLiteral("-"));
+  add_item(NAMED(Biblioteca1), menu, QStringLiteral("Biblioteca..."));
   menu->AttachTo(*grid);
   // The clip player's control lies hidden; enabled, it marks clip mode. A clip is drawn into
   // the black panel itself, in the grid's place.

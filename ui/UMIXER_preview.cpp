@@ -54,11 +54,14 @@ void Tform_mixer::connectPreviewHandlers() {
 
 void Tform_mixer::BitBtn21Click(QObject*) {
   if (CatalogEntries[1].Address.empty()) return;
+  const int row = StringGrid1->Row();
+  previewSong(row >= 1 && row <= kCatalogCapacity ? CatalogEntries[row].Address : std::string());
+}
+
+void Tform_mixer::previewSong(const std::string& path) {
   if (PreviewChannel != nullptr && PreviewChannel->Playing()) PreviewChannel->Stop();
   selectOutputDevice(*mixer_00);
-  const int row = StringGrid1->Row();
-  if (row < 1 || row > kCatalogCapacity) return;
-  const std::string path = CatalogEntries[row].Address;
+  if (path.empty()) return;
   if (is_clip_address(path)) {
     playClip(path);
   } else {

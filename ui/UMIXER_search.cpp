@@ -1,7 +1,6 @@
 // The catalog made usable: the search as the user types, the full path as the grid's hint,
 // and a catalog row dragged onto a deck list.
 
-#include <QApplication>
 #include <QPalette>
 
 #include "library/name_text.h"
@@ -70,18 +69,11 @@ void Tform_mixer::StringGrid1MouseUp(QObject*, Qt::MouseButton, Qt::KeyboardModi
   // nothing stays armed for a later pass of the pointer.
   if (DragPending) {
     const QPoint global = StringGrid1->mapToGlobal(QPoint(X, Y));
-    const QWidget* under = QApplication::widgetAt(global);
-    const struct {
-      ListBox* list;
-      void (Tform_mixer::*drop)(QObject*, Qt::KeyboardModifiers, int, int);
-    } targets[] = {{ListBox1, &Tform_mixer::ListBox1MouseMove},
-                   {ListBox2, &Tform_mixer::ListBox2MouseMove}};
-    for (const auto& target : targets) {
-      const bool over = under == target.list || target.list->isAncestorOf(under);
-      // A disabled list (clip mode) takes no drop, as it takes no pointer moves.
-      if (!over || !target.list->isEnabled()) continue;
-      const QPoint at = target.list->mapFromGlobal(global);
-      (this->*target.drop)(target.list, Shift, at.x(), at.y());
+    if (const DeckRecord* deck = deckListAt(global)) {
+      const QPoint at = deck->list->mapFromGlobal(global);
+      (this->*(deck->number == 1 ? &Tform_mixer::ListBox1MouseMove
+                                 : &Tform_mixer::ListBox2MouseMove))(deck->list, Shift, at.x(),
+                                                                     at.y());
     }
   }
   DragPending = false;

@@ -55,6 +55,13 @@ std::optional<std::string> RecordingPlatformServices::saveFileDialog(
   return take(saveAnswers, std::optional<std::string>{});
 }
 
+std::optional<std::string> RecordingPlatformServices::directoryDialog(
+    const FileDialogOptions& options) {
+  calls.push_back("directory dialog: " + options.title);
+  dialogs.push_back(options);
+  return take(directoryAnswers, std::optional<std::string>{});
+}
+
 std::optional<BroadcastFields> RecordingPlatformServices::broadcastDialog(
     const BroadcastFields& fields) {
   calls.push_back("broadcast dialog");

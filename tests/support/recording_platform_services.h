@@ -30,6 +30,7 @@ class RecordingPlatformServices : public PlatformServices {
   void openUrl(const std::string& url) override;
   std::optional<std::string> openFileDialog(const FileDialogOptions& options) override;
   std::optional<std::string> saveFileDialog(const FileDialogOptions& options) override;
+  std::optional<std::string> directoryDialog(const FileDialogOptions& options) override;
   std::optional<BroadcastFields> broadcastDialog(const BroadcastFields& fields) override;
   bool fileExists(const std::string& path) override;
   TimeOfDay timeOfDay() override;
@@ -58,9 +59,10 @@ class RecordingPlatformServices : public PlatformServices {
 
   // Answers of the OK/Cancel boxes in turn; OK once the queue is empty.
   std::deque<bool> okCancelAnswers;
-  // Answers of the open and save dialogs in turn; "cancelled" once a queue is empty.
+  // Answers of the open, save and directory dialogs in turn; "cancelled" once a queue is empty.
   std::deque<std::optional<std::string>> openAnswers;
   std::deque<std::optional<std::string>> saveAnswers;
+  std::deque<std::optional<std::string>> directoryAnswers;
   // Files that exist besides those on the real file system (when realFileSystem is set).
   std::set<std::string> existingFiles;
   bool realFileSystem = true;

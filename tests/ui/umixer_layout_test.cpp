@@ -186,7 +186,7 @@ TEST_F(ConsoleLayout, ContextMenusHoldTheirItemsInOrder) {
        {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta", "Ordenar por tom e BPM"}},
       {"PopupMenu6",
        {"Play", "Pause", "Stop", "", "Exclur", "Pré-escuta", "Ordenar por tom e BPM"}},
-      {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out"}},
+      {"PopupMenu7", {"Play", "Pause", "Stop", "", "Fade out", "", "Biblioteca..."}},
       {"PopupMenu4", {"Fade Padrão "}},
       {"PopupMenu3", {"Frequencia Padrão", "Manter tom", "Qualidade alta", "Equalizador..."}},
       {"PopupMenu2", {"Frequencia Padrão", "Manter tom", "Qualidade alta", "Equalizador..."}},
