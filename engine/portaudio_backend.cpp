@@ -16,8 +16,8 @@
 #include "engine/desktop_realtime.h"
 #include "engine/pulse_watch.h"
 #include "engine/quiet_sound_libraries.h"
-#include "engine/stream_home.h"
 #include "engine/software_mixer.h"
+#include "engine/stream_home.h"
 #include "engine/underrun_count.h"
 
 namespace turnova {

@@ -35,8 +35,8 @@ class PulseWatch {
   bool SinkPresent(const std::string& device);
   // Just after a stream of `device` started, given OurStreams() from just before: watches the
   // one new stream and takes its sink as the device's and as `home`'s place; `home` is told,
-  // from the watch's own thread, each place the server moves it to, and ended there once moved. Nothing when no single new
-  // stream is found.
+  // from the watch's own thread, each place the server moves it to, and ended there once moved.
+  // Nothing when no single new stream is found.
   std::optional<std::uint32_t> Watch(const std::string& device, const Streams& before,
                                      StreamHome& home);
   void Forget(std::uint32_t stream);
