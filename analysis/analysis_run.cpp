@@ -62,11 +62,18 @@ void AnalysisRun::FeedFloat(const float* interleaved, std::size_t frames) {
   const float scale = 1.0f / static_cast<float>(channels);
   while (frames > 0) {
     const std::size_t now = std::min(frames, kBlockFrames);
-    for (std::size_t f = 0; f < now; ++f) {
-      const float* frame = interleaved + f * channels;
-      float sum = 0;
-      for (unsigned c = 0; c < channels; ++c) sum += frame[c];
-      mono_[f] = sum * scale;
+    if (channels == 2) {
+      // The common case, in a loop of its own the compiler vectorises.
+      for (std::size_t f = 0; f < now; ++f) {
+        mono_[f] = (interleaved[2 * f] + interleaved[2 * f + 1]) * 0.5f;
+      }
+    } else {
+      for (std::size_t f = 0; f < now; ++f) {
+        const float* frame = interleaved + f * channels;
+        float sum = 0;
+        for (unsigned c = 0; c < channels; ++c) sum += frame[c];
+        mono_[f] = sum * scale;
+      }
     }
     for (auto& analyser : analysers_) analyser->Feed(interleaved, mono_.data(), now);
     interleaved += now * channels;
