@@ -18,6 +18,7 @@ std::vector<ActionInfo> buildInputActions() {
       {"eq.mid", ActionKind::Continuous},   {"eq.high", ActionKind::Continuous},
       {"eq.kill.low", ActionKind::Button},  {"eq.kill.mid", ActionKind::Button},
       {"eq.kill.high", ActionKind::Button}, {"filter", ActionKind::Continuous},
+      {"sync", ActionKind::Button},
   };
   static const ActionInfo kConsoleActions[] = {
       {"crossfader", ActionKind::Continuous},

@@ -154,6 +154,14 @@ void TDirectSoundBuffer::SetEq(const DeckEqSettings& settings) {
   DSCheck(buffer_->SetEq(settings));
 }
 
+void TDirectSoundBuffer::SetGain(float gain) { DSCheck(buffer_->SetGain(gain)); }
+
+void TDirectSoundBuffer::DelayStart(std::uint64_t frames) { DSCheck(buffer_->DelayStart(frames)); }
+
+void TDirectSoundBuffer::Nudge(std::uint32_t frequency, std::uint64_t frames) {
+  DSCheck(buffer_->Nudge(frequency, frames));
+}
+
 void TDirectSoundBuffer::Lock(std::uint32_t offset, std::uint32_t bytes, void*& first,
                               std::uint32_t& firstLength, void*& second,
                               std::uint32_t& secondLength, std::uint32_t flags) {

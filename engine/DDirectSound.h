@@ -101,6 +101,10 @@ class TDirectSoundBuffer {
   std::uint32_t GetFrequency();
   void SetFrequency(std::uint32_t frequency);
   void SetEq(const DeckEqSettings& settings);
+  // See SoundBuffer::SetGain, DelayStart and Nudge.
+  void SetGain(float gain);
+  void DelayStart(std::uint64_t frames);
+  void Nudge(std::uint32_t frequency, std::uint64_t frames);
   void Lock(std::uint32_t offset, std::uint32_t bytes, void*& first, std::uint32_t& firstLength,
             void*& second, std::uint32_t& secondLength, std::uint32_t flags);
   void Unlock(void* first, std::uint32_t firstLength, void* second, std::uint32_t secondLength);

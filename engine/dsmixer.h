@@ -180,6 +180,12 @@ class TDSMixerChannel {
   void Destroy();
 
   void Play();
+  // As Play, but a channel that is not heard yet (stopped or paused) sounds its first frame only
+  // once `OutputFrames` frames of its device's output have passed: a start exact to the frame.
+  void PlayAfter(std::uint64_t OutputFrames);
+  // For the next `OutputFrames` frames of its device's output the channel plays at `Value` Hz,
+  // then at its own frequency again; nothing on a channel that is not heard.
+  void Nudge(std::uint32_t Value, std::uint64_t OutputFrames);
   void Pause();
   void Stop();
   void Fade(std::int32_t Time, std::int32_t EndVolume);
@@ -189,6 +195,15 @@ class TDSMixerChannel {
   void SetPan(std::int32_t value);
   std::uint32_t Frequency();
   void SetFrequency(std::uint32_t value);
+  // A gain of the channel's own, in dB, on top of its volume and pan (it may lift the channel):
+  // kept for the channel's life, whatever buffer it plays on.
+  double GainDb() const { return GainDb_; }
+  void SetGainDb(double value);
+  // The frame of the file under the play cursor, exact to the frame; where no play cursor says
+  // it (a stopped channel), the frame the next play starts from.
+  double MediaFrame();
+  // The frame rate of the output the channel is heard on.
+  std::uint32_t OutputRate() { return Mixer_.Frequency(); }
   bool Loop() const { return Loop_; }
   void SetLoop(bool value);
   // The EQ and filter the channel is heard through, on its device and in the headphones; kept
@@ -288,6 +303,7 @@ class TDSMixerChannel {
   std::uint32_t Duration_ = 0;
   bool Paused_ = false;
   std::int32_t Volume_ = 0;
+  double GainDb_ = 0;
   DeckEqSettings Eq_;
   bool Playing_ = false;
   WAVEFORMATEX Format_{};
@@ -313,8 +329,9 @@ class TDSMixerChannel {
   std::optional<std::uint64_t> EndBytes_;
   std::uint64_t PassBytes_ = 0;
   std::optional<std::uint64_t> StopBytes_;
-  // The media time (ms) the last prefill started from.
+  // The media time (ms) the last prefill started from, and the same as a frame of the file.
   std::int32_t PrefillStartMs_ = 0;
+  double PrefillStartFrame_ = 0;
   bool ShortFile_ = false;
   TDSMixer* CueMixer_ = nullptr;
   std::unique_ptr<TDirectSoundBuffer> CueBuffer_;

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -66,12 +67,15 @@ void TDSMixerChannel::Destroy() {
   if (failure) std::rethrow_exception(failure);
 }
 
-void TDSMixerChannel::Play() {
+void TDSMixerChannel::Play() { PlayAfter(0); }
+
+void TDSMixerChannel::PlayAfter(std::uint64_t OutputFrames) {
   if (!Playing_) {
     PrepareBuffer();
     Prefill();
     OutputBuffer_->SetVolume(Volume_);
   }
+  if (!Playing_ || Paused_) OutputBuffer_->DelayStart(OutputFrames);
   Playing_ = true;
   Paused_ = false;
   OutputBuffer_->Play(DSBPLAY_LOOPING);
@@ -79,6 +83,10 @@ void TDSMixerChannel::Play() {
   if (!CueBuffer_) StartCue();
   Mixer_.ChannelNotify(this, cnPlay);
   ScheduleStop();
+}
+
+void TDSMixerChannel::Nudge(std::uint32_t Value, std::uint64_t OutputFrames) {
+  if (OutputBuffer_ && Playing_ && !Paused_) OutputBuffer_->Nudge(Value, OutputFrames);
 }
 
 void TDSMixerChannel::Pause() {
@@ -134,6 +142,12 @@ void TDSMixerChannel::SetVolume(std::int32_t value) {
     Volume_ = value;
   }
   if (OutputBuffer_) OutputBuffer_->SetVolume(Volume_);
+}
+
+void TDSMixerChannel::SetGainDb(double value) {
+  if (!std::isfinite(value)) return;
+  GainDb_ = value;
+  if (OutputBuffer_) OutputBuffer_->SetGain(static_cast<float>(std::pow(10.0, GainDb_ / 20)));
 }
 
 void TDSMixerChannel::SetPan(std::int32_t value) {
@@ -218,6 +232,18 @@ void TDSMixerChannel::SetPosition(std::int32_t value) {
   Reader_->Seek(time);
 }
 
+double TDSMixerChannel::MediaFrame() {
+  const double rate = Format_.nSamplesPerSec;
+  if (!OutputBuffer_ || !Playing_ || SegmentsWritten_ == 0) {
+    return static_cast<double>(Reader_->CurrentTime()) * rate / (1000.0 * kMediaUnitsPerMs);
+  }
+  // Until the first end the cursor has played the file in order from the prefill's start;
+  // after it (or once the buffer ran dry) the time ring's millisecond is what is known.
+  const std::uint64_t played = PlayedBytes();
+  if (RanDry() || (EndBytes_ && played >= *EndBytes_)) return Position() * rate / 1000;
+  return PrefillStartFrame_ + static_cast<double>(played / Format_.nBlockAlign);
+}
+
 std::uint32_t TDSMixerChannel::PlayCursor() {
   return OutputBuffer_ ? OutputBuffer_->GetCurrentPosition() : 0;
 }
@@ -239,6 +265,7 @@ void TDSMixerChannel::PrepareBuffer() {
   Reader_->SetSpeed(1.0);
   OutputBuffer_->SetVolume(Volume_);
   OutputBuffer_->SetEq(Eq_);
+  OutputBuffer_->SetGain(static_cast<float>(std::pow(10.0, GainDb_ / 20)));
   Mixer_.Output()->Primary().Play(DSBPLAY_LOOPING);
 }
 
@@ -247,6 +274,8 @@ void TDSMixerChannel::Prefill() {
   PrepareBuffer();
   OutputBuffer_->SetCurrentPosition(0);
   PrefillStartMs_ = Ms(Reader_->CurrentTime());
+  PrefillStartFrame_ = static_cast<double>(Reader_->CurrentTime()) * Format_.nSamplesPerSec /
+                       (1000.0 * kMediaUnitsPerMs);
   FillBuffer();
 }
 

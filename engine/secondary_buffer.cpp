@@ -104,8 +104,34 @@ HRESULT SecondaryBuffer::SetPan(std::int32_t pan) {
 
 void SecondaryBuffer::UpdateGains() {
   // Pan lowers one side only: to the right it attenuates the left channel, and vice versa.
-  leftGain_.store(Gain(volume_ - std::max(pan_, 0)), std::memory_order_relaxed);
-  rightGain_.store(Gain(volume_ + std::min(pan_, 0)), std::memory_order_relaxed);
+  leftGain_.store(gain_ * Gain(volume_ - std::max(pan_, 0)), std::memory_order_relaxed);
+  rightGain_.store(gain_ * Gain(volume_ + std::min(pan_, 0)), std::memory_order_relaxed);
+}
+
+HRESULT SecondaryBuffer::SetGain(float gain) {
+  if ((flags_ & DSBCAPS_CTRLVOLUME) == 0) return DSERR_CONTROLUNAVAIL;
+  if (!(gain >= 0.0f) || !std::isfinite(gain)) return DSERR_INVALIDPARAM;
+  gain_ = gain;
+  UpdateGains();
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::DelayStart(std::uint64_t frames) {
+  // Only a buffer that does not play yet has a start to put off.
+  if (playing_.load(std::memory_order_acquire)) return DSERR_INVALIDCALL;
+  startDelay_.store(frames, std::memory_order_release);
+  return DS_OK;
+}
+
+HRESULT SecondaryBuffer::Nudge(std::uint32_t frequency, std::uint64_t frames) {
+  if ((flags_ & DSBCAPS_CTRLFREQUENCY) == 0) return DSERR_CONTROLUNAVAIL;
+  if (frequency < DSBFREQUENCY_MIN || frequency > DSBFREQUENCY_MAX) return DSERR_INVALIDPARAM;
+  PrepareFor(frequency, mixer_.Format().nSamplesPerSec);
+  // The frames last: the audio thread reads them first and then the frequency they go with.
+  nudgeFrames_.store(0, std::memory_order_release);
+  nudgeFrequency_.store(frequency, std::memory_order_release);
+  nudgeFrames_.store(frames, std::memory_order_release);
+  return DS_OK;
 }
 
 HRESULT SecondaryBuffer::GetFrequency(std::uint32_t* frequency) {
@@ -188,6 +214,9 @@ HRESULT SecondaryBuffer::Play(std::uint32_t reserved, std::uint32_t priority, st
 
 HRESULT SecondaryBuffer::Stop() {
   playing_.store(false, std::memory_order_release);
+  // A stopped buffer forgets the start it waited for and the nudge it played.
+  startDelay_.store(0, std::memory_order_release);
+  nudgeFrames_.store(0, std::memory_order_release);
   return DS_OK;
 }
 
@@ -289,26 +318,63 @@ void SecondaryBuffer::NoteStarved() {
   resampler_.Reset();
 }
 
+std::uint32_t SecondaryBuffer::TakeStartDelay(std::uint32_t frames) {
+  std::uint64_t delay = startDelay_.load(std::memory_order_acquire);
+  if (delay == 0) return 0;
+  const auto wait = static_cast<std::uint32_t>(std::min<std::uint64_t>(delay, frames));
+  startDelay_.compare_exchange_strong(delay, delay - wait, std::memory_order_acq_rel);
+  return wait;
+}
+
+std::uint32_t SecondaryBuffer::FrequencyFor(std::uint32_t* part, std::uint64_t* nudge) {
+  *nudge = nudgeFrames_.load(std::memory_order_acquire);
+  if (*nudge == 0) return frequency_.load(std::memory_order_acquire);
+  *part = static_cast<std::uint32_t>(std::min<std::uint64_t>(*part, *nudge));
+  return nudgeFrequency_.load(std::memory_order_acquire);
+}
+
+void SecondaryBuffer::PassNudge(std::uint64_t nudge, std::uint32_t part) {
+  // A nudge the main thread set anew meanwhile is left whole.
+  if (nudge != 0) nudgeFrames_.compare_exchange_strong(nudge, nudge - part);
+}
+
 void SecondaryBuffer::MixInto(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
   if (!StartPass()) return;
-  if (!eq_.Engaged()) {
-    Resample(mix, frames, outputRate);
-    return;
+  const std::uint32_t wait = TakeStartDelay(frames);
+  mix += 2 * std::size_t{wait};
+  frames -= wait;
+  while (frames > 0) {
+    std::uint32_t part = frames;
+    std::uint64_t nudge = 0;
+    const std::uint32_t frequency = FrequencyFor(&part, &nudge);
+    const bool whole = MixPart(mix, part, outputRate, frequency);
+    PassNudge(nudge, part);
+    if (!whole) return;
+    mix += 2 * std::size_t{part};
+    frames -= part;
   }
+}
+
+bool SecondaryBuffer::MixPart(float* mix, std::uint32_t frames, std::uint32_t outputRate,
+                              std::uint32_t frequency) {
+  if (!eq_.Engaged()) return Resample(mix, frames, outputRate, frequency);
   // Through the EQ on a block of its own, then into the mix; the rest after a block left short
   // (the end of a buffer played once, or of what a streaming one was written) is silence.
-  for (bool whole = true; whole && frames > 0 && playing_.load(std::memory_order_relaxed);) {
+  bool whole = true;
+  while (whole && frames > 0 && playing_.load(std::memory_order_relaxed)) {
     const std::uint32_t block = std::min(frames, kEqBlockFrames);
     std::fill_n(eqBlock_.begin(), 2 * block, 0.0f);
-    whole = Resample(eqBlock_.data(), block, outputRate);
+    whole = Resample(eqBlock_.data(), block, outputRate, frequency);
     eq_.Process(eqBlock_.data(), block);
     for (std::uint32_t i = 0; i < 2 * block; ++i) mix[i] += eqBlock_[i];
     mix += 2 * block;
     frames -= block;
   }
+  return whole && frames == 0;
 }
 
-bool SecondaryBuffer::Resample(float* mix, std::uint32_t frames, std::uint32_t outputRate) {
+bool SecondaryBuffer::Resample(float* mix, std::uint32_t frames, std::uint32_t outputRate,
+                               std::uint32_t frequency) {
   const bool looping = looping_.load(std::memory_order_relaxed);
   const StreamResampler::Ring ring{ring_.data(), frameCount_, cursorFrame_};
   const StreamResampler::Gains gains{leftGain_.load(std::memory_order_relaxed),
@@ -317,8 +383,8 @@ bool SecondaryBuffer::Resample(float* mix, std::uint32_t frames, std::uint32_t o
   // was written.
   const std::uint64_t limit = FramesWritten(looping ? UINT64_MAX : frameCount_ - cursorFrame_);
   if (limit == 0) return false;
-  const StreamResampler::Progress progress = resampler_.Mix(
-      ring, mix, frames, frequency_.load(std::memory_order_acquire), outputRate, gains, limit);
+  const StreamResampler::Progress progress =
+      resampler_.Mix(ring, mix, frames, frequency, outputRate, gains, limit);
   SendToCue(progress.passed);
   MoveCursor(progress.passed, looping);
   PublishCursor();
@@ -332,11 +398,19 @@ bool SecondaryBuffer::Resample(float* mix, std::uint32_t frames, std::uint32_t o
 
 void SecondaryBuffer::Skip(std::uint32_t frames, std::uint32_t outputRate) {
   if (!StartPass()) return;
-  const std::uint64_t passed = FramesWritten(
-      resampler_.Skip(frames, frequency_.load(std::memory_order_relaxed), outputRate));
-  SendToCue(passed);
-  MoveCursor(passed, looping_.load(std::memory_order_relaxed));
-  PublishCursor();
+  frames -= TakeStartDelay(frames);
+  while (frames > 0) {
+    std::uint32_t part = frames;
+    std::uint64_t nudge = 0;
+    const std::uint32_t frequency = FrequencyFor(&part, &nudge);
+    const std::uint64_t passed = FramesWritten(resampler_.Skip(part, frequency, outputRate));
+    SendToCue(passed);
+    const bool going = MoveCursor(passed, looping_.load(std::memory_order_relaxed));
+    PublishCursor();
+    PassNudge(nudge, part);
+    if (!going) return;
+    frames -= part;
+  }
 }
 
 }  // namespace turnova

@@ -34,6 +34,9 @@ class SecondaryBuffer : public SoundBuffer {
   HRESULT GetFrequency(std::uint32_t* frequency) override;
   HRESULT SetFrequency(std::uint32_t frequency) override;
   HRESULT SetEq(const DeckEqSettings& settings) override;
+  HRESULT SetGain(float gain) override;
+  HRESULT DelayStart(std::uint64_t frames) override;
+  HRESULT Nudge(std::uint32_t frequency, std::uint64_t frames) override;
   HRESULT Lock(std::uint32_t offset, std::uint32_t bytes, void** first, std::uint32_t* firstLength,
                void** second, std::uint32_t* secondLength, std::uint32_t flags) override;
   HRESULT Unlock(void* first, std::uint32_t firstLength, void* second,
@@ -79,6 +82,17 @@ class SecondaryBuffer : public SoundBuffer {
 
   // Takes up a requested seek; false when the buffer is not playing.
   bool StartPass();
+  // The first of `frames` output frames that still wait for a delayed start: they are taken off
+  // the delay and stay silent.
+  std::uint32_t TakeStartDelay(std::uint32_t frames);
+  // The frequency of the next output frames, at most `*part` of them: a nudge under way holds
+  // for what is left of it. `*nudge` is what was left, for PassNudge.
+  std::uint32_t FrequencyFor(std::uint32_t* part, std::uint64_t* nudge);
+  // `part` output frames of a nudge that had `nudge` frames left have been played.
+  void PassNudge(std::uint64_t nudge, std::uint32_t part);
+  // Mixes `frames` output frames at `frequency`, through the EQ when it is engaged; false when
+  // it mixed fewer (see Resample).
+  bool MixPart(float* mix, std::uint32_t frames, std::uint32_t outputRate, std::uint32_t frequency);
   // The frames the cursor may still pass: up to where a streaming buffer's writing ends. A
   // streaming buffer that has run dry counts one underrun and starts afresh when it goes on.
   std::uint64_t FramesWritten(std::uint64_t wanted);
@@ -92,7 +106,8 @@ class SecondaryBuffer : public SoundBuffer {
   bool MoveCursor(std::uint64_t frames, bool looping);
   // Adds up to `frames` frames into `mix` and moves the cursor; false when it mixed fewer (a
   // buffer played once met its end, a streaming one what was written).
-  bool Resample(float* mix, std::uint32_t frames, std::uint32_t outputRate);
+  bool Resample(float* mix, std::uint32_t frames, std::uint32_t outputRate,
+                std::uint32_t frequency);
   void PublishCursor();
   // Hands the frames the cursor is about to pass to the cue send, if there is one.
   void SendToCue(std::uint64_t frames);
@@ -120,10 +135,16 @@ class SecondaryBuffer : public SoundBuffer {
   std::atomic<std::uint32_t> feederHold_{kPlays};
   // Frames written on from the play position last set, in order.
   std::atomic<std::uint64_t> writtenFrames_{0};
+  // Output frames the next play still waits before its first frame.
+  std::atomic<std::uint64_t> startDelay_{0};
+  // A nudge: the frequency, and the output frames it still holds for (0: none).
+  std::atomic<std::uint32_t> nudgeFrequency_{0};
+  std::atomic<std::uint64_t> nudgeFrames_{0};
 
   // Main thread only.
   std::int32_t volume_ = 0;
   std::int32_t pan_ = 0;
+  float gain_ = 1.0f;
   // Streaming buffers: where the play position was last set, and the bytes written on from
   // there in order.
   std::uint32_t writeOrigin_ = 0;

@@ -23,6 +23,14 @@ class SoundBuffer {
   virtual HRESULT SetFrequency(std::uint32_t frequency) = 0;
   // The EQ and filter the buffer is heard through.
   virtual HRESULT SetEq(const DeckEqSettings& settings) = 0;
+  // A gain of the buffer's own (a factor) on top of its volume and pan, which may lift it too.
+  virtual HRESULT SetGain(float gain) = 0;
+  // The next play's first frame sounds only after `frames` frames of the output have passed
+  // (silence meanwhile): a start placed on a frame of the output, not on a timer's tick.
+  virtual HRESULT DelayStart(std::uint64_t frames) = 0;
+  // For the next `frames` frames of the output the buffer plays at `frequency`, then at its own
+  // frequency again: a short, exact change of its speed.
+  virtual HRESULT Nudge(std::uint32_t frequency, std::uint64_t frames) = 0;
   virtual HRESULT Lock(std::uint32_t offset, std::uint32_t bytes, void** first,
                        std::uint32_t* firstLength, void** second, std::uint32_t* secondLength,
                        std::uint32_t flags) = 0;

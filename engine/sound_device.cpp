@@ -22,6 +22,9 @@ class SoundDevice::PrimaryBuffer : public SoundBuffer {
   HRESULT GetFrequency(std::uint32_t*) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT SetFrequency(std::uint32_t) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT SetEq(const DeckEqSettings&) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT SetGain(float) override { return DSERR_CONTROLUNAVAIL; }
+  HRESULT DelayStart(std::uint64_t) override { return DSERR_INVALIDCALL; }
+  HRESULT Nudge(std::uint32_t, std::uint64_t) override { return DSERR_CONTROLUNAVAIL; }
   HRESULT Lock(std::uint32_t, std::uint32_t, void**, std::uint32_t*, void**, std::uint32_t*,
                std::uint32_t) override {
     return DSERR_PRIOLEVELNEEDED;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/track_analyser.h"
 #include "engine/virtual_sound_backend.h"
 #include "platform/virtual_scheduler.h"
 #include "soundcard/virtual_sound_card.h"
@@ -39,6 +41,11 @@ struct AutomixOptions {
   std::optional<long long> mixTime;
   std::optional<long long> crossfader;
   std::optional<long long> minutes;
+  // The Auto Mix options of the crossfader's menu: on the beat, at one loudness, without the
+  // tracks' silences.
+  bool beats = false;
+  bool level = false;
+  bool skipSilence = false;
 };
 
 // One deck as the session watches it: which channel played at the last look, and which entries
@@ -57,6 +64,11 @@ struct WatchedDeck {
   bool listDone() const { return static_cast<int>(started.size()) >= list->Count(); }
 };
 
+// A checkable item of the window's menus is checked as the user's click checks it.
+void Check(MenuItem& item) {
+  if (!item.isChecked()) item.trigger();
+}
+
 // The mix time field reaches the wanted value by its spin buttons, as the user's clicks do.
 void SetMixTime(Tform_mixer& form, long long ms) {
   while (form.MixTime() < ms) form.SpinButton1UpClick(&form);
@@ -65,20 +77,28 @@ void SetMixTime(Tform_mixer& form, long long ms) {
 
 class Session {
  public:
-  explicit Session(const AutomixOptions& options)
+  Session(const AutomixOptions& options, const TrackAnalysisSource& analyses)
       : options_(options),
+        analyses_(analyses),
         form_(new Tform_mixer(ConsoleServices{scheduler_, platform_, sound_, card_, clips_})),
         decks_{WatchedDeck{'A', form_->deck(1).list, form_->deck(1).channel},
                WatchedDeck{'B', form_->deck(2).list, form_->deck(2).channel}},
-        mix_(options.out, kDeviceRate) {}
+        mix_(options.out, kDeviceRate) {
+    form_->UseAnalyses(&analyses);
+  }
   ~Session() { delete form_.data(); }
 
   int Run() {
+    const auto opening = std::chrono::steady_clock::now();
     form_->OpenStartPlaylists({options_.listA, options_.listB});
     platform_.FailOnShown();
+    if (options_.beats || options_.level || options_.skipSilence) AnalyseLists(opening);
     if (options_.mixTime) SetMixTime(*form_, *options_.mixTime);
     // The crossfader as the user moves it.
     if (options_.crossfader) form_->TrackBar18->setValue(static_cast<int>(*options_.crossfader));
+    if (options_.beats) Check(*form_->MixarNaBatida);
+    if (options_.level) Check(*form_->IgualarVolumes);
+    if (options_.skipSilence) Check(*form_->PularSilencios);
     if (form_->ListBox1->Count() == 0 && form_->ListBox2->Count() == 0) {
       throw std::runtime_error("Both playlists are empty: there is nothing to mix.");
     }
@@ -117,6 +137,19 @@ class Session {
   }
 
  private:
+  // Every track of both lists is analysed before the mix, as the collection would have it
+  // stored: the mix then runs at full speed. How long the lists took to open with their tracks
+  // analysed (the first of each list as the deck loaded it) is reported apart.
+  void AnalyseLists(std::chrono::steady_clock::time_point start) {
+    for (const PathListBox* paths : {form_->ListBox3, form_->ListBox4}) {
+      for (int i = 0; i < paths->Count(); ++i) analyses_.Lookup(paths->Path(i));
+    }
+    const auto spent = std::chrono::steady_clock::now() - start;
+    std::printf("analysed_ms=%lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(spent).count()));
+  }
+
   // Reports each deck that started since the last look. Once every entry of both lists has been
   // started, Auto Mix is switched off, so the last track plays out and nothing follows it.
   void NoteStarts() {
@@ -140,6 +173,7 @@ class Session {
   }
 
   const AutomixOptions& options_;
+  const TrackAnalysisSource& analyses_;
   VirtualScheduler scheduler_;
   VirtualSoundBackend sound_{scheduler_};
   // Offline, no sound card is touched.
@@ -154,7 +188,8 @@ class Session {
 }  // namespace
 
 int RunAutomix(const std::vector<std::string>& args) {
-  const Arguments arguments(args, {"--out", "--mix-time", "--crossfader", "--minutes"}, {});
+  const Arguments arguments(args, {"--out", "--mix-time", "--crossfader", "--minutes"},
+                            {"--beats", "--level", "--skip-silence"});
   if (arguments.positional().size() != 2)
     throw std::invalid_argument("LIST_A and LIST_B are needed");
   AutomixOptions options;
@@ -178,9 +213,14 @@ int RunAutomix(const std::vector<std::string>& args) {
   if (arguments.has("--minutes")) {
     options.minutes = arguments.integer("--minutes", 1);
   }
+  options.beats = arguments.has("--beats");
+  options.level = arguments.has("--level");
+  options.skipSilence = arguments.has("--skip-silence");
 
   const OffscreenApplication application;
-  Session session(options);
+  // Each track is analysed when it is first looked up, once.
+  const AnalysingTrackSource analyses;
+  Session session(options, analyses);
   return session.Run();
 }
 

@@ -50,6 +50,7 @@ namespace turnova {
 struct DeckRecord;
 class DeckEqWindow;
 class LibraryWindow;
+class TrackAnalysisSource;
 class Tform_dir;
 
 // The console's main window: two decks with their lists, the catalog with capture, search and
@@ -123,6 +124,15 @@ class Tform_mixer : public QWidget {
   DeckEqWindow* EqWindowA = nullptr;
   DeckEqWindow* EqWindowB = nullptr;
 
+  // Mixing in time (UMIXER_sync.cpp). "Sincronizar" in a deck's frequency menu gives the deck
+  // the other deck's tempo (or its half or double) and, when both play, brings its beats onto
+  // the other's with a short nudge; with "Tocar na batida" checked a Play starts the deck on
+  // the other deck's next beat. What is known of the tracks comes from `source` (none: nothing
+  // is known, and these do nothing); it must outlive the window.
+  void SincronizarAClick(QObject* Sender);
+  void SincronizarBClick(QObject* Sender);
+  void UseAnalyses(const TrackAnalysisSource* source) { analyses_ = source; }
+
   // Deck monitors (UMIXER_monitor.cpp): the 50 ms ticks and the graph boxes' paint handlers.
   void Timer1Timer(QObject* Sender);
   void Timer2Timer(QObject* Sender);
@@ -146,6 +156,11 @@ class Tform_mixer : public QWidget {
   // The mix time field's value in ms: how long before a track's end the other deck starts, and
   // how long the outgoing deck's fade lasts.
   std::int32_t MixTime() const;
+  // The Auto Mix options in the crossfader's menu: beat-matched hand-overs, every track at one
+  // loudness, and the tracks' silences skipped.
+  void MixarNaBatidaClick(QObject* Sender);
+  void IgualarVolumesClick(QObject* Sender);
+  void PularSilenciosClick(QObject* Sender);
 
   // Top-level panels.
   Panel* Panel15 = nullptr;  // deck A list and its buttons
@@ -172,6 +187,8 @@ class Tform_mixer : public QWidget {
   MenuItem* ManterTomA = nullptr;
   MenuItem* QualidadeAltaA = nullptr;
   MenuItem* EqualizadorA = nullptr;
+  MenuItem* SincronizarA = nullptr;
+  MenuItem* TocarNaBatidaA = nullptr;
   TrackBar* TrackBar1 = nullptr;
   Label* Label1 = nullptr;
   Label* Label3 = nullptr;
@@ -196,6 +213,8 @@ class Tform_mixer : public QWidget {
   MenuItem* ManterTomB = nullptr;
   MenuItem* QualidadeAltaB = nullptr;
   MenuItem* EqualizadorB = nullptr;
+  MenuItem* SincronizarB = nullptr;
+  MenuItem* TocarNaBatidaB = nullptr;
   TrackBar* TrackBar5 = nullptr;
   Label* Label23 = nullptr;
   Label* Label24 = nullptr;
@@ -243,6 +262,10 @@ class Tform_mixer : public QWidget {
   TrackBar* TrackBar18 = nullptr;
   PopupMenu* PopupMenu4 = nullptr;
   MenuItem* FadePadro1 = nullptr;
+  // The Auto Mix options in the same menu, remembered in the user's settings.
+  MenuItem* MixarNaBatida = nullptr;
+  MenuItem* IgualarVolumes = nullptr;
+  MenuItem* PularSilencios = nullptr;
   Gauge* Gauge1 = nullptr;
   Gauge* Gauge2 = nullptr;
   SpeedButton* SpeedButton1 = nullptr;
@@ -628,7 +651,7 @@ class Tform_mixer : public QWidget {
   void tickDeck(DeckRecord& deck);
   void paintGraph(const DeckRecord& deck, int pair, QPainter& canvas) const;
   // Plays the deck's channel with the deck timer on; true when that channel plays on after it.
-  bool startChannel(DeckRecord& deck);
+  bool startChannel(DeckRecord& deck, std::uint64_t delayFrames = 0);
   // Stops a deck whose channel failed while playing and shows the failure once.
   void deckFailed(DeckRecord& deck, const std::string& message);
   // Stops a failed deck's channel and shows the deck loaded.
@@ -651,6 +674,32 @@ class Tform_mixer : public QWidget {
   // The trigger's hand-over from a deck whose channel stands within the mix time of its end.
   void handOverIfDue(DeckRecord& deck);
   bool continuousPlay(DeckRecord& deck);
+  // The Auto Mix options: read from the settings at start, written back when clicked.
+  void connectAutoMixOptions();
+  // The beat-matched hand-over from `deck`; false when its track and the other deck's cannot
+  // be matched, and the plain one runs instead.
+  bool beatHandOverIfDue(DeckRecord& deck);
+  // The tempo return of a deck started on the beat, step by step on its ticks.
+  void returnTempo(DeckRecord& deck);
+  // Where the deck's track is heard to end (ms): its last audible moment with "Pular silêncios"
+  // checked and known, else its file's end.
+  std::int64_t audibleEndMs(const DeckRecord& deck) const;
+  // The next Play of the deck starts at the track's first audible moment, when silences are
+  // skipped and it stands at the start.
+  void skipLeadingSilence(DeckRecord& deck);
+  // The deck's gain to the target loudness with "Igualar volumes" checked, else 0 dB.
+  void applyLevel(DeckRecord& deck);
+  // Mixing in time (UMIXER_sync.cpp).
+  void connectSyncHandlers();
+  void lookUpAnalysis(DeckRecord& deck);
+  void syncDeck(DeckRecord& deck);
+  // The frequency the deck plays at (or will, as its next Play starts it).
+  std::uint32_t frequencyOf(const DeckRecord& deck) const;
+  // The output frames a Play of the deck waits to fall on the other deck's next beat (0 when it
+  // need not or cannot).
+  std::uint64_t beatStartDelay(DeckRecord& deck);
+  // Sets the deck's frequency as its slider's move would.
+  void setDeckFrequency(DeckRecord& deck, std::uint32_t frequency);
   void keepDeckInStep(DeckRecord& deck);
   // The deck's EQ (UMIXER_eq.cpp): on its channel, and shown in its window when it is open.
   void connectEqHandlers();
@@ -661,6 +710,7 @@ class Tform_mixer : public QWidget {
   void connectCrossfadeHandlers();
 
   ConsoleServices services_;
+  const TrackAnalysisSource* analyses_ = nullptr;
   std::unique_ptr<DeckRecord> deckA_;
   std::unique_ptr<DeckRecord> deckB_;
   // How many engine events of the players' mixers are running (they nest). Channels replaced

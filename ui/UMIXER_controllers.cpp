@@ -111,6 +111,7 @@ void Tform_mixer::ControllerActions::press(const std::string& name) {
     if (action == "pause") clickIfEnabled(deck->pause);
     if (action == "stop") clickIfEnabled(deck->stop);
     if (action == "keylock") chooseIfEnabled(deck->keyLock);
+    if (action == "sync") chooseIfEnabled(deck->sync);
     if (action == "cue") chooseIfEnabled(deck->cue);
     if (action == "load") clickIfEnabled(deck->number == 1 ? w.BitBtn14 : w.BitBtn15);
     if (action == "next") stepList(*deck->list, 1);

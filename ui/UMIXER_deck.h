@@ -8,9 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "analysis/track_analysis.h"
 #include "engine/dsmixer.h"
+#include "mixing/beat_match.h"
 #include "platform/timer.h"
 #include "ui/UMIXER.h"
 
@@ -89,8 +92,41 @@ struct DeckRecord {
   // A Play asked for while the deck opens its next track, to start that track once it is loaded.
   bool playWhenLoaded = false;
 
+  // What is known of the loaded track (tempo and grid, loudness, audible span); none when the
+  // console has nowhere to look it up or the track was never analysed.
+  std::optional<TrackAnalysis> analysis{};
+  // "Sincronizar" and "Tocar na batida" in the frequency menu.
+  MenuItem* sync = nullptr;
+  MenuItem* playOnBeat = nullptr;
+  // The frequency "Sincronizar" chose while the deck did not play: its next Play starts there.
+  std::optional<std::uint32_t> frequencyAtPlay{};
+  // Where the next Play starts the track (ms), when not where the channel stands.
+  std::optional<std::int32_t> startAtMs{};
+  // The output frames the next Play waits before the track sounds, when a hand-over placed it.
+  std::optional<std::uint64_t> startDelayFrames{};
+  // A beat-matched hand-over from this deck to the other: the downbeat of this deck's track
+  // (a frame of its file) that the other deck's first downbeat falls on, and the fade's length.
+  struct BeatHandOver {
+    double downbeat = 0;
+    std::int32_t fadeMs = 0;
+  };
+  std::optional<BeatHandOver> beatHandOver{};
+  // After a beat-matched start the deck goes back to its own frequency: from `from` Hz to `to`,
+  // between two frames of its file.
+  struct TempoReturn {
+    double from = 0;
+    double to = 0;
+    double start = 0;
+    double end = 0;
+  };
+  std::optional<TempoReturn> tempoReturn{};
+
   bool opening() const { return newestLoadEnded < loadsBegun; }
 };
+
+// How the deck plays its track's beat grid now, at `frequency`; none without a channel or a
+// grid (UMIXER_sync.cpp).
+std::optional<PlayingGrid> playingGrid(const DeckRecord& deck, double frequency);
 
 // Fades the channel down to `endVolume` over `time` ms, never up: a channel already quieter stays
 // where it is, and its fade ends there.

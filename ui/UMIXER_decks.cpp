@@ -33,6 +33,8 @@ void setPan(DeckRecord& deck) {
 }
 
 void setFrequency(DeckRecord& deck) {
+  // The user's own move takes the place of a frequency Sync chose for the next Play.
+  deck.frequencyAtPlay.reset();
   if (deck.channel != nullptr) {
     deck.channel->SetFrequency(static_cast<std::uint32_t>(deck.frequency->Position()));
   }
@@ -213,6 +215,7 @@ void Tform_mixer::connectDeckHandlers() {
   Label1->OnClick = handler(&Tform_mixer::Label1Click);
   Label23->OnClick = handler(&Tform_mixer::Label23Click);
   connectEqHandlers();
+  connectSyncHandlers();
 
   mixer_01->OnStop = engineEvent(&Tform_mixer::mixer_01Stop);
   mixer_02->OnStop = engineEvent(&Tform_mixer::mixer_02Stop);
@@ -312,8 +315,10 @@ void Tform_mixer::loadDeck(DeckRecord& deck) {
     return;
   }
   replaceChannel(deck.channel, opened);
+  lookUpAnalysis(deck);
   setKeyLock(deck);
   applyEq(deck);
+  applyLevel(deck);
   applyCue(deck);
   limpa_grafico(deck.number);
   limpa_mixer(deck.number);
@@ -341,14 +346,26 @@ void Tform_mixer::playDeck(DeckRecord& deck) {
   if (deck.channel == nullptr || !services_.platform.fileExists(deck.channel->FileName())) return;
   aplica_crossfade();
   deck.fadedOut = false;
-  if (!startChannel(deck)) return;
+  const bool heard = deck.channel->Playing() && !deck.channel->Paused();
+  // Moving a paused channel would stop it: only a stopped one starts elsewhere.
+  if (const auto start = std::exchange(deck.startAtMs, std::nullopt);
+      start && !deck.channel->Playing()) {
+    deck.channel->SetPosition(*start);
+  }
+  const std::optional<std::uint64_t> placed = std::exchange(deck.startDelayFrames, std::nullopt);
+  const std::uint64_t delay = heard ? 0 : placed ? *placed : beatStartDelay(deck);
+  if (!startChannel(deck, delay)) return;
   announceTrack(deck);
   deck.defaultFrequency = static_cast<std::int32_t>(deck.channel->Frequency());
   deck.frequency->SetPosition(deck.defaultFrequency);
+  // A frequency chosen before the channel could take it (Sync on a deck not yet played).
+  if (const auto frequency = std::exchange(deck.frequencyAtPlay, std::nullopt)) {
+    setDeckFrequency(deck, *frequency);
+  }
   setDeckButtons(deck, false, true, true, true);
 }
 
-bool Tform_mixer::startChannel(DeckRecord& deck) {
+bool Tform_mixer::startChannel(DeckRecord& deck, std::uint64_t delayFrames) {
   // The deck timer goes on first: a channel standing within the engine's stop lead of its end
   // stops again inside Play, and its track then ends through the stop handler as if it had
   // played there. What the handler did then (the next entry loaded, perhaps playing) stands.
@@ -356,7 +373,7 @@ bool Tform_mixer::startChannel(DeckRecord& deck) {
   const bool timerWasOn = deck.timer.Enabled();
   deck.timer.SetEnabled(true);
   try {
-    channel->Play();
+    channel->PlayAfter(delayFrames);
   } catch (...) {
     if (deck.channel == channel && (!channel->Playing() || channel->Paused())) {
       deck.timer.SetEnabled(timerWasOn);

@@ -18,6 +18,8 @@ struct DeckPlayer {
   Named<MenuItem> keyLock;
   Named<MenuItem> keyLockQuality;
   Named<MenuItem> eq;
+  Named<MenuItem> sync;
+  Named<MenuItem> playOnBeat;
   Named<Label> time, total, frequencyLabel, trackName;
   Named<ProgressBar> positionBar, levelMeter;
   Named<PaintBox> graphLeft, graphRight;
@@ -121,6 +123,8 @@ void buildPlayer(Tform_mixer& form, const DeckPlayer& deck) {
   add_item(deck.keyLock, menu, QStringLiteral("Manter tom"))->setCheckable(true);
   add_item(deck.keyLockQuality, menu, QStringLiteral("Qualidade alta"))->setCheckable(true);
   add_item(deck.eq, menu, QStringLiteral("Equalizador..."));
+  add_item(deck.sync, menu, QStringLiteral("Sincronizar"));
+  add_item(deck.playOnBeat, menu, QStringLiteral("Tocar na batida"))->setCheckable(true);
   menu->AttachTo(*pitch);
 
   struct Transport {
@@ -165,6 +169,8 @@ void Tform_mixer::buildDecks() {
                                 NAMED(ManterTomA),
                                 NAMED(QualidadeAltaA),
                                 NAMED(EqualizadorA),
+                                NAMED(SincronizarA),
+                                NAMED(TocarNaBatidaA),
                                 NAMED(Label1),
                                 NAMED(Label3),
                                 NAMED(Label11),
@@ -191,6 +197,8 @@ void Tform_mixer::buildDecks() {
                                 NAMED(ManterTomB),
                                 NAMED(QualidadeAltaB),
                                 NAMED(EqualizadorB),
+                                NAMED(SincronizarB),
+                                NAMED(TocarNaBatidaB),
                                 NAMED(Label23),
                                 NAMED(Label24),
                                 NAMED(Label26),

@@ -13,7 +13,7 @@
 
 #include "controllers/mapping_folders.h"
 #include "controllers/virtual_midi_ports.h"
-#include "tests/ui/deck_fixture.h"
+#include "tests/ui/beat_mix_fixture.h"
 #include "ui/controllers_dialog.h"
 #include "ui/deck_eq_window.h"
 
@@ -33,6 +33,7 @@ constexpr const char* kMapping = R"({
     { "status": "0x90", "data1": 5, "action": "deckA.next" },
     { "status": "0x90", "data1": 6, "action": "deckA.previous" },
     { "status": "0x90", "data1": 7, "action": "deckB.play" },
+    { "status": "0x90", "data1": 8, "action": "deckB.sync" },
     { "status": "0xB0", "data1": 1, "action": "crossfader" },
     { "status": "0xB0", "data1": 2, "action": "deckA.volume" },
     { "status": "0xB0", "data1": 3, "action": "deckA.jog", "encoding": "relative-offset" },
@@ -44,10 +45,10 @@ constexpr const char* kMapping = R"({
   ]
 })";
 
-class Controllers : public DeckTest {
+class Controllers : public BeatMixTest {
  protected:
   void SetUp() override {
-    DeckTest::SetUp();
+    BeatMixTest::SetUp();
     writeMapping("mesa.json", kMapping);
   }
   void writeMapping(const char* name, const char* text) {
@@ -148,6 +149,18 @@ TEST_F(Controllers, KeyLockAndTheListButtonsRunTheirMenuAndListHandlers) {
   send({0x90, 4, 127});
   EXPECT_TRUE(form->ManterTomA->isChecked());
   EXPECT_TRUE(form->ChannelA->KeyLock());
+}
+
+TEST_F(Controllers, SyncRunsTheDecksSincronizarHandler) {
+  addAndLoad('A', clicks("a.wav", 124, 8000));
+  addAndLoad('B', clicks("b.wav", 120, 8000));
+  play('A');
+  ports.plug(kPort);
+  start();
+  send({0x90, 8, 127});
+  EXPECT_EQ(deckB().frequency->Position(), 45570);
+  play('B');
+  EXPECT_EQ(form->ChannelB->Frequency(), 45570u);
 }
 
 TEST_F(Controllers, AJogWheelMovesThePositionSliderWhichSeeksOnlyAPlayingTrack) {

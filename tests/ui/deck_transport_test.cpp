@@ -296,8 +296,9 @@ TEST_P(DeckTransport, DefaultFrequencyRestoresThePlayFrequencyAndBeforeAnyPlayOn
 TEST_P(DeckTransport, KeyLockStaysWithTheDeckForEveryTrackItLoads) {
   const DeckRecord& d = deck(GetParam());
   PopupMenu* menu = GetParam() == 'A' ? form->PopupMenu3 : form->PopupMenu2;
-  // "Frequencia Padrão", "Manter tom", "Qualidade alta", then "Equalizador...".
-  ASSERT_EQ(menu->Count(), 4);
+  // "Frequencia Padrão", "Manter tom", "Qualidade alta", then "Equalizador...", "Sincronizar"
+  // and "Tocar na batida".
+  ASSERT_EQ(menu->Count(), 6);
   MenuItem* item = menu->Item(1);
   EXPECT_EQ(item->text(), "Manter tom");
   ASSERT_EQ(item, d.keyLock);
@@ -319,7 +320,7 @@ TEST_P(DeckTransport, KeyLockStaysWithTheDeckForEveryTrackItLoads) {
 TEST_P(DeckTransport, HighQualityKeyLockTakesTheFinerEngineForEveryTrackTheDeckLoads) {
   const DeckRecord& d = deck(GetParam());
   PopupMenu* menu = GetParam() == 'A' ? form->PopupMenu3 : form->PopupMenu2;
-  ASSERT_EQ(menu->Count(), 4);
+  ASSERT_EQ(menu->Count(), 6);
   MenuItem* item = menu->Item(2);
   EXPECT_EQ(item->text(), "Qualidade alta");
   ASSERT_EQ(item, d.keyLockQuality);
