@@ -69,13 +69,27 @@ CueSend::CueSend(SecondaryBuffer& source, SecondaryBuffer& target, std::uint32_t
   const auto [read, write] =
       CopyFrames(static_cast<const std::uint8_t*>(ring), source.FrameCount(), blockAlign,
                  cursorBytes / blockAlign, target, 0, std::min(lead_, target.FrameCount()));
-  source.Unlock(ring, ringLength, nullptr, 0);
+  // Read, not written: a streaming source must not count its ring as written once more.
+  source.Unlock(ring, 0, nullptr, 0);
   readFrame_ = read;
   writeFrame_ = write;
 }
 
 void CueSend::Feed(const std::uint8_t* ring, std::uint32_t ringFrames, std::uint32_t blockAlign,
                    std::uint32_t cursor, std::uint64_t frames) {
+  const bool held = std::exchange(dry_, false) && target_.ResumeForFeeder();
+  if (held) {
+    // The target stands where the feeder ran dry: what was fed ahead of it (perhaps frames the
+    // feeder was never written) is fed again from the feeder's cursor.
+    std::uint32_t targetBytes = 0;
+    target_.GetCurrentPosition(&targetBytes, nullptr);
+    const std::uint32_t targetFrame = targetBytes / blockAlign;
+    const std::uint32_t targetFrames = target_.FrameCount();
+    fed_.fetch_sub((writeFrame_ + targetFrames - targetFrame) % targetFrames,
+                   std::memory_order_relaxed);
+    readFrame_ = cursor;
+    writeFrame_ = targetFrame;
+  }
   // Everything from where the last copy ended up to `lead` past where the cursor now goes; the
   // cursor may have moved on a little between the start of the send and its first frames.
   const auto until =
@@ -84,9 +98,12 @@ void CueSend::Feed(const std::uint8_t* ring, std::uint32_t ringFrames, std::uint
   std::tie(readFrame_, writeFrame_) =
       CopyFrames(ring, ringFrames, blockAlign, readFrame_, target_, writeFrame_, count);
   fed_.fetch_add(count, std::memory_order_release);
+  if (held) target_.ReleaseForFeeder();
 }
 
 void CueSend::KeepInStep(std::uint32_t frequency) {
+  // While the feeder is dry the target stands still, and it goes on from where it stands.
+  if (target_.HeldForFeeder()) return;
   std::uint64_t playedBytes = 0;
   target_.GetPlayedBytes(&playedBytes);
   const std::int64_t played =

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdint>
 
-namespace turnova {
+#include "engine/secondary_buffer.h"
 
-class SecondaryBuffer;
+namespace turnova {
 
 // Sends what one buffer plays to a buffer of the same format on another device (the DJ's
 // headphones), frame for frame and in step. The feeding buffer's audio thread copies the frames
@@ -26,6 +26,14 @@ class CueSend {
   void Feed(const std::uint8_t* ring, std::uint32_t ringFrames, std::uint32_t blockAlign,
             std::uint32_t cursor, std::uint64_t frames);
 
+  // Audio thread of the feeding buffer: it has run dry. The target falls silent where it is
+  // rather than play on into what its ring held before; the next Feed writes on from where it
+  // stood, so both go on in step.
+  void Dry() {
+    dry_ = true;
+    target_.HoldForFeeder();
+  }
+
   // Main thread: the target plays at the feeding buffer's `frequency`, a little faster or slower
   // while the frames fed are a little more or fewer than `lead` ahead of it; when they are far
   // more or fewer, its cursor jumps to the right place.
@@ -39,6 +47,7 @@ class CueSend {
   // to copy, and where it goes in the target's ring.
   std::uint32_t readFrame_;
   std::uint32_t writeFrame_;
+  bool dry_ = false;
   std::atomic<std::uint64_t> fed_{0};
   // Main thread: frames the target played before its cursor last jumped.
   std::int64_t playedBase_ = 0;

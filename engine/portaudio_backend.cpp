@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "engine/pulse_watch.h"
 #include "engine/quiet_sound_libraries.h"
 #include "engine/software_mixer.h"
+#include "engine/stream_home.h"
 #include "engine/underrun_count.h"
 
 namespace turnova {
@@ -117,9 +117,9 @@ struct StreamWatch {
   SoftwareMixer& mixer;
   const std::uint8_t silence;
   const std::uint32_t blockAlign;
-  // Set once the sound server has moved the stream off its device and ended it there: what the
-  // mixer holds waits where it was last heard, and nothing more goes out.
-  std::atomic<bool> moved{false};
+  // Where the sound server plays the stream: once it is moved off its device and ended there,
+  // what the mixer holds waits where it was last heard, and nothing more goes out.
+  StreamHome home;
   const std::int64_t startedMs = SteadyMs();
   std::atomic<std::int64_t> lastCallbackMs{startedMs};
   std::atomic<bool> finished{false};
@@ -169,11 +169,8 @@ int Render(const void*, void* output, unsigned long frames, const PaStreamCallba
   }
   watch->previousCallbackMs = now;
   watch->lastCallbackMs.store(now, std::memory_order_relaxed);
-  if (watch->moved.load(std::memory_order_relaxed)) {
-    std::memset(output, watch->silence, frames * watch->blockAlign);
-    return paContinue;
-  }
-  watch->mixer.Render(output, static_cast<std::uint32_t>(frames));
+  watch->home.Render(watch->mixer, output, static_cast<std::uint32_t>(frames), watch->silence,
+                     watch->blockAlign);
   return paContinue;
 }
 
@@ -220,10 +217,7 @@ class PortAudioStream : public SoundStream {
     // The user reads these, in the console's language; the sound libraries' own words (in
     // English, and the host's last error may belong to another call) stay out of them.
     if (failure_) return failure_;
-    if (watch_->moved.load()) {
-      failure_ = "o servidor de som tirou o fluxo do seu dispositivo";
-      return failure_;
-    }
+    if ((failure_ = watch_->home.Failure())) return failure_;
     const PaError active = Pa_IsStreamActive(stream_);
     if (active < 0) {
       failure_ = "o fluxo de saída falhou";
@@ -320,7 +314,7 @@ HRESULT PortAudioBackend::StartStream(const std::optional<std::string>& id,
     return ResultOf(error);
   }
   const std::optional<std::uint32_t> pulseStream =
-      pulse_->Watch(id.value_or(""), before, watch->moved);
+      pulse_->Watch(id.value_or(""), before, watch->home);
   stream = std::make_unique<PortAudioStream>(handle, std::move(watch), pulse_.get(), pulseStream);
   return DS_OK;
 }

@@ -32,11 +32,10 @@ struct PulseCallbacks {
     auto& watch = *static_cast<PulseWatch*>(self);
     if (info == nullptr) return;
     const auto watched = watch.watched_.find(info->index);
-    if (watched == watch.watched_.end() || info->sink == watched->second.sink) return;
+    if (watched == watch.watched_.end() || !watched->second->NowOn(info->sink)) return;
     if (pa_operation* killed = pa_context_kill_sink_input(context, info->index, nullptr, nullptr)) {
       pa_operation_unref(killed);
     }
-    watched->second.moved->store(true);
     watch.watched_.erase(watched);
   }
 
@@ -145,22 +144,23 @@ std::optional<std::string> PulseWatch::SinkName(std::uint32_t sink) {
 }
 
 bool PulseWatch::SinkPresent(const std::string& device) {
-  const auto home = homes_.find(device);
-  if (loop_ == nullptr || home == homes_.end()) return true;
-  PulseCallbacks::Sink found{loop_, std::nullopt};
-  pa_threaded_mainloop_lock(loop_);
-  // Without a server to ask, the stream's own start tells.
-  const bool asked = Connect();
-  if (asked) {
-    Wait(pa_context_get_sink_info_by_name(context_, home->second.c_str(),
-                                          &PulseCallbacks::SinkFound, &found));
-  }
-  pa_threaded_mainloop_unlock(loop_);
-  return !asked || found.name.has_value();
+  if (loop_ == nullptr) return true;
+  return homes_.MayStart(device, [this](const std::string& sink) -> std::optional<bool> {
+    PulseCallbacks::Sink found{loop_, std::nullopt};
+    pa_threaded_mainloop_lock(loop_);
+    const bool asked = Connect();
+    if (asked) {
+      Wait(pa_context_get_sink_info_by_name(context_, sink.c_str(), &PulseCallbacks::SinkFound,
+                                            &found));
+    }
+    pa_threaded_mainloop_unlock(loop_);
+    if (!asked) return std::nullopt;
+    return found.name.has_value();
+  });
 }
 
 std::optional<std::uint32_t> PulseWatch::Watch(const std::string& device, const Streams& before,
-                                               std::atomic<bool>& moved) {
+                                               StreamHome& home) {
   if (loop_ == nullptr) return std::nullopt;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> started;
   for (const auto& stream : OurStreams()) {
@@ -170,9 +170,12 @@ std::optional<std::uint32_t> PulseWatch::Watch(const std::string& device, const 
     started = stream;
   }
   if (!started) return std::nullopt;
-  if (const std::optional<std::string> sink = SinkName(started->second)) homes_[device] = *sink;
+  if (const std::optional<std::string> sink = SinkName(started->second)) {
+    homes_.Started(device, *sink);
+  }
+  home.StartedOn(started->second);
   pa_threaded_mainloop_lock(loop_);
-  watched_[started->first] = Watched{started->second, &moved};
+  watched_[started->first] = &home;
   pa_threaded_mainloop_unlock(loop_);
   return started->first;
 }

@@ -240,6 +240,9 @@ bool SecondaryBuffer::StartPass() {
     cursor_.store(seek, std::memory_order_release);
     seekTo_.compare_exchange_strong(seek, kNoSeek);
   }
+  std::uint32_t hold = feederHold_.load(std::memory_order_acquire);
+  if (hold == kHoldAsked && feederHold_.compare_exchange_strong(hold, kHolding)) hold = kHolding;
+  if (hold == kHolding) return false;
   if (!playing_.load(std::memory_order_acquire)) return false;
   unlocks_.load(std::memory_order_acquire);
   return true;
@@ -263,6 +266,19 @@ bool SecondaryBuffer::MoveCursor(std::uint64_t frames, bool looping) {
   cursorFrame_ = static_cast<std::uint32_t>(cursor % frameCount_);
   return true;
 }
+
+void SecondaryBuffer::HoldForFeeder() {
+  std::uint32_t plays = kPlays;
+  feederHold_.compare_exchange_strong(plays, kHoldAsked);
+}
+
+bool SecondaryBuffer::ResumeForFeeder() {
+  std::uint32_t asked = kHoldAsked;
+  if (feederHold_.compare_exchange_strong(asked, kPlays)) return false;
+  return asked == kHolding;
+}
+
+void SecondaryBuffer::ReleaseForFeeder() { feederHold_.store(kPlays, std::memory_order_release); }
 
 void SecondaryBuffer::SetCueSend(CueSend* send) {
   cueSend_.store(send, std::memory_order_release);
@@ -297,6 +313,7 @@ void SecondaryBuffer::NoteStarved() {
   if (starved_) return;
   starved_ = true;
   mixer_.NoteStarvedBuffer();
+  if (CueSend* send = cueSend_.load(std::memory_order_acquire)) send->Dry();
   // What the resampler has read ahead of the cursor is old sound: it starts afresh.
   resampler_.Reset();
 }

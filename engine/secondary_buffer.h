@@ -52,6 +52,16 @@ class SecondaryBuffer : public SoundBuffer {
   // Main thread: from now on the frames the cursor passes also go to `send` (none: nowhere). A
   // render under way with the former send is finished when this returns.
   void SetCueSend(CueSend* send);
+  // For a buffer a cue send writes into, from the feeding buffer's audio thread. HoldForFeeder:
+  // the feeder has run dry; once this buffer's audio thread sees it, it plays silence and its
+  // cursor stands where it is. ResumeForFeeder, when the feeder plays again: true when this
+  // buffer is holding, and then its cursor is where the feeder writes on from, up to
+  // ReleaseForFeeder; false when it never held (and now plays on).
+  void HoldForFeeder();
+  bool ResumeForFeeder();
+  void ReleaseForFeeder();
+  // Main thread: whether a feeder's hold is asked or under way.
+  bool HeldForFeeder() const { return feederHold_.load(std::memory_order_acquire) != kPlays; }
   // Main thread: readies the resampler for an output at `outputRate`, which this buffer's
   // frequency may be faster than.
   void PrepareForOutputRate(std::uint32_t outputRate);
@@ -63,6 +73,10 @@ class SecondaryBuffer : public SoundBuffer {
 
  private:
   static constexpr std::uint32_t kNoSeek = 0xFFFFFFFFu;
+  // A feeder's hold: none, asked for, taken up by this buffer's audio thread.
+  static constexpr std::uint32_t kPlays = 0;
+  static constexpr std::uint32_t kHoldAsked = 1;
+  static constexpr std::uint32_t kHolding = 2;
   // Frames resampled into the EQ's block at a time.
   static constexpr std::uint32_t kEqBlockFrames = 512;
 
@@ -118,6 +132,7 @@ class SecondaryBuffer : public SoundBuffer {
   std::atomic<float> rightGain_{1.0f};
   std::atomic<CueSend*> cueSend_{nullptr};
   std::atomic<bool> streaming_{false};
+  std::atomic<std::uint32_t> feederHold_{kPlays};
   // Frames written on from the play position last set, in order.
   std::atomic<std::uint64_t> writtenFrames_{0};
   // Output frames the next play still waits before its first frame.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/sound_backend.h"
+#include "engine/stream_home.h"
 #include "platform/virtual_scheduler.h"
 
 namespace turnova {
@@ -69,7 +70,15 @@ class VirtualSoundBackend : public SoundBackend {
   // One device goes away, as a USB card pulled out does: its running streams stop for good and
   // report `reason`, and no stream starts on it until it is plugged in again. It stays listed.
   void Unplug(const std::optional<std::string>& id, const std::string& reason);
-  void Plug(const std::optional<std::string>& id) { unplugged_.erase(id); }
+  // One device's place on the sound server goes away, as a sink removed from a server does: the
+  // server moves the device's running streams onto device `to`, where what they play is heard
+  // in `to`'s latest running stream (summed into its recording) unless the stream's home stops
+  // it; and no stream starts on `from` that its home refuses. Plug brings the place back.
+  void Move(const std::optional<std::string>& from, const std::optional<std::string>& to);
+  void Plug(const std::optional<std::string>& id) {
+    unplugged_.erase(id);
+    gone_.erase(id);
+  }
   // Hands each recording that holds sound to `take`, then forgets that sound, so hours of it
   // need no more memory than what was played between two calls.
   void DrainRecordings(const std::function<void(const Recording&)>& take);
@@ -93,6 +102,15 @@ class VirtualSoundBackend : public SoundBackend {
   bool silent_ = false;
   bool lost_ = false;
   std::set<std::optional<std::string>> unplugged_;
+  // Devices whose place Move took away, and the place each device last started a stream on.
+  std::set<std::optional<std::string>> gone_;
+  DeviceHomes homes_;
+  // The running streams, in start order.
+  std::vector<Stream*> streams_;
+  // The latest running stream started on the device and played there.
+  Stream* LatestOn(const std::optional<std::string>& id);
+  // A device's place: its position in the list.
+  std::uint32_t PlaceOf(const std::optional<std::string>& id) const;
   // Each time the sound system (no device named) or one device went away, and why; a stream
   // started before a loss of its device is dead.
   struct Loss {

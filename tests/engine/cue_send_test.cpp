@@ -177,5 +177,63 @@ TEST(Cue, TheHeadphonesHearAStartAndAResumeFromTheirFirstFrameAsTheRoomDoes) {
   }
 }
 
+// The deck's refills starve (the main thread is held for five seconds, longer than the three its
+// buffer holds): the headphones go silent with the room rather than play on into their old ring,
+// hear every frame of the file once and in order, and after it play in step with the room again.
+// The room itself, with the copy taken from its buffer, plays each frame once too.
+TEST(Cue, TheHeadphonesFallSilentWhileTheDeckRunsDryAndComeBackInStep) {
+  CueRig rig;
+  std::vector<std::int16_t> file(std::size_t{kRate} * 12 * 2);
+  std::uint32_t seed = 12345;
+  for (std::int16_t& sample : file) {
+    seed = seed * 1664525 + 1013904223;
+    sample = static_cast<std::int16_t>(static_cast<int>(seed >> 16) - 32768);
+  }
+  const std::string path = rig.dir.File("noise.wav");
+  WriteWaveFile(path, PcmFormat(kRate, 2, 16), file.data(), file.size() * 2);
+  auto* channel = new TDSMixerChannel(rig.room, path);
+  channel->SetCue(&rig.phones);
+  channel->Play();
+  rig.scheduler.advance(1000);
+  // Both devices take their sound in 10 ms periods while the main thread is held.
+  for (int period = 0; period < 500; ++period) rig.scheduler.spend(10);
+  rig.scheduler.advance(2000);
+
+  const auto samples = [](const VirtualSoundBackend::Recording& recording) {
+    std::vector<std::int16_t> all(recording.bytes.size() / 2);
+    std::memcpy(all.data(), recording.bytes.data(), all.size() * 2);
+    return all;
+  };
+  const auto phones = samples(*rig.Heard(std::string("phones")));
+  const auto room = samples(*rig.Heard(std::nullopt));
+  // Each device: what it heard that is not silence is the file from its start, each frame once
+  // and in order; about two seconds of the eight were silence, and the sound came back after.
+  for (const auto* heard : {&room, &phones}) {
+    SCOPED_TRACE(heard == &room ? "room" : "phones");
+    std::vector<std::int16_t> sound;
+    std::size_t silentFrames = 0;
+    for (std::size_t i = 0; i + 1 < heard->size(); i += 2) {
+      if ((*heard)[i] == 0 && (*heard)[i + 1] == 0) {
+        ++silentFrames;
+        continue;
+      }
+      sound.insert(sound.end(), {(*heard)[i], (*heard)[i + 1]});
+    }
+    ASSERT_LE(sound.size(), file.size());
+    std::size_t first = 0;
+    while (first < sound.size() && sound[first] == file[first]) ++first;
+    EXPECT_EQ(first, sound.size()) << "heard out of the file's order at frame " << first / 2;
+    EXPECT_GT(silentFrames, std::size_t{kRate} * 3 / 2);
+    EXPECT_GT(sound.size() / 2, std::size_t{kRate} * 5);
+  }
+  // In step with the room over the last second, frame for frame.
+  ASSERT_GE(std::min(phones.size(), room.size()), std::size_t{kRate} * 2);
+  int differs = 0;
+  for (std::size_t i = 1; i <= std::size_t{kRate} * 2; ++i) {
+    differs = std::max(differs, std::abs(phones[phones.size() - i] - room[room.size() - i]));
+  }
+  EXPECT_LE(differs, 1);
+}
+
 }  // namespace
 }  // namespace turnova

@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
+#include "engine/stream_home.h"
 #include "tests/ui/preview_fixture.h"
 
 namespace turnova {
@@ -228,6 +232,137 @@ TEST_F(OutputLost, TheHeadphonesWaitForTheirDeviceWhileTheRoomPlaysOn) {
   EXPECT_FALSE(form->PreviewChannel->Paused());
   EXPECT_EQ(boxes().size(), 1u);
 }
+
+// How strong a tone of `hz` is in the left side of stereo samples at 44.1 kHz, as the amplitude
+// of a sine of that frequency.
+double ToneLevel(const std::vector<std::int32_t>& samples, double hz) {
+  double re = 0;
+  double im = 0;
+  const std::size_t frames = samples.size() / 2;
+  for (std::size_t i = 0; i < frames; ++i) {
+    const double phase = 2 * M_PI * hz * static_cast<double>(i) / 44100;
+    re += samples[2 * i] * std::cos(phase);
+    im += samples[2 * i] * std::sin(phase);
+  }
+  return frames == 0 ? 0 : 2 * std::hypot(re, im) / static_cast<double>(frames);
+}
+
+// The largest left sample of each tenth of a second.
+std::vector<std::int32_t> TenthPeaks(const std::vector<std::int32_t>& samples) {
+  std::vector<std::int32_t> peaks;
+  for (std::size_t from = 0; from + 2 * 4410 <= samples.size(); from += 2 * 4410) {
+    std::int32_t highest = 0;
+    for (std::size_t i = from; i < from + 2 * 4410; i += 2) {
+      highest = std::max(highest, std::abs(samples[i]));
+    }
+    peaks.push_back(highest);
+  }
+  return peaks;
+}
+
+// The sound server moves one device's streams onto the other device, as it does when that
+// device's sink goes: with deck A in the room, cued to the headphones, and a song previewed on
+// them. Nothing moved is heard on the other device, which plays on as it was; one box names the
+// device that went, and its players come back with it.
+struct MovedStreams {
+  std::optional<std::string> moved;
+  std::optional<std::string> onto;
+  const char* box;
+  // The tone of what was moved: the preview's, or deck A's.
+  double movedHz;
+};
+
+class StreamsMoved : public OutputLost, public testing::WithParamInterface<MovedStreams> {};
+
+TEST_P(StreamsMoved, WhatTheSoundServerMovesToTheOtherDeviceIsNeverHeardThere) {
+  const MovedStreams& c = GetParam();
+  const std::string reason = StreamHome::kMovedReason;
+  startWith(TypicalSoundCard(),
+            {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
+  form->CueMenu->Item(2)->trigger();
+  fire(form->PopupMenu5->OnPopup, form->PopupMenu5);
+  form->PreEscutaA->trigger();
+  tone("preview.wav", 30000, 500);
+  capture();
+  addAndLoad('A', tone("a.wav", 30000, 300));
+  play('A');
+  play();
+  scheduler.advance(3000);
+  // The streams running now, and how much each had played.
+  std::map<const VirtualSoundBackend::Recording*, std::size_t> before;
+  for (const auto& recording : outputs->Recordings()) before[&recording] = recording.bytes.size();
+  // One stream's samples from `fromMs` of the move's time on (negative: before it).
+  const auto heard = [&](const VirtualSoundBackend::Recording& recording, std::int64_t fromMs) {
+    const auto from = static_cast<std::size_t>(static_cast<std::int64_t>(before[&recording] / 2) +
+                                               fromMs * 441 / 5);
+    const std::vector<std::int16_t> samples = heardSince(recording, from);
+    return std::vector<std::int32_t>(samples.begin(), samples.end());
+  };
+  // What the device that stays heard from `fromMs` on, all its streams summed.
+  const auto keptHeard = [&](std::int64_t fromMs) {
+    std::vector<std::int32_t> sum;
+    for (const auto& [recording, size] : before) {
+      if (recording->device != c.onto) continue;
+      const std::vector<std::int32_t> samples = heard(*recording, fromMs);
+      sum.resize(std::max(sum.size(), samples.size()));
+      for (std::size_t i = 0; i < samples.size(); ++i) sum[i] += samples[i];
+    }
+    return sum;
+  };
+  // The stream of the device that stays whose sound goes on as it was: the room's deck A, or
+  // the preview in the headphones (deck A's copy there waits with the room).
+  const VirtualSoundBackend::Recording* steady = nullptr;
+  for (const auto& [recording, size] : before) {
+    if (recording->device != c.onto) continue;
+    if (steady == nullptr || ToneLevel(heard(*recording, -1000), c.onto ? 500 : 300) >
+                                 ToneLevel(heard(*steady, -1000), c.onto ? 500 : 300)) {
+      steady = recording;
+    }
+  }
+  ASSERT_NE(steady, nullptr);
+  const std::vector<std::int32_t> steadyBefore = TenthPeaks(heard(*steady, -1000));
+  ASSERT_FALSE(steadyBefore.empty());
+  const std::int32_t level = steadyBefore.back();
+  ASSERT_GT(level, 0.2 * 32767);
+
+  outputs->Move(c.moved, c.onto);
+  scheduler.advance(4000);
+  EXPECT_THAT(boxes(), testing::ElementsAre(c.box + reason + "."));
+  const std::vector<std::int32_t> steadyPeaks = TenthPeaks(heard(*steady, 0));
+  ASSERT_GE(steadyPeaks.size(), 39u);
+  for (std::size_t tenth = 0; tenth < steadyPeaks.size(); ++tenth) {
+    ASSERT_NEAR(steadyPeaks[tenth], level, 0.02 * level) << tenth * 100 << " ms after the move";
+  }
+  // Nothing of what was moved on the device that stays, from the first tenth of a second on
+  // (the headphones: once deck A's copy there has stopped with the room).
+  EXPECT_LT(ToneLevel(keptHeard(c.onto ? 500 : 0), c.movedHz), 100);
+  if (c.moved) {
+    EXPECT_EQ(buttons(deckA()), "-pSF");
+    EXPECT_NEAR(deckA().channel->Position(), 7000, 320);
+  }
+
+  outputs->Plug(c.moved);
+  scheduler.advance(1000);
+  std::size_t back = 0;
+  for (const auto& recording : outputs->Recordings()) {
+    if (recording.device != c.moved || before.contains(&recording)) continue;
+    ++back;
+    EXPECT_GT(peak(heardSince(recording, 0), 0), 0.2 * 32767);
+  }
+  EXPECT_EQ(back, c.moved ? 2u : 1u);
+  EXPECT_EQ(boxes().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EitherDevice, StreamsMoved,
+    testing::Values(MovedStreams{std::string("usb"), std::nullopt,
+                                 "error: O dispositivo de som dos fones \"USB Audio\" parou: ",
+                                 500},
+                    MovedStreams{std::nullopt, std::string("usb"),
+                                 "error: O dispositivo de som \"Padrão\" parou: ", 300}),
+    [](const testing::TestParamInfo<MovedStreams>& info) {
+      return std::string(info.param.moved ? "Headphones" : "Room");
+    });
 
 }  // namespace
 }  // namespace turnova
