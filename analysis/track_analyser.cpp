@@ -45,24 +45,25 @@ std::vector<std::unique_ptr<StreamAnalyser>> MakeAnalysers() {
   return analysers;
 }
 
+std::string FeedFile(const std::string& path, AnalysisRun& run) {
+  TAudioFileReader reader(path);
+  if (std::string refused = run.Start(reader.Format()); !refused.empty()) return refused;
+  std::vector<std::uint8_t> block(AnalysisRun::kBlockFrames * reader.Format().nBlockAlign);
+  bool heard = false;
+  while (const std::uint32_t got =
+             reader.Read(block.data(), static_cast<std::uint32_t>(block.size()))) {
+    run.FeedPcm(block.data(), got);
+    heard = true;
+  }
+  return heard ? std::string() : "o arquivo não tem áudio";
+}
+
 TrackAnalysis AnalyseFile(const std::string& path) {
   TrackAnalysis failed;
   try {
-    TAudioFileReader reader(path);
     AnalysisRun run(MakeAnalysers());
-    failed.Failure = run.Start(reader.Format());
+    failed.Failure = FeedFile(path, run);
     if (!failed.Failure.empty()) return failed;
-    std::vector<std::uint8_t> block(AnalysisRun::kBlockFrames * reader.Format().nBlockAlign);
-    bool heard = false;
-    while (const std::uint32_t got =
-               reader.Read(block.data(), static_cast<std::uint32_t>(block.size()))) {
-      run.FeedPcm(block.data(), got);
-      heard = true;
-    }
-    if (!heard) {
-      failed.Failure = "o arquivo não tem áudio";
-      return failed;
-    }
     return run.Finish();
   } catch (const std::exception& error) {
     failed.Failure = ReaderReason(error);

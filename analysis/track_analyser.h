@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/analysis_run.h"
 #include "analysis/stream_analyser.h"
 #include "analysis/track_analysis.h"
 
@@ -15,8 +16,13 @@ namespace turnova {
 // Every part of a track's analysis, fresh for one track.
 std::vector<std::unique_ptr<StreamAnalyser>> MakeAnalysers();
 
-// Decodes the file once through the engine's reader and feeds every part block by block. A
-// file that cannot be analysed gets its reason in Failure. The decoders must be initialised.
+// Decodes the file once through the engine's reader into `run`, started on the file's format,
+// block by block. Returns why it cannot be analysed (its format, no audio at all), else an
+// empty string; raises the reader's failure. The decoders must be initialised.
+std::string FeedFile(const std::string& path, AnalysisRun& run);
+
+// Feeds every part of the analysis the file (FeedFile). A file that cannot be analysed gets its
+// reason in Failure.
 TrackAnalysis AnalyseFile(const std::string& path);
 
 // Analyses a track the first time it is looked up and remembers the result for the next time,

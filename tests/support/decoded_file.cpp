@@ -1,32 +1,37 @@
 #include "tests/support/decoded_file.h"
 
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
-#include "engine/audio_decoder.h"
-#include "engine/pcm_samples.h"
+#include "analysis/analysis_run.h"
+#include "analysis/track_analyser.h"
 
 namespace turnova {
+namespace {
+
+// Hands the frames the analysis run converted and folded to the sink.
+class SinkPart : public StreamAnalyser {
+ public:
+  explicit SinkPart(const DecodedBlockSink& sink) : sink_(sink) {}
+  void Start(double rate, int channels) override { sink_.Start(rate, channels); }
+  void Feed(const float* interleaved, const float* mono, std::size_t frames) override {
+    sink_.Block(interleaved, mono, frames);
+  }
+  void Finish(TrackAnalysis&) override {}
+
+ private:
+  const DecodedBlockSink& sink_;
+};
+
+}  // namespace
 
 void DecodeFile(const std::string& path, const DecodedBlockSink& sink) {
-  constexpr std::uint32_t kBlockFrames = 4096;
-  std::unique_ptr<AudioDecoder> decoder = OpenDecoder(path);
-  const WAVEFORMATEX& format = decoder->Format();
-  const int channels = format.nChannels;
-  const unsigned bits = format.wBitsPerSample;
-  sink.Start(format.nSamplesPerSec, channels);
-  std::vector<std::uint8_t> bytes(std::size_t{kBlockFrames} * format.nBlockAlign);
-  std::vector<float> interleaved(std::size_t{kBlockFrames} * channels), mono(kBlockFrames);
-  while (std::uint32_t frames = decoder->Read(bytes.data(), kBlockFrames)) {
-    for (std::uint32_t frame = 0; frame < frames; ++frame) {
-      float sum = 0;
-      for (int c = 0; c < channels; ++c) {
-        std::size_t sample = std::size_t{frame} * channels + c;
-        interleaved[sample] = ReadSample(&bytes[sample * bits / 8], bits);
-        sum += interleaved[sample];
-      }
-      mono[frame] = sum / channels;
-    }
-    sink.Block(interleaved.data(), mono.data(), frames);
+  std::vector<std::unique_ptr<StreamAnalyser>> parts;
+  parts.push_back(std::make_unique<SinkPart>(sink));
+  AnalysisRun run(std::move(parts));
+  if (const std::string refused = FeedFile(path, run); !refused.empty()) {
+    throw std::runtime_error(path + ": " + refused);
   }
 }
 

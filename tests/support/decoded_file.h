@@ -15,7 +15,8 @@ struct DecodedBlockSink {
   std::function<void(const float* interleaved, const float* mono, std::size_t frames)> Block;
 };
 
-// Decodes `path` with the reader's decoders into `sink`. Raises the reader's failure.
+// Decodes `path` as the analysis does (the reader, then the analysis run's conversion and mono
+// fold) into `sink`. Raises the reader's failure, and the reason the analysis refuses a file.
 void DecodeFile(const std::string& path, const DecodedBlockSink& sink);
 
 // Feeds the whole of `path` through `analyser` and returns what it found.
