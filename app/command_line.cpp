@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: sorvelo-turnova [--record FILE] [--broadcast URL] [--cue-device NAME]\n"
-    "                       [--library] [--new-instance] [LIST_A [LIST_B]]\n"
+    "                       [--library] [--stats] [--new-instance] [LIST_A [LIST_B]]\n"
     "       sorvelo-turnova --help | --version\n"
     "Opens the playlist files LIST_A and LIST_B (.ipk, .m3u or .m3u8) into deck A and deck B.\n"
     "--record FILE records what the decks play from the start, as WAV, FLAC, Ogg Vorbis or MP3\n"
@@ -26,6 +26,9 @@ constexpr char kUsage[] =
     "devices lists it, instead of in the room.\n"
     "--library opens the window \"Biblioteca\", the collection of every track under the music\n"
     "folders, with the console.\n"
+    "--stats prints, as the console closes, the decks' underruns (underruns=N) and what each\n"
+    "deck's display shows of its track's tempo and key (deckA=..., deckB=...), and how far the\n"
+    "background analysis of the collection came (analysis=...).\n"
     "One console runs per session: a later start hands its lists to it and ends.\n"
     "--new-instance starts another console all the same.\n"
     "Options end at \"--\": what follows are playlists, even names that start with \"-\".\n";
@@ -75,6 +78,8 @@ StartOptions start_options(int argc, char** argv) {
       start.newInstance = true;
     } else if (std::strcmp(argv[i], "--library") == 0) {
       start.library = true;
+    } else if (std::strcmp(argv[i], "--stats") == 0) {
+      start.stats = true;
     } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
       std::fprintf(stderr, "sorvelo-turnova: unknown option '%s'\n%s", argv[i], kUsage);
       start.exitStatus = kUsageError;

@@ -8,7 +8,7 @@ namespace turnova {
 
 // The program's command line: `sorvelo-turnova [--record FILE] [--broadcast URL]
 // [--cue-device NAME]
-// [--library] [LIST_A [LIST_B]]`, `--help`, `--version`.
+// [--library] [--stats] [LIST_A [LIST_B]]`, `--help`, `--version`.
 
 // Answers --help (-h) and --version (-v) on standard output, before any window or connection to
 // a display exists; returns the exit status then, nothing when the program is to start.
@@ -28,6 +28,8 @@ struct StartOptions {
   bool newInstance = false;
   // --library: the window "Biblioteca" opens with the console.
   bool library = false;
+  // --stats: the decks' underruns and what their displays show, printed as the console closes.
+  bool stats = false;
   std::optional<int> exitStatus;
 };
 StartOptions start_options(int argc, char** argv);

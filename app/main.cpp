@@ -11,6 +11,7 @@
 
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/console_stats.h"
 #include "controllers/rtmidi_ports.h"
 #include "engine/audioio.h"
 #include "engine/portaudio_backend.h"
@@ -98,6 +99,7 @@ int main(int argc, char* argv[]) {
                  start.cueDevice->c_str());
     return EXIT_FAILURE;
   }
+  if (start.stats) new ConsoleStatsOnClose(*mixer);
   mixer->show();
   // A settings file that cannot be read leaves the console on its defaults, and the user told.
   if (const std::optional<std::string> problem = SettingsFileProblem()) {
