@@ -58,6 +58,8 @@ void Tform_mixer::trackAnalysed(const std::string& path, const TrackAnalysis& an
     if (!analysis.Failure.empty() && deck->analysis) continue;
     deck->analysis = analysis;
     showDeckTempo(*deck, true);
+    // A track not yet heard takes its level now; one playing keeps the level it is heard at.
+    if (!deck->channel->Playing()) applyLevel(*deck);
   }
   if (Biblioteca != nullptr) Biblioteca->ShowAnalysis(path, analysis);
 }

@@ -164,6 +164,7 @@ class BackgroundAnalysis : public DeckTest {
       } else {
         result.Bpm = tempos.at(path);
         result.Key = ParseKeyText("Am");
+        result.Lufs = loudness.load();
       }
       return result;
     });
@@ -186,6 +187,7 @@ class BackgroundAnalysis : public DeckTest {
   std::unique_ptr<CollectionStore> store;
   std::unique_ptr<CollectionAnalysisSource> known;
   std::map<std::string, double> tempos;
+  std::atomic<double> loudness{-14};
   std::mutex mutex;
   std::vector<std::string> order;
   std::promise<void> release;
@@ -232,6 +234,21 @@ TEST_F(BackgroundAnalysis, ADecksTrackGoesFirstAndTheDeckShowsItsResult) {
   ASSERT_TRUE(deckA().analysis);
   EXPECT_DOUBLE_EQ(deckA().analysis->Bpm, 125);
   EXPECT_EQ(DisplayText(*form, 'A'), QStringLiteral("125,00 BPM · 8A"));
+}
+
+TEST_F(BackgroundAnalysis, ATrackNotYetPlayingTakesTheLevelOfItsResult) {
+  const std::string a = song("a-held.wav", 120);
+  scan();
+  form->IgualarVolumes->setChecked(true);
+  start();
+  addAndLoad('A', a);
+  EXPECT_EQ(deckA().channel->GainDb(), 0);
+  loudness = -8;
+  release.set_value();
+  release = {};
+  finish();
+  // The default target is below the track's -8 LUFS: the deck is turned down to it.
+  EXPECT_LT(deckA().channel->GainDb(), 0);
 }
 
 TEST_F(BackgroundAnalysis, ATrackOutsideTheCollectionIsAnalysedForItsDeck) {
