@@ -428,8 +428,14 @@ void Tform_mixer::TrackBar4Change(QObject*) {
 }
 void Tform_mixer::checkLoopClick(QObject*) { setLoop(*deckA_); }
 void Tform_mixer::CheckBox1Click(QObject*) { setLoop(*deckB_); }
-void Tform_mixer::FrequenciaPadro2Click(QObject*) { restoreDefaultFrequency(*deckA_); }
-void Tform_mixer::FrequenciaPadro1Click(QObject*) { restoreDefaultFrequency(*deckB_); }
+void Tform_mixer::FrequenciaPadro2Click(QObject*) {
+  restoreDefaultFrequency(*deckA_);
+  showDeckTempo(*deckA_, false);
+}
+void Tform_mixer::FrequenciaPadro1Click(QObject*) {
+  restoreDefaultFrequency(*deckB_);
+  showDeckTempo(*deckB_, false);
+}
 void Tform_mixer::ManterTomAClick(QObject*) { setKeyLock(*deckA_); }
 void Tform_mixer::ManterTomBClick(QObject*) { setKeyLock(*deckB_); }
 void Tform_mixer::QualidadeAltaAClick(QObject*) { setKeyLock(*deckA_); }
