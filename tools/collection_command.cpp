@@ -17,21 +17,11 @@
 #include "tools/collection_analyze.h"
 #include "tools/commands.h"
 #include "tools/tool_arguments.h"
+#include "tools/tool_output.h"
 
 namespace turnova::tool {
 
 namespace {
-
-void PrintLine(std::FILE* to, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), to);
-  std::fputc('\n', to);
-}
-
-std::string ForTerminal(std::string message) {
-  for (char& c : message)
-    if (c == '\r') c = '\n';
-  return message;
-}
 
 // A number as the list prints it: empty when nothing is known.
 std::string Known(std::int64_t value) { return value == 0 ? "" : std::to_string(value); }

@@ -10,24 +10,11 @@
 #include "library/playlist_file.h"
 #include "tools/commands.h"
 #include "tools/tool_arguments.h"
+#include "tools/tool_output.h"
 
 namespace turnova::tool {
 
-namespace {
-
-void PrintLine(std::FILE* to, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), to);
-  std::fputc('\n', to);
-}
-
-// The messages put a carriage return between the failure and its explanation.
-std::string ForTerminal(std::string message) {
-  for (char& c : message)
-    if (c == '\r') c = '\n';
-  return message;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 int RunCapture(const std::vector<std::string>& args) {
   const Arguments arguments(args, {"--drive", "--dir"}, {"--wav", "--mp3", "--clips"});

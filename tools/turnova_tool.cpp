@@ -13,6 +13,7 @@
 #include "engine/audioio.h"
 #include "tools/commands.h"
 #include "tools/tool_arguments.h"
+#include "tools/tool_output.h"
 
 namespace {
 
@@ -86,12 +87,6 @@ std::string Usage(const Command* only = nullptr) {
 // The exit status of a command line the tool does not understand; a command that fails exits 1.
 constexpr int kUsageError = 2;
 
-// The engine's messages put a carriage return between the failure and its explanation.
-std::string ForTerminal(std::string message) {
-  std::replace(message.begin(), message.end(), '\r', '\n');
-  return message;
-}
-
 bool AsksForHelp(const std::string& arg) { return arg == "--help" || arg == "-h"; }
 
 // Asked for, an answer goes to standard output, and is a success.
@@ -127,7 +122,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "turnova-tool: %s\n%s", error.what(), Usage(&*command).c_str());
     status = kUsageError;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "%s\n", ForTerminal(error.what()).c_str());
+    std::fprintf(stderr, "%s\n", turnova::tool::ForTerminal(error.what()).c_str());
   }
   turnova::ReleaseDecoders();
   return status;

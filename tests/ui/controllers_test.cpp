@@ -112,6 +112,37 @@ TEST_F(Controllers, TheCrossfaderAndAVolumeKnobMoveTheirSlidersAndTheHandlersApp
   EXPECT_EQ(deckA().volume->SelStart(), deckA().volume->Min());
 }
 
+// A control change is heard within a device period and 10 ms of being sent: it waits at most one
+// poll, and the handler sets the playing buffer's gain, which the next period mixes.
+TEST_F(Controllers, ACrossfaderMoveIsHeardWithinOneDevicePeriodAndTenMilliseconds) {
+  constexpr std::uint32_t kPeriodMs = 10;
+  sound.RenderAhead(kPeriodMs, 3);
+  addAndLoad('A', tone("a.wav", 20000));
+  ports.plug(kPort);
+  start();
+  send({0xB0, 1, 0});
+  deckA().play->click();
+  scheduler.advance(1001);
+  const double sentMs = static_cast<double>(scheduler.elapsedMs());
+  ports.play(kPort, {0xB0, 1, 127});
+  scheduler.advance(100);
+  const VirtualSoundBackend::Recording& heard = sound.Recordings().back();
+  const auto* samples = reinterpret_cast<const std::int16_t*>(heard.bytes.data());
+  // Where the last silent run begins: the tone is loud until the move and silent after it.
+  std::optional<double> silentFromMs;
+  for (std::size_t frame = 0; frame < heard.bytes.size() / 4; ++frame) {
+    const double at = static_cast<double>(heard.startMs) + static_cast<double>(frame) / 44.1;
+    if (std::abs(samples[2 * frame]) >= 30) {
+      silentFromMs.reset();
+    } else if (!silentFromMs) {
+      silentFromMs = at;
+    }
+  }
+  ASSERT_TRUE(silentFromMs.has_value());
+  EXPECT_GE(*silentFromMs, sentMs);
+  EXPECT_LE(*silentFromMs - sentMs, kPeriodMs + 10);
+}
+
 TEST_F(Controllers, AFrequencyKnobAwayFromTheSliderLeavesItUntilItComesThere) {
   addAndLoad('A', tone("a.wav", 20000));
   play('A');
