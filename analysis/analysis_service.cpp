@@ -28,7 +28,9 @@ AnalysisService::AnalysisService(Scheduler& scheduler, Deliver deliver, int work
                                  Analyse analyse)
     : scheduler_(scheduler),
       deliver_(std::move(deliver)),
-      analyse_(analyse ? std::move(analyse) : Analyse(AnalyseFile)) {
+      analyse_(analyse ? std::move(analyse) : Analyse([this](const std::string& path) {
+        return AnalyseFile(path, &cancelled_);
+      })) {
   for (int i = 0; i < std::max(1, workers); ++i) workers_.emplace_back([this] { Work(); });
 }
 
@@ -38,6 +40,7 @@ AnalysisService::~AnalysisService() {
     stopping_ = true;
     waiting_.clear();
   }
+  cancelled_.store(true, std::memory_order_relaxed);
   wake_.notify_all();
   workers_.clear();
   if (deliveryScheduled_) scheduler_.cancel(delivery_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -36,7 +37,8 @@ class AnalysisService {
 
   AnalysisService(Scheduler& scheduler, Deliver deliver, int workers = DefaultAnalysisWorkers(),
                   Analyse analyse = nullptr);
-  // Stops the workers once the tracks they are analysing are done; the rest is dropped.
+  // Stops the workers; the tracks they are analysing stop where they are (with the default
+  // analysis), and the rest is dropped.
   ~AnalysisService();
   AnalysisService(const AnalysisService&) = delete;
   AnalysisService& operator=(const AnalysisService&) = delete;
@@ -73,6 +75,8 @@ class AnalysisService {
   bool deliveryScheduled_ = false;
   Scheduler::Handle delivery_ = 0;
   std::size_t delivered_ = 0;
+  // Set as the service goes: the default analysis stops reading its file.
+  std::atomic<bool> cancelled_{false};
   std::vector<std::jthread> workers_;
 };
 

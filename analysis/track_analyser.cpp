@@ -45,24 +45,25 @@ std::vector<std::unique_ptr<StreamAnalyser>> MakeAnalysers() {
   return analysers;
 }
 
-std::string FeedFile(const std::string& path, AnalysisRun& run) {
+std::string FeedFile(const std::string& path, AnalysisRun& run, const std::atomic<bool>* stop) {
   TAudioFileReader reader(path);
   if (std::string refused = run.Start(reader.Format()); !refused.empty()) return refused;
   std::vector<std::uint8_t> block(AnalysisRun::kBlockFrames * reader.Format().nBlockAlign);
   bool heard = false;
   while (const std::uint32_t got =
              reader.Read(block.data(), static_cast<std::uint32_t>(block.size()))) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) return kAnalysisStopped;
     run.FeedPcm(block.data(), got);
     heard = true;
   }
   return heard ? std::string() : "o arquivo não tem áudio";
 }
 
-TrackAnalysis AnalyseFile(const std::string& path) {
+TrackAnalysis AnalyseFile(const std::string& path, const std::atomic<bool>* stop) {
   TrackAnalysis failed;
   try {
     AnalysisRun run(MakeAnalysers());
-    failed.Failure = FeedFile(path, run);
+    failed.Failure = FeedFile(path, run, stop);
     if (!failed.Failure.empty()) return failed;
     return run.Finish();
   } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -17,13 +18,18 @@ namespace turnova {
 std::vector<std::unique_ptr<StreamAnalyser>> MakeAnalysers();
 
 // Decodes the file once through the engine's reader into `run`, started on the file's format,
-// block by block. Returns why it cannot be analysed (its format, no audio at all), else an
-// empty string; raises the reader's failure. The decoders must be initialised.
-std::string FeedFile(const std::string& path, AnalysisRun& run);
+// block by block, until its end or until `stop` is set. Returns why it cannot be analysed (its
+// format, no audio at all, stopped), else an empty string; raises the reader's failure. The
+// decoders must be initialised.
+std::string FeedFile(const std::string& path, AnalysisRun& run,
+                     const std::atomic<bool>* stop = nullptr);
 
 // Feeds every part of the analysis the file (FeedFile). A file that cannot be analysed gets its
 // reason in Failure.
-TrackAnalysis AnalyseFile(const std::string& path);
+TrackAnalysis AnalyseFile(const std::string& path, const std::atomic<bool>* stop = nullptr);
+
+// Why FeedFile stopped before the file's end.
+constexpr char kAnalysisStopped[] = "análise interrompida";
 
 // Analyses a track the first time it is looked up and remembers the result for the next time,
 // as long as the file keeps its size and time of change. Safe to use from several threads.

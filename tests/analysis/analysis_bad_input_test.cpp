@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -111,6 +112,41 @@ TEST_F(AnalysisBadInput, UnusualRatesAndChannelCountsGetTheSameResults) {
     EXPECT_NEAR(analysis.StartMs, 500, 1);
     EXPECT_NEAR(analysis.EndMs, 10500, 1);
   }
+}
+
+// Counts the frames it is fed and asks the reading to stop after the first block.
+class StoppingPart : public StreamAnalyser {
+ public:
+  explicit StoppingPart(std::atomic<bool>& stop, std::size_t& frames)
+      : stop_(stop), frames_(frames) {}
+  void Start(double, int) override {}
+  void Feed(const float*, const float*, std::size_t frames) override {
+    frames_ += frames;
+    stop_ = true;
+  }
+  void Finish(TrackAnalysis&) override {}
+
+ private:
+  std::atomic<bool>& stop_;
+  std::size_t& frames_;
+};
+
+TEST_F(AnalysisBadInput, AnAnalysisToldToStopReadsNoFurther) {
+  const std::string file = dir_.File("long.wav");
+  const std::vector<std::int16_t> samples = test::SineFrames(440, 8000, 8000 * 60, 1, 0.5);
+  WriteWaveFile(file, PcmFormat(8000, 1, 16), samples.data(), samples.size() * 2);
+
+  std::atomic<bool> stop{false};
+  std::size_t frames = 0;
+  std::vector<std::unique_ptr<StreamAnalyser>> parts;
+  parts.push_back(std::make_unique<StoppingPart>(stop, frames));
+  AnalysisRun run(std::move(parts));
+  EXPECT_EQ(FeedFile(file, run, &stop), kAnalysisStopped);
+  EXPECT_EQ(frames, AnalysisRun::kBlockFrames);
+
+  EXPECT_EQ(AnalyseFile(file, &stop).Failure, kAnalysisStopped);
+  stop = false;
+  EXPECT_EQ(AnalyseFile(file, &stop).Failure, "");
 }
 
 TEST(AnalysisRunFormat, RefusesWhatItCannotAnalyseWithAReason) {
