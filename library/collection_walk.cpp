@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <set>
 #include <stop_token>
@@ -59,7 +60,8 @@ class FileStamping {
     ready_.notify_one();
   }
 
-  // Waits for every listed folder's files; what was found, in no particular order.
+  // Waits for every listed folder's files; what was found, in no particular order. Raises what
+  // a worker raised.
   std::vector<FoundFile> finish() {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
@@ -67,6 +69,7 @@ class FileStamping {
     }
     ready_.notify_all();
     for (std::jthread& worker : workers_) worker.join();
+    if (failure_) std::rethrow_exception(failure_);
     std::vector<FoundFile> all;
     for (std::vector<FoundFile>& found : found_)
       std::move(found.begin(), found.end(), std::back_inserter(all));
@@ -77,40 +80,56 @@ class FileStamping {
   static constexpr unsigned kMaxThreads = 4;
 
   void work(const std::stop_token& stop, std::vector<FoundFile>& found) {
-    while (true) {
-      ListedFolder folder;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!ready_.wait(lock, stop, [&] { return closed_ || !queue_.empty(); })) return;
-        if (queue_.empty()) return;
-        folder = std::move(queue_.front());
-        queue_.pop_front();
+    try {
+      while (true) {
+        ListedFolder folder;
+        {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!ready_.wait(lock, stop, [&] { return closed_ || !queue_.empty(); })) return;
+          if (queue_.empty()) return;
+          folder = std::move(queue_.front());
+          queue_.pop_front();
+        }
+        stamp(folder, found);
       }
-      stamp(folder, found);
+    } catch (...) {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
     }
   }
 
+  struct OpenFolder {
+    explicit OpenFolder(const std::string& path)
+        : fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~OpenFolder() {
+      if (fd >= 0) close(fd);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    const int fd;
+  };
+
   // A file gone since the folder was read is not found; a folder gone takes its files along.
   static void stamp(const ListedFolder& folder, std::vector<FoundFile>& found) {
-    const int directory = open(folder.Path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory < 0) return;
+    const OpenFolder directory(folder.Path);
+    if (directory.fd < 0) return;
     const char* name = folder.Names.c_str();
     for (const std::string_view format : folder.Formats) {
       // Relative to the open folder, the kernel looks up one name instead of the whole path.
       struct stat file {};
-      if (fstatat(directory, name, &file, 0) == 0 && S_ISREG(file.st_mode)) {
+      if (fstatat(directory.fd, name, &file, 0) == 0 && S_ISREG(file.st_mode)) {
         found.push_back({Joined(folder.Path, name), std::string(format),
                          static_cast<std::int64_t>(file.st_size), ModifiedNs(file)});
       }
       name += std::strlen(name) + 1;
     }
-    close(directory);
   }
 
   std::mutex mutex_;
   std::condition_variable_any ready_;
   std::deque<ListedFolder> queue_;
   bool closed_ = false;
+  std::exception_ptr failure_;
   std::vector<std::vector<FoundFile>> found_;
   // Last, so an exception while they start stops and joins those already running.
   std::vector<std::jthread> workers_;
