@@ -96,7 +96,7 @@ ScanSummary ScanInto(CollectionStore& store, const std::string& music) {
 // against find printing each file's size and modification time, which asks the file system for what
 // the rescan asks (plain find reads only the folders).
 void BM_CollectionScan(benchmark::State& state) {
-  constexpr int kRescans = 5;
+  constexpr int kRescans = 10;
   const TaggedTree tree;
   double coldSeconds = 0;
   double openSeconds = 0;
