@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace turnova {
 
@@ -276,6 +277,86 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<doub
   return best;
 }
 
+// Where the sound of the beat near `seconds` begins, within `reach`: at the steepest climb of
+// the envelope there, the first hop that rises a quarter of the way (in dB) from the quietest
+// hop of the ten before it to the loudest of the ten after. A quarter is heard at once above what
+// sounded before, and is reached within a hop by a click and within a few by a slow attack. None
+// when nothing rises there by kLeastRiseDb.
+struct SoundStart {
+  double Seconds;
+  double RiseDb;
+};
+
+std::optional<SoundStart> SoundStartNear(const OnsetFunction& function, double seconds,
+                                         double reach) {
+  constexpr std::ptrdiff_t kAround = 10, kSpan = 2;
+  constexpr double kLeastRiseDb = 6, kShareOfRise = 0.25;
+  const std::vector<std::uint8_t>& envelope = function.Envelope();
+  const double hop = function.EnvelopeHopSeconds();
+  const auto size = static_cast<std::ptrdiff_t>(envelope.size());
+  const auto centre = static_cast<std::ptrdiff_t>(std::lround(seconds / hop));
+  const auto reachHops = static_cast<std::ptrdiff_t>(std::lround(reach / hop));
+  const std::ptrdiff_t from = std::max(centre - reachHops, kAround + kSpan);
+  const std::ptrdiff_t to = std::min(centre + reachHops, size - kAround - kSpan - 1);
+  if (from > to) return std::nullopt;
+  auto level = [&](std::ptrdiff_t i) { return static_cast<int>(envelope[i]); };
+  std::ptrdiff_t steepest = from;
+  for (std::ptrdiff_t i = from; i <= to; ++i) {
+    if (level(i + kSpan) - level(i - kSpan) > level(steepest + kSpan) - level(steepest - kSpan))
+      steepest = i;
+  }
+  std::ptrdiff_t quiet = steepest - kAround;
+  for (std::ptrdiff_t i = quiet; i <= steepest; ++i) {
+    if (level(i) <= level(quiet)) quiet = i;
+  }
+  int loud = level(steepest);
+  for (std::ptrdiff_t i = steepest; i <= steepest + kAround; ++i) loud = std::max(loud, level(i));
+  const double rise = (loud - level(quiet)) * OnsetFunction::kEnvelopeStepDb;
+  if (rise < kLeastRiseDb) return std::nullopt;
+  const double threshold = level(quiet) + kShareOfRise * (loud - level(quiet));
+  std::ptrdiff_t start = quiet + 1;
+  while (level(start) < threshold) ++start;
+  return SoundStart{static_cast<double>(start) * hop, rise};
+}
+
+// A grid in seconds: beat n lies at First + n * Period.
+struct TimedGrid {
+  double First = 0;
+  double Period = 0;
+};
+
+// The grid moved onto where its beats' sounds begin: a line fitted by least squares to the sound
+// starts near its beats, first those within kLooseSeconds of their median offset from the grid,
+// then those within kTightSeconds of that line. The onset function alone places a beat where
+// its notes are loudest in their first steps, later for a slow attack than for a click.
+TimedGrid AlignToSoundStarts(const OnsetFunction& function, TimedGrid grid) {
+  constexpr double kLooseSeconds = 0.008, kTightSeconds = 0.004;
+  const double reach = std::min(0.04, grid.Period / 4);
+  const double end =
+      static_cast<double>(function.Envelope().size()) * function.EnvelopeHopSeconds();
+  std::vector<double> numbers, offsets;
+  for (double n = std::ceil(-grid.First / grid.Period); grid.First + n * grid.Period < end; ++n) {
+    const double beat = grid.First + n * grid.Period;
+    if (std::optional<SoundStart> start = SoundStartNear(function, beat, reach)) {
+      numbers.push_back(n);
+      offsets.push_back(start->Seconds - beat);
+    }
+  }
+  if (offsets.size() < 4) return grid;
+  Grid line{Median(offsets), 0};
+  for (double tolerance : {kLooseSeconds, kTightSeconds}) {
+    std::vector<double> keptNumbers, keptOffsets;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      if (std::fabs(offsets[i] - (line.Start + line.Period * numbers[i])) > tolerance) continue;
+      keptNumbers.push_back(numbers[i]);
+      keptOffsets.push_back(offsets[i]);
+    }
+    if (keptOffsets.size() < 4 || keptNumbers.front() == keptNumbers.back()) break;
+    line = FitNumbered(keptOffsets, keptNumbers);
+  }
+  return {grid.First + line.Start, grid.Period + line.Period};
+}
+
 // The tempo changes when many tracked beats stray from the constant grid by more than a tenth
 // of a beat without being half a beat off (a tracker that briefly followed the off-beats).
 bool StraysFromGrid(const std::vector<double>& beats, const Grid& grid) {
@@ -314,14 +395,17 @@ BeatGrid FindBeatGrid(const OnsetFunction& function, TempoRange range) {
   std::vector<double> bass = BassOnsets(function.Bands());
   grid = ChooseOctave(emphasised, bass, grid, 60 * stepsPerSecond, range);
   grid = FitPeriod(emphasised, grid, 0.003);
-  result.Bpm = 60 * stepsPerSecond / grid.Period;
   result.Variable = StraysFromGrid(beats, grid);
   // The grid's beats from the first one where the music is heard.
   double firstSound = FirstSoundStep(function.Bands());
   double first = grid.Start +
                  std::ceil((firstSound - grid.Period / 2 - grid.Start) / grid.Period) * grid.Period;
   first += DownbeatOfBar(function.Bands(), bass, grid, first) * grid.Period;
-  result.FirstDownbeatSeconds = function.StepSeconds(first);
+  const double stepSeconds = static_cast<double>(function.Step()) / function.StepRate();
+  TimedGrid timed =
+      AlignToSoundStarts(function, {function.StepSeconds(first), grid.Period * stepSeconds});
+  result.Bpm = 60 / timed.Period;
+  result.FirstDownbeatSeconds = timed.First;
   return result;
 }
 

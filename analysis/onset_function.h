@@ -13,7 +13,8 @@ namespace turnova {
 // How strongly notes start, about 86 times a second, from a stream of mono frames: the stream is
 // averaged down to about 11 kHz, and each step of ~11.6 ms gives one value of the complex
 // spectral difference. Alongside it the energy of a few frequency bands, for where the harmony
-// changes. Keeps only these (about 3 MB for an hour), never the frames.
+// changes, and a fine envelope for where each sound begins. Keeps only these (about 8 MB for an
+// hour: 4.3 MB of steps and bands, 3.6 MB of envelope), never the frames.
 class OnsetFunction {
  public:
   static constexpr int kBands = 6;
@@ -33,14 +34,24 @@ class OnsetFunction {
   static constexpr double kBandStepDb = 0.5;
   static constexpr double kBandFloorDb = -100;
 
+  // How loud the averaged stream's changes are, hop by hop (about a millisecond each): the energy
+  // of its first difference, which rises where a sound starts even under held notes, in steps of
+  // kEnvelopeStepDb above kEnvelopeFloorDb. Hop n covers EnvelopeHopSeconds() from n times that.
+  const std::vector<std::uint8_t>& Envelope() const { return envelope_; }
+  double EnvelopeHopSeconds() const { return static_cast<double>(hop_) / decimatedRate_; }
+  static constexpr double kEnvelopeStepDb = 0.5;
+  static constexpr double kEnvelopeFloorDb = -120;
+
   // The rate and step the function's steps are counted in (the averaged stream's).
   double StepRate() const { return decimatedRate_; }
   std::size_t Step() const { return step_; }
-  // The time in the stream, in seconds, a step's value belongs to.
+  // About the time in the stream, in seconds, a step's value belongs to: where the notes that
+  // raise it start lies within a step of it, and is found in the envelope.
   double StepSeconds(double step) const;
 
  private:
   void Push(double sample);
+  void PushEnvelope(double sample);
 
   std::size_t factor_;
   double decimatedRate_;
@@ -56,6 +67,13 @@ class OnsetFunction {
   std::array<std::size_t, kBands + 1> bandBins_{};
   std::vector<double> values_;
   std::vector<std::uint8_t> bands_;
+  // The envelope's hop in averaged frames, the energy summed over the hop so far, and the last
+  // averaged frame.
+  std::size_t hop_;
+  double hopEnergy_ = 0;
+  std::size_t hopFilled_ = 0;
+  double previous_ = 0;
+  std::vector<std::uint8_t> envelope_;
 };
 
 }  // namespace turnova
