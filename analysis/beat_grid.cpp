@@ -277,20 +277,14 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<doub
   return best;
 }
 
-// Where the sound of the beat near `seconds` begins, within `reach`: at the steepest climb of
-// the envelope there, the first hop that rises a quarter of the way (in dB) from the quietest
-// hop of the ten before it to the loudest of the ten after. A quarter is heard at once above what
-// sounded before, and is reached within a hop by a click and within a few by a slow attack. None
-// when nothing rises there by kLeastRiseDb.
-struct SoundStart {
-  double Seconds;
-  double RiseDb;
-};
-
-std::optional<SoundStart> SoundStartNear(const OnsetFunction& function, double seconds,
-                                         double reach) {
+// Where the sound of the beat near `seconds` begins, within `reach`, in seconds: at the steepest
+// climb of the envelope there, the first hop that rises an eighth of the way (in dB, and by
+// kLeastStepDb at least) from the quietest hop of the ten before it to the loudest of the ten
+// after. So little is heard at once above what sounded before, and is reached within a hop by a
+// click and within a few by a slow attack. None when nothing rises there by kLeastRiseDb.
+std::optional<double> SoundStartNear(const OnsetFunction& function, double seconds, double reach) {
   constexpr std::ptrdiff_t kAround = 10, kSpan = 2;
-  constexpr double kLeastRiseDb = 6, kShareOfRise = 0.25;
+  constexpr double kLeastRiseDb = 6, kLeastStepDb = 3, kShareOfRise = 0.125;
   const std::vector<std::uint8_t>& envelope = function.Envelope();
   const double hop = function.EnvelopeHopSeconds();
   const auto size = static_cast<std::ptrdiff_t>(envelope.size());
@@ -299,7 +293,7 @@ std::optional<SoundStart> SoundStartNear(const OnsetFunction& function, double s
   const std::ptrdiff_t from = std::max(centre - reachHops, kAround + kSpan);
   const std::ptrdiff_t to = std::min(centre + reachHops, size - kAround - kSpan - 1);
   if (from > to) return std::nullopt;
-  auto level = [&](std::ptrdiff_t i) { return static_cast<int>(envelope[i]); };
+  auto level = [&](std::ptrdiff_t i) { return envelope[i] * OnsetFunction::kEnvelopeStepDb; };
   std::ptrdiff_t steepest = from;
   for (std::ptrdiff_t i = from; i <= to; ++i) {
     if (level(i + kSpan) - level(i - kSpan) > level(steepest + kSpan) - level(steepest - kSpan))
@@ -309,14 +303,14 @@ std::optional<SoundStart> SoundStartNear(const OnsetFunction& function, double s
   for (std::ptrdiff_t i = quiet; i <= steepest; ++i) {
     if (level(i) <= level(quiet)) quiet = i;
   }
-  int loud = level(steepest);
+  double loud = level(steepest);
   for (std::ptrdiff_t i = steepest; i <= steepest + kAround; ++i) loud = std::max(loud, level(i));
-  const double rise = (loud - level(quiet)) * OnsetFunction::kEnvelopeStepDb;
+  const double rise = loud - level(quiet);
   if (rise < kLeastRiseDb) return std::nullopt;
-  const double threshold = level(quiet) + kShareOfRise * (loud - level(quiet));
+  const double threshold = level(quiet) + std::max(kLeastStepDb, kShareOfRise * rise);
   std::ptrdiff_t start = quiet + 1;
   while (level(start) < threshold) ++start;
-  return SoundStart{static_cast<double>(start) * hop, rise};
+  return static_cast<double>(start) * hop;
 }
 
 // A grid in seconds: beat n lies at First + n * Period.
@@ -337,9 +331,9 @@ TimedGrid AlignToSoundStarts(const OnsetFunction& function, TimedGrid grid) {
   std::vector<double> numbers, offsets;
   for (double n = std::ceil(-grid.First / grid.Period); grid.First + n * grid.Period < end; ++n) {
     const double beat = grid.First + n * grid.Period;
-    if (std::optional<SoundStart> start = SoundStartNear(function, beat, reach)) {
+    if (std::optional<double> start = SoundStartNear(function, beat, reach)) {
       numbers.push_back(n);
-      offsets.push_back(start->Seconds - beat);
+      offsets.push_back(*start - beat);
     }
   }
   if (offsets.size() < 4) return grid;
