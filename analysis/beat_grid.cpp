@@ -226,6 +226,9 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<doub
                   const Grid& grid, double firstStep) {
   // A step's bands come from a frame that starts before its onset value's time.
   constexpr double kBandLag = 1;
+  // A band that falls counts less than one that rises: the beat after an accent changes as much
+  // as the accent, but only by falling.
+  constexpr double kFallWeight = 0.5;
   const std::size_t steps = bands.size() / OnsetFunction::kBands;
   std::vector<double> previous;
   double change[4] = {}, accent[4] = {};
@@ -243,8 +246,10 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<doub
     for (double& level : mean) level /= static_cast<double>(std::max<std::size_t>(1, last - first));
     if (!previous.empty()) {
       double distance = 0;
-      for (int band = 0; band < OnsetFunction::kBands; ++band)
-        distance += std::fabs(mean[band] - previous[band]);
+      for (int band = 0; band < OnsetFunction::kBands; ++band) {
+        double rise = mean[band] - previous[band];
+        distance += rise > 0 ? rise : -kFallWeight * rise;
+      }
       change[beat % 4] += distance;
       double peak = 0;
       for (double near = -2; near <= 2; near += 1)

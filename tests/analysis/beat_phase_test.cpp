@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,8 @@ struct SynthesisedBeats {
   double FirstMs;
 };
 
+void PrintTo(const SynthesisedBeats& beats, std::ostream* out) { *out << beats.Name; }
+
 class SynthesisedBeatPhase : public ::testing::TestWithParam<SynthesisedBeats> {};
 
 TEST_P(SynthesisedBeatPhase, LiesWhereTheSoundBegins) {
@@ -121,12 +124,26 @@ INSTANTIATE_TEST_SUITE_P(
                       SynthesisedBeats{"SlowAttack124", Sound::SlowAttack, 124, 600}),
     [](const ::testing::TestParamInfo<SynthesisedBeats>& info) { return info.param.Name; });
 
+// A bar's first click is louder and higher than the others: the first downbeat is on it.
+TEST(BeatGrid, PutsTheDownbeatOnTheAccentedClick) {
+  for (double bpm : {87.0, 120.0, 124.0, 174.0}) {
+    SCOPED_TRACE(bpm);
+    constexpr double kFirstMs = 750;
+    TrackAnalysis found = AnalyseBeats(Sound::Click, bpm, kFirstMs, true);
+    double barMs = 4 * 60000 / bpm, offset = found.FirstBeatMs - kFirstMs;
+    EXPECT_NEAR(offset - std::round(offset / barMs) * barMs, 0, 5)
+        << "first downbeat found at " << found.FirstBeatMs << " ms";
+  }
+}
+
 struct DrumKitSong {
   std::string Name;
   int Kit;
   DrumPattern Drums;
   double Bpm;
 };
+
+void PrintTo(const DrumKitSong& song, std::ostream* out) { *out << song.Name; }
 
 class DrumKitBeatPhase : public ::testing::TestWithParam<DrumKitSong> {};
 
