@@ -283,13 +283,13 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<doub
 }
 
 // Where the sound of the beat near `seconds` begins, within `reach`, in seconds: at the steepest
-// climb of the envelope there, the first hop that rises an eighth of the way (in dB, and by
-// kLeastStepDb at least) from the quietest hop of the ten before it to the loudest of the ten
+// climb of the envelope there, where it first rises a tenth of the way (in dB, and by
+// kLeastStepDb at least) from the quietest hop of the 10 ms before to the loudest of the 10 ms
 // after. So little is heard at once above what sounded before, and is reached within a hop by a
 // click and within a few by a slow attack. None when nothing rises there by kLeastRiseDb.
 std::optional<double> SoundStartNear(const OnsetFunction& function, double seconds, double reach) {
-  constexpr std::ptrdiff_t kAround = 10, kSpan = 2;
-  constexpr double kLeastRiseDb = 6, kLeastStepDb = 3, kShareOfRise = 0.125;
+  constexpr std::ptrdiff_t kAround = 5, kSpan = 1;
+  constexpr double kLeastRiseDb = 6, kLeastStepDb = 1.5, kShareOfRise = 0.1;
   const std::vector<std::uint8_t>& envelope = function.Envelope();
   const double hop = function.EnvelopeHopSeconds();
   const auto size = static_cast<std::ptrdiff_t>(envelope.size());
@@ -315,7 +315,10 @@ std::optional<double> SoundStartNear(const OnsetFunction& function, double secon
   const double threshold = level(quiet) + std::max(kLeastStepDb, kShareOfRise * rise);
   std::ptrdiff_t start = quiet + 1;
   while (level(start) < threshold) ++start;
-  return static_cast<double>(start) * hop;
+  // A hop's level is mostly that of its end while the sound rises: the level is taken to climb
+  // from the end of the hop before to the end of this one.
+  const double climbed = (threshold - level(start - 1)) / (level(start) - level(start - 1));
+  return (static_cast<double>(start) + climbed) * hop;
 }
 
 // A grid in seconds: beat n lies at First + n * Period.

@@ -12,7 +12,7 @@ namespace {
 constexpr double kTargetRate = 11025;
 // 512 frames at 44.1 kHz: the step the tempo tracker's windows are made for.
 constexpr double kStepsPerSecond = 44100.0 / 512;
-constexpr double kEnvelopeHopsPerSecond = 1000;
+constexpr double kEnvelopeHopsPerSecond = 500;
 
 // The bands' edges in Hz; the last band reaches to the averaged stream's half rate.
 constexpr double kBandEdgesHz[OnsetFunction::kBands] = {0, 100, 235, 490, 1010, 2220};

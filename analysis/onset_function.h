@@ -14,7 +14,7 @@ namespace turnova {
 // averaged down to about 11 kHz, and each step of ~11.6 ms gives one value of the complex
 // spectral difference. Alongside it the energy of a few frequency bands, for where the harmony
 // changes, and a fine envelope for where each sound begins. Keeps only these (about 8 MB for an
-// hour: 4.3 MB of steps and bands, 3.6 MB of envelope), never the frames.
+// hour: 4.3 MB of steps and bands, 1.8 MB of envelope), never the frames.
 class OnsetFunction {
  public:
   static constexpr int kBands = 6;
@@ -34,7 +34,7 @@ class OnsetFunction {
   static constexpr double kBandStepDb = 0.5;
   static constexpr double kBandFloorDb = -100;
 
-  // How loud the averaged stream's changes are, hop by hop (about a millisecond each): the energy
+  // How loud the averaged stream's changes are, hop by hop (about 2 ms each): the energy
   // of its first difference, which rises where a sound starts even under held notes, in steps of
   // kEnvelopeStepDb above kEnvelopeFloorDb. Hop n covers EnvelopeHopSeconds() from n times that.
   const std::vector<std::uint8_t>& Envelope() const { return envelope_; }
