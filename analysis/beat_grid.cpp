@@ -290,7 +290,7 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<doub
 std::optional<double> SoundStartNear(const OnsetFunction& function, double seconds, double reach) {
   constexpr std::ptrdiff_t kAround = 5, kSpan = 1;
   constexpr double kLeastRiseDb = 6, kLeastStepDb = 1.5, kShareOfRise = 0.1;
-  const std::vector<std::uint8_t>& envelope = function.Envelope();
+  const std::deque<std::uint8_t>& envelope = function.Envelope();
   const double hop = function.EnvelopeHopSeconds();
   const auto size = static_cast<std::ptrdiff_t>(envelope.size());
   const auto centre = static_cast<std::ptrdiff_t>(std::lround(seconds / hop));

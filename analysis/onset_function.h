@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,7 @@ class OnsetFunction {
   // How loud the averaged stream's changes are, hop by hop (about 2 ms each): the energy
   // of its first difference, which rises where a sound starts even under held notes, in steps of
   // kEnvelopeStepDb above kEnvelopeFloorDb. Hop n covers EnvelopeHopSeconds() from n times that.
-  const std::vector<std::uint8_t>& Envelope() const { return envelope_; }
+  const std::deque<std::uint8_t>& Envelope() const { return envelope_; }
   double EnvelopeHopSeconds() const { return static_cast<double>(hop_) / decimatedRate_; }
   static constexpr double kEnvelopeStepDb = 0.5;
   static constexpr double kEnvelopeFloorDb = -120;
@@ -73,7 +74,8 @@ class OnsetFunction {
   double hopEnergy_ = 0;
   std::size_t hopFilled_ = 0;
   double previous_ = 0;
-  std::vector<std::uint8_t> envelope_;
+  // Grows in blocks, never by copying the whole.
+  std::deque<std::uint8_t> envelope_;
 };
 
 }  // namespace turnova
