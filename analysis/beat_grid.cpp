@@ -328,11 +328,13 @@ struct TimedGrid {
 };
 
 // The grid moved onto where its beats' sounds begin: a line fitted by least squares to the sound
-// starts near its beats, first those within kLooseSeconds of their median offset from the grid,
-// then those within kTightSeconds of that line. The onset function alone places a beat where
-// its notes are loudest in their first steps, later for a slow attack than for a click.
+// starts near its beats, first those within kLooseSeconds of the offset from the grid most of
+// them share, then those within kTightSeconds of that line. The onset function alone places a
+// beat where its notes are loudest in their first steps, later for a slow attack than for a
+// click. The grid stays where it is when fewer than kAgreeing of the starts share an offset:
+// then what starts near the beats (a note under a held one, noise) does not mark them.
 TimedGrid AlignToSoundStarts(const OnsetFunction& function, TimedGrid grid) {
-  constexpr double kLooseSeconds = 0.008, kTightSeconds = 0.004;
+  constexpr double kLooseSeconds = 0.008, kTightSeconds = 0.004, kAgreeing = 0.4;
   const double reach = std::min(0.04, grid.Period / 4);
   const double end =
       static_cast<double>(function.Envelope().size()) * function.EnvelopeHopSeconds();
@@ -345,7 +347,19 @@ TimedGrid AlignToSoundStarts(const OnsetFunction& function, TimedGrid grid) {
     }
   }
   if (offsets.size() < 4) return grid;
-  Grid line{Median(offsets), 0};
+  // The offset that most starts lie within kTightSeconds of.
+  std::vector<double> sorted = offsets;
+  std::sort(sorted.begin(), sorted.end());
+  std::size_t most = 0, mostFrom = 0;
+  for (std::size_t from = 0, to = 0; from < sorted.size(); ++from) {
+    while (to < sorted.size() && sorted[to] - sorted[from] <= 2 * kTightSeconds) ++to;
+    if (to - from > most) {
+      most = to - from;
+      mostFrom = from;
+    }
+  }
+  if (static_cast<double>(most) < kAgreeing * static_cast<double>(offsets.size())) return grid;
+  Grid line{sorted[mostFrom + most / 2], 0};
   for (double tolerance : {kLooseSeconds, kTightSeconds}) {
     std::vector<double> keptNumbers, keptOffsets;
     for (std::size_t i = 0; i < offsets.size(); ++i) {
@@ -357,6 +371,37 @@ TimedGrid AlignToSoundStarts(const OnsetFunction& function, TimedGrid grid) {
     line = FitNumbered(keptOffsets, keptNumbers);
   }
   return {grid.First + line.Start, grid.Period + line.Period};
+}
+
+// The beat of the bar, counted from the grid's first, that is louder than each of the others by
+// kClearAccentDb on average (a metronome's or a drum machine's accent), or none: the envelope's
+// loudest hop in the 20 ms from each beat.
+std::optional<int> AccentedBeat(const OnsetFunction& function, const TimedGrid& grid) {
+  constexpr double kClearAccentDb = 6, kAttackSeconds = 0.02;
+  const std::deque<std::uint8_t>& envelope = function.Envelope();
+  const double hop = function.EnvelopeHopSeconds();
+  double loudness[4] = {};
+  int counted[4] = {};
+  for (int beat = 0;; ++beat) {
+    const double seconds = grid.First + beat * grid.Period;
+    const auto from = static_cast<std::size_t>(std::max(0.0, seconds / hop));
+    const auto to = static_cast<std::size_t>(std::max(0.0, (seconds + kAttackSeconds) / hop));
+    if (to >= envelope.size()) break;
+    const std::uint8_t loudest =
+        *std::max_element(envelope.begin() + static_cast<std::ptrdiff_t>(from),
+                          envelope.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    loudness[beat % 4] += loudest * OnsetFunction::kEnvelopeStepDb;
+    ++counted[beat % 4];
+  }
+  for (int beat = 0; beat < 4; ++beat) {
+    if (counted[beat] < 2) return std::nullopt;
+    loudness[beat] /= counted[beat];
+  }
+  const int loudest = static_cast<int>(std::max_element(loudness, loudness + 4) - loudness);
+  for (int beat = 0; beat < 4; ++beat) {
+    if (beat != loudest && loudness[loudest] - loudness[beat] < kClearAccentDb) return std::nullopt;
+  }
+  return loudest;
 }
 
 // The tempo changes when many tracked beats stray from the constant grid by more than a tenth
@@ -406,6 +451,8 @@ BeatGrid FindBeatGrid(const OnsetFunction& function, TempoRange range) {
   const double stepSeconds = static_cast<double>(function.Step()) / function.StepRate();
   TimedGrid timed =
       AlignToSoundStarts(function, {function.StepSeconds(first), grid.Period * stepSeconds});
+  if (std::optional<int> accented = AccentedBeat(function, timed))
+    timed.First += *accented * timed.Period;
   result.Bpm = 60 / timed.Period;
   result.FirstDownbeatSeconds = timed.First;
   return result;

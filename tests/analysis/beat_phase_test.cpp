@@ -68,7 +68,7 @@ TrackAnalysis AnalyseBeats(Sound sound, double bpm, double firstMs, bool accents
   std::vector<float> stream(static_cast<std::size_t>(30 * kRate), 0);
   const std::vector<float> plain = BeatSound(sound, false), accented = BeatSound(sound, accents);
   int beat = 0;
-  for (double ms = firstMs; ms < 29500; ms += 60000 / bpm, ++beat) {
+  for (double ms = firstMs; ms < 29900; ms += 60000 / bpm, ++beat) {
     const std::vector<float>& samples = beat % 4 == 0 ? accented : plain;
     auto at = static_cast<std::size_t>(std::lround(ms * kRate / 1000));
     for (std::size_t i = 0; i < samples.size() && at + i < stream.size(); ++i)
@@ -121,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SynthesisedBeats{"Kicks124", Sound::Kick, 124, 600},
                       SynthesisedBeats{"Kicks174", Sound::Kick, 174, 333},
                       SynthesisedBeats{"Noise87", Sound::Noise, 87, 750},
-                      SynthesisedBeats{"SlowAttack124", Sound::SlowAttack, 124, 600}),
+                      SynthesisedBeats{"SlowAttack124", Sound::SlowAttack, 124, 600},
+                      SynthesisedBeats{"SlowAttack174", Sound::SlowAttack, 174, 333}),
     [](const ::testing::TestParamInfo<SynthesisedBeats>& info) { return info.param.Name; });
 
 // A bar's first click is louder and higher than the others: the first downbeat is on it.
