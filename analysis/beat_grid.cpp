@@ -428,7 +428,8 @@ std::vector<double> TrackedBeats(const std::vector<double>& onsets, const OnsetF
 }
 
 BeatGrid FindBeatGrid(const OnsetFunction& function, TempoRange range) {
-  const std::vector<double>& onsets = function.Values();
+  const std::vector<double> onsets = function.Values();
+  const std::vector<std::uint8_t> bands = function.Bands();
   const double stepsPerSecond = function.StepRate() / static_cast<double>(function.Step());
   BeatGrid result;
   if (onsets.size() < 4 * stepsPerSecond || *std::max_element(onsets.begin(), onsets.end()) <= 1e-9)
@@ -439,15 +440,15 @@ BeatGrid FindBeatGrid(const OnsetFunction& function, TempoRange range) {
   if (grid.Period <= 0) return result;
   std::vector<double> emphasised = Emphasised(onsets, stepsPerSecond);
   grid = FoldPeriod(emphasised, grid, 0.03);
-  std::vector<double> bass = BassOnsets(function.Bands());
+  std::vector<double> bass = BassOnsets(bands);
   grid = ChooseOctave(emphasised, bass, grid, 60 * stepsPerSecond, range);
   grid = FitPeriod(emphasised, grid, 0.003);
   result.Variable = StraysFromGrid(beats, grid);
   // The grid's beats from the first one where the music is heard.
-  double firstSound = FirstSoundStep(function.Bands());
+  double firstSound = FirstSoundStep(bands);
   double first = grid.Start +
                  std::ceil((firstSound - grid.Period / 2 - grid.Start) / grid.Period) * grid.Period;
-  first += DownbeatOfBar(function.Bands(), bass, grid, first) * grid.Period;
+  first += DownbeatOfBar(bands, bass, grid, first) * grid.Period;
   const double stepSeconds = static_cast<double>(function.Step()) / function.StepRate();
   TimedGrid timed =
       AlignToSoundStarts(function, {function.StepSeconds(first), grid.Period * stepSeconds});

@@ -28,10 +28,11 @@ class OnsetFunction {
   // Samples from -1 to 1; others are taken as silence (not numbers) or full scale.
   void Feed(const float* mono, std::size_t frames);
 
-  // One value per step.
-  const std::vector<double>& Values() const { return values_; }
+  // One value per step, gathered from where they are kept.
+  std::vector<double> Values() const { return {values_.begin(), values_.end()}; }
+  std::size_t Steps() const { return values_.size(); }
   // The bands' levels in steps of kBandStepDb above kBandFloorDb, kBands per step.
-  const std::vector<std::uint8_t>& Bands() const { return bands_; }
+  std::vector<std::uint8_t> Bands() const { return {bands_.begin(), bands_.end()}; }
   static constexpr double kBandStepDb = 0.5;
   static constexpr double kBandFloorDb = -100;
 
@@ -66,15 +67,16 @@ class OnsetFunction {
   std::size_t filled_ = 0;
   // Where each band starts in the spectrum, and where the last ends.
   std::array<std::size_t, kBands + 1> bandBins_{};
-  std::vector<double> values_;
-  std::vector<std::uint8_t> bands_;
+  // These two and the envelope grow in blocks, never by copying the whole: what a long stream
+  // leaves is what they hold.
+  std::deque<double> values_;
+  std::deque<std::uint8_t> bands_;
   // The envelope's hop in averaged frames, the energy summed over the hop so far, and the last
   // averaged frame.
   std::size_t hop_;
   double hopEnergy_ = 0;
   std::size_t hopFilled_ = 0;
   double previous_ = 0;
-  // Grows in blocks, never by copying the whole.
   std::deque<std::uint8_t> envelope_;
 };
 

@@ -178,8 +178,8 @@ void BM_TwoHourMix(benchmark::State& state) {
       onsets.Feed(song.data(), song.size());
     BeatGrid grid = FindBeatGrid(onsets, {});
     benchmark::DoNotOptimize(grid);
-    keptBytes = static_cast<double>(onsets.Values().capacity() * sizeof(double) +
-                                    onsets.Bands().capacity() + onsets.Envelope().size());
+    keptBytes = static_cast<double>(onsets.Steps() * sizeof(double) + onsets.Bands().size() +
+                                    onsets.Envelope().size());
   }
   state.counters["kept_mb"] = keptBytes / 1e6;
   state.counters["x_real_time"] = benchmark::Counter(
