@@ -454,6 +454,11 @@ BeatGrid FindBeatGrid(const OnsetFunction& function, TempoRange range) {
       AlignToSoundStarts(function, {function.StepSeconds(first), grid.Period * stepSeconds});
   if (std::optional<int> accented = AccentedBeat(function, timed))
     timed.First += *accented * timed.Period;
+  // The downbeat found may lie a bar or more on: the first is the earliest one of the grid
+  // where the music is already heard.
+  const double bar = 4 * timed.Period;
+  const double heardFrom = function.StepSeconds(firstSound) - timed.Period / 2;
+  while (timed.First - bar >= heardFrom) timed.First -= bar;
   result.Bpm = 60 / timed.Period;
   result.FirstDownbeatSeconds = timed.First;
   return result;
