@@ -126,14 +126,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SynthesisedBeats>& info) { return info.param.Name; });
 
 // A bar's first click is louder and higher than the others: the first downbeat is on it.
-TEST(BeatGrid, PutsTheDownbeatOnTheAccentedClick) {
+// The accented click is the downbeat, and the first downbeat is the first click: the grid's
+// earliest downbeat where the music is heard, not one a bar later.
+TEST(BeatGrid, PutsTheFirstDownbeatOnTheFirstAccentedClick) {
   for (double bpm : {87.0, 120.0, 124.0, 174.0}) {
     SCOPED_TRACE(bpm);
     constexpr double kFirstMs = 750;
     TrackAnalysis found = AnalyseBeats(Sound::Click, bpm, kFirstMs, true);
-    double barMs = 4 * 60000 / bpm, offset = found.FirstBeatMs - kFirstMs;
-    EXPECT_NEAR(offset - std::round(offset / barMs) * barMs, 0, 5)
-        << "first downbeat found at " << found.FirstBeatMs << " ms";
+    EXPECT_NEAR(found.FirstBeatMs, kFirstMs, 5);
   }
 }
 
