@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace turnova {
 
@@ -225,6 +226,9 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<doub
                   const Grid& grid, double firstStep) {
   // A step's bands come from a frame that starts before its onset value's time.
   constexpr double kBandLag = 1;
+  // A band that falls counts less than one that rises: the beat after an accent changes as much
+  // as the accent, but only by falling.
+  constexpr double kFallWeight = 0.5;
   const std::size_t steps = bands.size() / OnsetFunction::kBands;
   std::vector<double> previous;
   double change[4] = {}, accent[4] = {};
@@ -242,8 +246,10 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<doub
     for (double& level : mean) level /= static_cast<double>(std::max<std::size_t>(1, last - first));
     if (!previous.empty()) {
       double distance = 0;
-      for (int band = 0; band < OnsetFunction::kBands; ++band)
-        distance += std::fabs(mean[band] - previous[band]);
+      for (int band = 0; band < OnsetFunction::kBands; ++band) {
+        double rise = mean[band] - previous[band];
+        distance += rise > 0 ? rise : -kFallWeight * rise;
+      }
       change[beat % 4] += distance;
       double peak = 0;
       for (double near = -2; near <= 2; near += 1)
@@ -276,6 +282,128 @@ int DownbeatOfBar(const std::vector<std::uint8_t>& bands, const std::vector<doub
   return best;
 }
 
+// Where the sound of the beat near `seconds` begins, within `reach`, in seconds: at the steepest
+// climb of the envelope there, where it first rises a tenth of the way (in dB, and by
+// kLeastStepDb at least) from the quietest hop of the 10 ms before to the loudest of the 10 ms
+// after. So little is heard at once above what sounded before, and is reached within a hop by a
+// click and within a few by a slow attack. None when nothing rises there by kLeastRiseDb.
+std::optional<double> SoundStartNear(const OnsetFunction& function, double seconds, double reach) {
+  constexpr std::ptrdiff_t kAround = 5, kSpan = 1;
+  constexpr double kLeastRiseDb = 6, kLeastStepDb = 1.5, kShareOfRise = 0.1;
+  const std::deque<std::uint8_t>& envelope = function.Envelope();
+  const double hop = function.EnvelopeHopSeconds();
+  const auto size = static_cast<std::ptrdiff_t>(envelope.size());
+  const auto centre = static_cast<std::ptrdiff_t>(std::lround(seconds / hop));
+  const auto reachHops = static_cast<std::ptrdiff_t>(std::lround(reach / hop));
+  const std::ptrdiff_t from = std::max(centre - reachHops, kAround + kSpan);
+  const std::ptrdiff_t to = std::min(centre + reachHops, size - kAround - kSpan - 1);
+  if (from > to) return std::nullopt;
+  auto level = [&](std::ptrdiff_t i) { return envelope[i] * OnsetFunction::kEnvelopeStepDb; };
+  std::ptrdiff_t steepest = from;
+  for (std::ptrdiff_t i = from; i <= to; ++i) {
+    if (level(i + kSpan) - level(i - kSpan) > level(steepest + kSpan) - level(steepest - kSpan))
+      steepest = i;
+  }
+  std::ptrdiff_t quiet = steepest - kAround;
+  for (std::ptrdiff_t i = quiet; i <= steepest; ++i) {
+    if (level(i) <= level(quiet)) quiet = i;
+  }
+  double loud = level(steepest);
+  for (std::ptrdiff_t i = steepest; i <= steepest + kAround; ++i) loud = std::max(loud, level(i));
+  const double rise = loud - level(quiet);
+  if (rise < kLeastRiseDb) return std::nullopt;
+  const double threshold = level(quiet) + std::max(kLeastStepDb, kShareOfRise * rise);
+  std::ptrdiff_t start = quiet + 1;
+  while (level(start) < threshold) ++start;
+  // A hop's level is mostly that of its end while the sound rises: the level is taken to climb
+  // from the end of the hop before to the end of this one.
+  const double climbed = (threshold - level(start - 1)) / (level(start) - level(start - 1));
+  return (static_cast<double>(start) + climbed) * hop;
+}
+
+// A grid in seconds: beat n lies at First + n * Period.
+struct TimedGrid {
+  double First = 0;
+  double Period = 0;
+};
+
+// The grid moved onto where its beats' sounds begin: a line fitted by least squares to the sound
+// starts near its beats, first those within kLooseSeconds of the offset from the grid most of
+// them share, then those within kTightSeconds of that line. The onset function alone places a
+// beat where its notes are loudest in their first steps, later for a slow attack than for a
+// click. The grid stays where it is when fewer than kAgreeing of the starts share an offset:
+// then what starts near the beats (a note under a held one, noise) does not mark them.
+TimedGrid AlignToSoundStarts(const OnsetFunction& function, TimedGrid grid) {
+  constexpr double kLooseSeconds = 0.008, kTightSeconds = 0.004, kAgreeing = 0.4;
+  const double reach = std::min(0.04, grid.Period / 4);
+  const double end =
+      static_cast<double>(function.Envelope().size()) * function.EnvelopeHopSeconds();
+  std::vector<double> numbers, offsets;
+  for (double n = std::ceil(-grid.First / grid.Period); grid.First + n * grid.Period < end; ++n) {
+    const double beat = grid.First + n * grid.Period;
+    if (std::optional<double> start = SoundStartNear(function, beat, reach)) {
+      numbers.push_back(n);
+      offsets.push_back(*start - beat);
+    }
+  }
+  if (offsets.size() < 4) return grid;
+  // The offset that most starts lie within kTightSeconds of.
+  std::vector<double> sorted = offsets;
+  std::sort(sorted.begin(), sorted.end());
+  std::size_t most = 0, mostFrom = 0;
+  for (std::size_t from = 0, to = 0; from < sorted.size(); ++from) {
+    while (to < sorted.size() && sorted[to] - sorted[from] <= 2 * kTightSeconds) ++to;
+    if (to - from > most) {
+      most = to - from;
+      mostFrom = from;
+    }
+  }
+  if (static_cast<double>(most) < kAgreeing * static_cast<double>(offsets.size())) return grid;
+  Grid line{sorted[mostFrom + most / 2], 0};
+  for (double tolerance : {kLooseSeconds, kTightSeconds}) {
+    std::vector<double> keptNumbers, keptOffsets;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+      if (std::fabs(offsets[i] - (line.Start + line.Period * numbers[i])) > tolerance) continue;
+      keptNumbers.push_back(numbers[i]);
+      keptOffsets.push_back(offsets[i]);
+    }
+    if (keptOffsets.size() < 4 || keptNumbers.front() == keptNumbers.back()) break;
+    line = FitNumbered(keptOffsets, keptNumbers);
+  }
+  return {grid.First + line.Start, grid.Period + line.Period};
+}
+
+// The beat of the bar, counted from the grid's first, that is louder than each of the others by
+// kClearAccentDb on average (a metronome's or a drum machine's accent), or none: the envelope's
+// loudest hop in the 20 ms from each beat.
+std::optional<int> AccentedBeat(const OnsetFunction& function, const TimedGrid& grid) {
+  constexpr double kClearAccentDb = 6, kAttackSeconds = 0.02;
+  const std::deque<std::uint8_t>& envelope = function.Envelope();
+  const double hop = function.EnvelopeHopSeconds();
+  double loudness[4] = {};
+  int counted[4] = {};
+  for (int beat = 0;; ++beat) {
+    const double seconds = grid.First + beat * grid.Period;
+    const auto from = static_cast<std::size_t>(std::max(0.0, seconds / hop));
+    const auto to = static_cast<std::size_t>(std::max(0.0, (seconds + kAttackSeconds) / hop));
+    if (to >= envelope.size()) break;
+    const std::uint8_t loudest =
+        *std::max_element(envelope.begin() + static_cast<std::ptrdiff_t>(from),
+                          envelope.begin() + static_cast<std::ptrdiff_t>(to) + 1);
+    loudness[beat % 4] += loudest * OnsetFunction::kEnvelopeStepDb;
+    ++counted[beat % 4];
+  }
+  for (int beat = 0; beat < 4; ++beat) {
+    if (counted[beat] < 2) return std::nullopt;
+    loudness[beat] /= counted[beat];
+  }
+  const int loudest = static_cast<int>(std::max_element(loudness, loudness + 4) - loudness);
+  for (int beat = 0; beat < 4; ++beat) {
+    if (beat != loudest && loudness[loudest] - loudness[beat] < kClearAccentDb) return std::nullopt;
+  }
+  return loudest;
+}
+
 // The tempo changes when many tracked beats stray from the constant grid by more than a tenth
 // of a beat without being half a beat off (a tracker that briefly followed the off-beats).
 bool StraysFromGrid(const std::vector<double>& beats, const Grid& grid) {
@@ -300,7 +428,8 @@ std::vector<double> TrackedBeats(const std::vector<double>& onsets, const OnsetF
 }
 
 BeatGrid FindBeatGrid(const OnsetFunction& function, TempoRange range) {
-  const std::vector<double>& onsets = function.Values();
+  const std::vector<double> onsets = function.Values();
+  const std::vector<std::uint8_t> bands = function.Bands();
   const double stepsPerSecond = function.StepRate() / static_cast<double>(function.Step());
   BeatGrid result;
   if (onsets.size() < 4 * stepsPerSecond || *std::max_element(onsets.begin(), onsets.end()) <= 1e-9)
@@ -311,17 +440,27 @@ BeatGrid FindBeatGrid(const OnsetFunction& function, TempoRange range) {
   if (grid.Period <= 0) return result;
   std::vector<double> emphasised = Emphasised(onsets, stepsPerSecond);
   grid = FoldPeriod(emphasised, grid, 0.03);
-  std::vector<double> bass = BassOnsets(function.Bands());
+  std::vector<double> bass = BassOnsets(bands);
   grid = ChooseOctave(emphasised, bass, grid, 60 * stepsPerSecond, range);
   grid = FitPeriod(emphasised, grid, 0.003);
-  result.Bpm = 60 * stepsPerSecond / grid.Period;
   result.Variable = StraysFromGrid(beats, grid);
   // The grid's beats from the first one where the music is heard.
-  double firstSound = FirstSoundStep(function.Bands());
+  double firstSound = FirstSoundStep(bands);
   double first = grid.Start +
                  std::ceil((firstSound - grid.Period / 2 - grid.Start) / grid.Period) * grid.Period;
-  first += DownbeatOfBar(function.Bands(), bass, grid, first) * grid.Period;
-  result.FirstDownbeatSeconds = function.StepSeconds(first);
+  first += DownbeatOfBar(bands, bass, grid, first) * grid.Period;
+  const double stepSeconds = static_cast<double>(function.Step()) / function.StepRate();
+  TimedGrid timed =
+      AlignToSoundStarts(function, {function.StepSeconds(first), grid.Period * stepSeconds});
+  if (std::optional<int> accented = AccentedBeat(function, timed))
+    timed.First += *accented * timed.Period;
+  // The downbeat found may lie a bar or more on: the first is the earliest one of the grid
+  // where the music is already heard.
+  const double bar = 4 * timed.Period;
+  const double heardFrom = function.StepSeconds(firstSound) - timed.Period / 2;
+  while (timed.First - bar >= heardFrom) timed.First -= bar;
+  result.Bpm = 60 / timed.Period;
+  result.FirstDownbeatSeconds = timed.First;
   return result;
 }
 

@@ -15,7 +15,9 @@ struct TempoRange {
 struct BeatGrid {
   // 0 when no beat was found.
   double Bpm = 0;
-  // The first downbeat where the music is heard, in seconds from the stream's start.
+  // The first downbeat where the music is heard, in seconds from the stream's start. A beat lies
+  // where its sound begins, however fast the sound rises: where its first change is heard above
+  // what sounded before, not where it is loudest.
   double FirstDownbeatSeconds = 0;
   bool Variable = false;
 };
@@ -25,7 +27,8 @@ std::vector<double> TrackedBeats(const std::vector<double>& onsets, const OnsetF
 
 // A constant-tempo grid for the stream: a line fitted by least squares to the tracked beats,
 // its period and phase then fitted to the onsets themselves, its tempo moved into `range` by
-// what starts on the half-beats, and the bar's first beat where the bands change most.
+// what starts on the half-beats, the bar's first beat where the bands change most, and the whole
+// grid moved onto where its beats' sounds begin in the envelope.
 BeatGrid FindBeatGrid(const OnsetFunction& function, TempoRange range);
 
 }  // namespace turnova

@@ -12,6 +12,7 @@ namespace {
 constexpr double kTargetRate = 11025;
 // 512 frames at 44.1 kHz: the step the tempo tracker's windows are made for.
 constexpr double kStepsPerSecond = 44100.0 / 512;
+constexpr double kEnvelopeHopsPerSecond = 500;
 
 // The bands' edges in Hz; the last band reaches to the averaged stream's half rate.
 constexpr double kBandEdgesHz[OnsetFunction::kBands] = {0, 100, 235, 490, 1010, 2220};
@@ -22,7 +23,9 @@ OnsetFunction::OnsetFunction(double rate)
     : factor_(std::max<std::size_t>(1, static_cast<std::size_t>(std::lround(rate / kTargetRate)))),
       decimatedRate_(rate / factor_),
       step_(std::max<std::size_t>(
-          16, static_cast<std::size_t>(std::lround(decimatedRate_ / kStepsPerSecond)))) {
+          16, static_cast<std::size_t>(std::lround(decimatedRate_ / kStepsPerSecond)))),
+      hop_(std::max<std::size_t>(
+          1, static_cast<std::size_t>(std::lround(decimatedRate_ / kEnvelopeHopsPerSecond)))) {
   DFConfig config{};
   config.stepSize = static_cast<unsigned>(step_);
   config.frameLength = static_cast<unsigned>(2 * step_);
@@ -58,7 +61,20 @@ void OnsetFunction::Feed(const float* mono, std::size_t frames) {
   }
 }
 
+void OnsetFunction::PushEnvelope(double sample) {
+  const double difference = sample - previous_;
+  previous_ = sample;
+  hopEnergy_ += difference * difference;
+  if (++hopFilled_ < hop_) return;
+  const double db = 10 * std::log10(hopEnergy_ / static_cast<double>(hop_) + 1e-13);
+  envelope_.push_back(static_cast<std::uint8_t>(
+      std::clamp(std::lround((db - kEnvelopeFloorDb) / kEnvelopeStepDb), 0L, 255L)));
+  hopEnergy_ = 0;
+  hopFilled_ = 0;
+}
+
 void OnsetFunction::Push(double sample) {
+  PushEnvelope(sample);
   frame_[filled_++] = sample;
   if (filled_ < frame_.size()) return;
   values_.push_back(detection_->processTimeDomain(frame_.data()));
@@ -77,8 +93,8 @@ void OnsetFunction::Push(double sample) {
 }
 
 double OnsetFunction::StepSeconds(double step) const {
-  // Measured on rendered songs: the complex difference peaks a step after the frame that starts
-  // where a note does, and the frames fed to it begin with the stream.
+  // The complex difference peaks about a step after the frame that starts where a note does, and
+  // the frames fed to it begin with the stream; how far after depends on the note's attack.
   return (step - 1) * static_cast<double>(step_) / decimatedRate_;
 }
 

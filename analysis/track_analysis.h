@@ -9,7 +9,7 @@ namespace turnova {
 
 // Raised whenever the analysis could give another result for the same file: results stored
 // under an older version are analysed again.
-constexpr int kAnalyserVersion = 1;
+constexpr int kAnalyserVersion = 2;
 
 // What is known of one track's music: its tempo and beat grid, key, loudness and audible span.
 struct TrackAnalysis {

@@ -90,12 +90,13 @@ ScanSummary ScanInto(CollectionStore& store, const std::string& music) {
 }
 
 // cold_ms_per_file: a first scan into a new collection, per file (aim: at most 0.5);
-// rescan_vs_find: an unchanged rescan of the open collection as a multiple of find listing the
-// same tree (aim: at most 2); open_rescan_vs_find: the same with the collection's opening (and
-// its check for damage) counted in; rescan_vs_find_stat: the rescan against find printing each
-// file's size and modification time, which asks the file system for what the rescan asks (plain
-// find reads only the folders).
+// rescan_vs_find: unchanged rescans of the open collection, each run in turn with find listing
+// the same tree, as a multiple of find (aim: at most 2); open_rescan_vs_find: the same with the
+// collection's opening (and its check for damage) counted in; rescan_vs_find_stat: the rescan
+// against find printing each file's size and modification time, which asks the file system for what
+// the rescan asks (plain find reads only the folders).
 void BM_CollectionScan(benchmark::State& state) {
+  constexpr int kRescans = 10;
   const TaggedTree tree;
   double coldSeconds = 0;
   double openSeconds = 0;
@@ -125,26 +126,32 @@ void BM_CollectionScan(benchmark::State& state) {
       state.SkipWithError("the cold scan did not read every file's tags");
       return;
     }
-    findSeconds += TimedRun({"find", tree.music(), "-type", "f"});
-    findStatSeconds += TimedRun({"find", tree.music(), "-type", "f", "-printf", "%s %T@\n"});
     start = std::chrono::steady_clock::now();
     CollectionStore store(tree.database());
-    const auto opened = std::chrono::steady_clock::now();
-    openSeconds += Seconds(opened - start);
-    const ScanSummary rescan = ScanInto(store, tree.music());
-    rescanSeconds += Seconds(std::chrono::steady_clock::now() - opened);
-    if (rescan.Added + rescan.Updated + rescan.Removed != 0) {
-      state.SkipWithError("the rescan found changes");
-      return;
+    openSeconds += Seconds(std::chrono::steady_clock::now() - start);
+    // The rescan and its peers take turns, so a load on the machine weighs on them alike.
+    for (int round = 0; round < kRescans; ++round) {
+      findSeconds += TimedRun({"find", tree.music(), "-type", "f"});
+      findStatSeconds += TimedRun({"find", tree.music(), "-type", "f", "-printf", "%s %T@\n"});
+      start = std::chrono::steady_clock::now();
+      const ScanSummary rescan = ScanInto(store, tree.music());
+      rescanSeconds += Seconds(std::chrono::steady_clock::now() - start);
+      if (rescan.Added + rescan.Updated + rescan.Removed != 0) {
+        state.SkipWithError("the rescan found changes");
+        return;
+      }
     }
   }
   const double runs = static_cast<double>(state.iterations());
+  const double rescans = runs * kRescans;
   state.counters["cold_ms_per_file"] = coldSeconds * 1000 / runs / TaggedTree::kFiles;
-  state.counters["rescan_ms"] = rescanSeconds * 1000 / runs;
-  state.counters["find_ms"] = findSeconds * 1000 / runs;
+  state.counters["rescan_ms"] = rescanSeconds * 1000 / rescans;
+  state.counters["find_ms"] = findSeconds * 1000 / rescans;
+  state.counters["find_stat_ms"] = findStatSeconds * 1000 / rescans;
   state.counters["rescan_vs_find"] = rescanSeconds / findSeconds;
   state.counters["rescan_vs_find_stat"] = rescanSeconds / findStatSeconds;
-  state.counters["open_rescan_vs_find"] = (openSeconds + rescanSeconds) / findSeconds;
+  state.counters["open_rescan_vs_find"] =
+      (openSeconds / runs + rescanSeconds / rescans) / (findSeconds / rescans);
 }
 BENCHMARK(BM_CollectionScan)->Unit(benchmark::kMillisecond)->Iterations(2);
 

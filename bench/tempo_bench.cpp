@@ -3,7 +3,9 @@
 // its beats and to the onsets). Each reports, beside its speed (x_real_time: seconds of music
 // a second, decoding included), the share of songs whose tempo is within 0.05 BPM
 // (bpm_ok_pct), off by an octave or a fifth (octave_pct), and whose beats lie within 15 ms of
-// the true ones (phase_ok_pct). BM_DecodingOnly is the decoding's share of those speeds.
+// the true ones (phase_ok_pct), with the median and the worst distance of those beats from the
+// true ones, signed (phase_median_ms, phase_worst_ms: late above 0). BM_DecodingOnly is the
+// decoding's share of those speeds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,8 +70,10 @@ void Measure(benchmark::State& state, const std::function<Method()>& make) {
   const Corpus& corpus = Songs();
   double musicSeconds = 0;
   int bpmOk = 0, octaves = 0, phaseOk = 0;
+  std::vector<double> phases;
   for (auto _ : state) {
     bpmOk = octaves = phaseOk = 0;
+    phases.clear();
     for (std::size_t i = 0; i < corpus.Songs.size(); ++i) {
       Method method = make();
       double rate = 0;
@@ -90,13 +94,18 @@ void Measure(benchmark::State& state, const std::function<Method()>& make) {
       for (double wrong : {2.0, 0.5, 1.5, 2.0 / 3, 3.0, 1.0 / 3})
         octaves += std::fabs(ratio / wrong - 1) < 0.02;
       double offset = found.BeatSeconds * 1000 - SongFirstDownbeatMs(song);
-      phaseOk += std::fabs(offset - std::round(offset / beatMs) * beatMs) <= 15;
+      double phase = offset - std::round(offset / beatMs) * beatMs;
+      phaseOk += std::fabs(phase) <= 15;
+      phases.push_back(phase);
     }
   }
   const double n = static_cast<double>(corpus.Songs.size());
   state.counters["bpm_ok_pct"] = 100 * bpmOk / n;
   state.counters["octave_pct"] = 100 * octaves / n;
   state.counters["phase_ok_pct"] = 100 * phaseOk / n;
+  state.counters["phase_median_ms"] = Median(phases);
+  state.counters["phase_worst_ms"] = *std::max_element(
+      phases.begin(), phases.end(), [](double a, double b) { return std::fabs(a) < std::fabs(b); });
   state.counters["x_real_time"] = benchmark::Counter(musicSeconds, benchmark::Counter::kIsRate);
 }
 
@@ -153,7 +162,7 @@ void BM_TempoAnalyser(benchmark::State& state) {
 BENCHMARK(BM_TempoAnalyser)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A two-hour mix (one song looped) through the analyser: what it keeps of the stream
-// (kept_mb: the onset function and bands) and how fast it goes without decoding.
+// (kept_mb: the onset function, bands and envelope) and how fast it goes without decoding.
 void BM_TwoHourMix(benchmark::State& state) {
   constexpr double kMixSeconds = 2 * 3600;
   std::vector<float> song;
@@ -169,8 +178,8 @@ void BM_TwoHourMix(benchmark::State& state) {
       onsets.Feed(song.data(), song.size());
     BeatGrid grid = FindBeatGrid(onsets, {});
     benchmark::DoNotOptimize(grid);
-    keptBytes = static_cast<double>(onsets.Values().capacity() * sizeof(double) +
-                                    onsets.Bands().capacity());
+    keptBytes = static_cast<double>(onsets.Steps() * sizeof(double) + onsets.Bands().size() +
+                                    onsets.Envelope().size());
   }
   state.counters["kept_mb"] = keptBytes / 1e6;
   state.counters["x_real_time"] = benchmark::Counter(

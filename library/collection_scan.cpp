@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <optional>
 
@@ -108,16 +109,24 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
   const auto cancelled = [&] { return cancel.load(std::memory_order_relaxed); };
   try {
     if (store.ReadOnly()) throw std::runtime_error(store.Notice());
-    std::vector<FoundFile> found;
     std::vector<std::string> walked;
-    std::vector<std::string> unreadable;
     for (const std::string& folder : store.Folders()) {
       if (cancelled()) break;
-      if (!FolderPresent(store, folder)) {
+      if (FolderPresent(store, folder)) {
+        walked.push_back(folder);
+      } else {
         Notify(listener, "A pasta " + folder +
                              " não está disponível; as faixas dela ficam na coleção como estão.");
-        continue;
       }
+    }
+    // The stored stamps are read on a thread of their own while the folders are walked: the
+    // store is not used here until they are in.
+    std::future<std::vector<std::pair<std::string, CollectionStore::FileStamp>>> stamps =
+        std::async(std::launch::async, [&store] { return store.FileStamps(); });
+    std::vector<FoundFile> found;
+    std::vector<std::string> unreadable;
+    for (const std::string& folder : walked) {
+      if (cancelled()) break;
       const std::size_t before = found.size();
       FolderWalk walk = WalkCollectionFolder(
           folder, [&](const std::string& text) { Notify(listener, text); },
@@ -125,7 +134,6 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
             Progress(listener, 0, static_cast<std::int64_t>(before) + count);
           },
           cancelled);
-      walked.push_back(folder);
       std::move(walk.Files.begin(), walk.Files.end(), std::back_inserter(found));
       unreadable.insert(unreadable.end(), walk.Unreadable.begin(), walk.Unreadable.end());
     }
@@ -138,8 +146,7 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
         found.end());
 
     // Both in the order of the paths' bytes, so they are walked side by side.
-    const std::vector<std::pair<std::string, CollectionStore::FileStamp>> known =
-        store.FileStamps();
+    const std::vector<std::pair<std::string, CollectionStore::FileStamp>> known = stamps.get();
     auto next = known.begin();
 
     const std::int64_t total = static_cast<std::int64_t>(found.size());

@@ -52,7 +52,8 @@ struct ScanListener {
 // Opens the collection at `databasePath` for itself (a notice of opening goes to OnNotice).
 ScanSummary ScanCollection(const std::string& databasePath, const std::atomic<bool>& cancel,
                            const ScanListener& listener);
-// The same over a collection the caller opened, on the caller's thread.
+// The same over a collection the caller opened, on the caller's thread. While the folders are
+// walked the scan reads `store` on a thread of its own: the listener must not use it.
 ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& cancel,
                            const ScanListener& listener);
 

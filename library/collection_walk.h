@@ -24,9 +24,11 @@ struct FolderWalk {
 
 // Walks `folder` recursively: hidden files and folders are left out, symbolic links are
 // followed, and a folder reached a second time (a link back up the tree, two links to one
-// place) is not walked again. `onUnreadable` hears each folder that cannot be read, with the
-// reason; `onFound` hears the count found so far now and then; `cancelled` is asked between
-// folders.
+// place) is not walked again. The files' sizes and modification times are asked for on a few
+// threads of their own while the folders are read, so the files come in no particular order.
+// `onUnreadable` hears each folder that cannot be read, with the reason; `onFound` hears the
+// count found so far now and then; `cancelled` is asked between folders. All three are called
+// on the calling thread.
 FolderWalk WalkCollectionFolder(const std::string& folder,
                                 const std::function<void(const std::string&)>& onUnreadable,
                                 const std::function<void(std::int64_t)>& onFound,

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,55 @@ TEST_F(CollectionScanTest, FollowsSymbolicLinksWithoutLooping) {
   const Scan result = scan();
   EXPECT_EQ(paths(), (std::vector<std::string>{"/A/a.wav", "/A/linked.wav", "/link/e.wav"}));
   EXPECT_TRUE(result.notices.empty());
+}
+
+TEST_F(CollectionScanTest, EveryFileKeepsItsOwnSizeTimeAndFormatAcrossManyFolders) {
+  // Files of every length and time in many folders, so the folders are looked at side by side;
+  // a folder and a link with playable names are walked as folders. None is a real stream: each
+  // keeps the format of its name.
+  struct Stamp {
+    std::string format;
+    std::int64_t size;
+    std::int64_t modifiedNs;
+  };
+  const char* const formats[][2] = {
+      {"wav", "WAV"}, {"flac", "FLAC"}, {"MP3", "MP3"}, {"ogg", "OGG"}, {"m4a", "M4A"}};
+  const std::string elsewhere = scratch_.path() + "/elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(music());
+  std::filesystem::create_directory_symlink(elsewhere, music() + "/Atalho.ogg");
+  std::map<std::string, Stamp> made;
+  for (int n = 0; n < 150; ++n) {
+    const char* const* format = formats[n % 5];
+    std::string folder = music() + "/Pasta " + std::to_string(n % 13);
+    std::string written = folder;
+    if (n < 10) {
+      folder = written = music() + "/Ao vivo.mp3";
+    } else if (n < 20) {
+      folder = music() + "/Atalho.ogg";
+      written = elsewhere;
+    }
+    const std::string name = "/faixa " + std::to_string(n) + "." + format[0];
+    test::MakeFile(written + name, std::string(n + 1, 'x'));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {1700000000 + n, 1000 * n + 7}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (written + name).c_str(), times, 0), 0);
+    made[folder + name] = {format[1], n + 1, (1700000000LL + n) * 1000000000 + 1000 * n + 7};
+  }
+  addFolder(music());
+  EXPECT_EQ(scan().summary.Added, 150);
+
+  CollectionStore store(database());
+  std::map<std::string, Stamp> stored;
+  for (const CollectionTrack& track : store.Query({"", CollectionColumn::File, false}))
+    stored[track.Path] = {track.Format, track.Size, track.ModifiedNs};
+  ASSERT_EQ(stored.size(), made.size());
+  for (const auto& [path, stamp] : made) {
+    ASSERT_EQ(stored.count(path), 1u) << path;
+    EXPECT_EQ(stored[path].format, stamp.format) << path;
+    EXPECT_EQ(stored[path].size, stamp.size) << path;
+    EXPECT_EQ(stored[path].modifiedNs, stamp.modifiedNs) << path;
+  }
+  EXPECT_EQ(scan().summary.Updated, 0);
 }
 
 TEST_F(CollectionScanTest, AnUnreadableFolderIsToldOnceAndSkippedAndItsTracksAreKept) {

@@ -293,6 +293,7 @@ std::string SongName(const SongDescription& song) {
                 KeyName(song.Key).c_str(), PatternName(song.Drums), song.Offbeat,
                 song.LeadSilenceMs, song.TailSilenceMs, song.Rate, song.Channels);
   std::string text = name;
+  if (song.DrumKit != 0) text += "-kit" + std::to_string(song.DrumKit);
   for (const SongSection& section : song.Sections) {
     std::snprintf(name, sizeof name, "-%d%s", section.Bars, section.Drums ? "d" : "n");
     text += name;
@@ -318,6 +319,7 @@ std::vector<std::uint8_t> SongMidi(const SongDescription& song) {
   midi.Program(0, kPadChannel, 89);       // warm pad
   midi.Program(0, kBassChannel, 33);      // fingered electric bass
   midi.Program(0, kArpeggioChannel, 11);  // vibraphone
+  if (song.DrumKit != 0) midi.Program(0, kDrumChannel, song.DrumKit);
   int bar = 0;
   tick = 0;
   for (const SongSection& section : song.Sections) {

@@ -38,6 +38,9 @@ struct SongDescription {
   // Played in order, in 4/4, each starting on a downbeat.
   std::vector<SongSection> Sections = {{8, true}};
   DrumPattern Drums = DrumPattern::Backbeat;
+  // The General MIDI drum kit the drums play on: 0 the standard kit, 16 power, 25 TR-808,
+  // 40 brushes, 48 orchestra...
+  int DrumKit = 0;
   // Where the off-beat eighths fall, as a fraction of the beat: 0.5 straight, 2/3 a triplet
   // swing.
   double Offbeat = 0.5;
@@ -66,6 +69,7 @@ constexpr double kSongReleaseMs = 1500;
 double SongTailSilenceStartMs(const SongDescription& song);
 
 // A readable name of the song's parameters ("128.00bpm-A_minor-backbeat-..."), unique to them.
+// A drum kit other than the standard one is named by its program ("-kit25").
 std::string SongName(const SongDescription& song);
 
 // The Standard MIDI File of the song.

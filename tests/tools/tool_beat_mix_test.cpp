@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr std::size_t kHeaderBytes = 44;
+// Each click sounds for 400 frames.
+constexpr std::size_t kClickFrames = 400;
 
 class ToolBeatMix : public testing::Test {
  protected:
@@ -31,9 +33,10 @@ class ToolBeatMix : public testing::Test {
     for (double beat = 2.0 * kRate; beat < static_cast<double>(frames) - 6.0 * kRate;
          beat += 60.0 * kRate / bpm) {
       const auto start = static_cast<std::size_t>(std::lround(beat));
-      for (std::size_t i = 0; i < 400; ++i) {
-        samples[2 * (start + i) + static_cast<std::size_t>(side)] = static_cast<std::int16_t>(
-            32767 * amplitude * std::sin(0.3 * static_cast<double>(i)) * (1 - i / 400.0));
+      for (std::size_t i = 0; i < kClickFrames; ++i) {
+        samples[2 * (start + i) + static_cast<std::size_t>(side)] =
+            static_cast<std::int16_t>(32767 * amplitude * std::sin(0.3 * static_cast<double>(i)) *
+                                      (1 - static_cast<double>(i) / kClickFrames));
       }
     }
     const std::string track = dir_.File(name + ".wav");
@@ -121,13 +124,14 @@ TEST_F(ToolBeatMix, BeatsMatchedLevelledAndWithoutTheSilencesBetweenTracks) {
   // Both tracks are heard at one loudness.
   EXPECT_NEAR(levelDb(left, 4000, 20000), levelDb(right, until + 2000, until + 20000), 1.5);
 
-  // No silence of more than half a second between the first click and the last.
+  // No silence of more than half a second between the first click and the last: from the end
+  // of one click to the start of the next.
   std::vector<double> all = beatsA;
   all.insert(all.end(), beatsB.begin(), beatsB.end());
   std::sort(all.begin(), all.end());
   double longest = 0;
   for (std::size_t i = 1; i < all.size(); ++i) longest = std::max(longest, all[i] - all[i - 1]);
-  EXPECT_LE(longest, 500.0);
+  EXPECT_LE(longest - kClickFrames * 1000.0 / kRate, 500.0);
 }
 
 TEST_F(ToolBeatMix, WithoutTheOptionsTheSilencesAndTheLevelsStayAsTheyAre) {
