@@ -66,51 +66,48 @@ TEST(AnalysisService, HandsEachResultToTheMainThreadThroughTheScheduler) {
   EXPECT_EQ(scheduler.pendingCount(), 0u);
 }
 
-TEST(AnalysisService, ATrackLoadedIntoADeckIsAnalysedFirst) {
+// One worker whose analysis of `held` waits, once begun, until Release.
+struct HeldWorker {
+  explicit HeldWorker(const std::string& held)
+      : service(
+            scheduler, [](const std::string&, const TrackAnalysis&) {}, 1,
+            [this, held](const std::string& path) {
+              if (path == held) {
+                started.count_down();
+                released.wait();
+              }
+              return seen.Analyse(path);
+            }) {}
+  void Release() { release.set_value(); }
+
   VirtualScheduler scheduler;
   Seen seen;
-  std::latch started(1);
+  std::latch started{1};
   std::promise<void> release;
   std::shared_future<void> released = release.get_future().share();
-  AnalysisService service(
-      scheduler, [](const std::string&, const TrackAnalysis&) {}, 1,
-      [&](const std::string& path) {
-        if (path == "first.mp3") {
-          started.count_down();
-          released.wait();
-        }
-        return seen.Analyse(path);
-      });
-  service.Enqueue({"first.mp3"});
-  started.wait();
-  service.Enqueue({"b.mp3", "c.mp3", "deck.mp3"});
-  service.AnalyseFirst("deck.mp3");
-  release.set_value();
-  service.WaitUntilIdle();
-  EXPECT_EQ(seen.order, (std::vector<std::string>{"first.mp3", "deck.mp3", "b.mp3", "c.mp3"}));
+  AnalysisService service;
+};
+
+TEST(AnalysisService, ATrackLoadedIntoADeckIsAnalysedFirst) {
+  HeldWorker worker("first.mp3");
+  worker.service.Enqueue({"first.mp3"});
+  worker.started.wait();
+  worker.service.Enqueue({"b.mp3", "c.mp3", "deck.mp3"});
+  worker.service.AnalyseFirst("deck.mp3");
+  worker.Release();
+  worker.service.WaitUntilIdle();
+  EXPECT_EQ(worker.seen.order,
+            (std::vector<std::string>{"first.mp3", "deck.mp3", "b.mp3", "c.mp3"}));
 }
 
 TEST(AnalysisService, ATrackAskedForFirstWhileItIsAnalysedIsNotAnalysedAgain) {
-  VirtualScheduler scheduler;
-  Seen seen;
-  std::latch started(1);
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
-  AnalysisService service(
-      scheduler, [](const std::string&, const TrackAnalysis&) {}, 1,
-      [&](const std::string& path) {
-        if (path == "deck.mp3") {
-          started.count_down();
-          released.wait();
-        }
-        return seen.Analyse(path);
-      });
-  service.Enqueue({"deck.mp3", "b.mp3"});
-  started.wait();
-  service.AnalyseFirst("deck.mp3");
-  release.set_value();
-  service.WaitUntilIdle();
-  EXPECT_EQ(seen.order, (std::vector<std::string>{"deck.mp3", "b.mp3"}));
+  HeldWorker worker("deck.mp3");
+  worker.service.Enqueue({"deck.mp3", "b.mp3"});
+  worker.started.wait();
+  worker.service.AnalyseFirst("deck.mp3");
+  worker.Release();
+  worker.service.WaitUntilIdle();
+  EXPECT_EQ(worker.seen.order, (std::vector<std::string>{"deck.mp3", "b.mp3"}));
 }
 
 TEST(AnalysisService, WorkersRunAtTheLowestPriority) {
