@@ -20,6 +20,21 @@ class OutputLost : public PreviewTest {
     PreviewTest::SetUp();
     platform.holdBoxesOpenOn(scheduler);
   }
+  // The room on the default device, the headphones on "USB Audio": deck A plays a 300 Hz tone
+  // in the room, cued to the headphones, where a 500 Hz song is previewed; 3 s of it.
+  void playCuedDeckAndPreviewOnUsbHeadphones() {
+    startWith(TypicalSoundCard(),
+              {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
+    form->CueMenu->Item(2)->trigger();
+    fire(form->PopupMenu5->OnPopup, form->PopupMenu5);
+    form->PreEscutaA->trigger();
+    tone("preview.wav", 30000, 500);
+    capture();
+    addAndLoad('A', tone("a.wav", 30000, 300));
+    play('A');
+    play();
+    scheduler.advance(3000);
+  }
 
   std::vector<std::string> boxes() const {
     std::vector<std::string> shown;
@@ -185,17 +200,7 @@ TEST_F(ChosenDeviceLost, ADeviceChosenWhileTheCardIsAwayIsWhereThePlayersStay) {
 // names the headphones' device, and once it is plugged in again the preview and the deck's copy
 // are heard there again.
 TEST_F(OutputLost, TheHeadphonesWaitForTheirDeviceWhileTheRoomPlaysOn) {
-  startWith(TypicalSoundCard(),
-            {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
-  form->CueMenu->Item(2)->trigger();
-  fire(form->PopupMenu5->OnPopup, form->PopupMenu5);
-  form->PreEscutaA->trigger();
-  tone("preview.wav", 30000, 500);
-  capture();
-  addAndLoad('A', tone("a.wav", 30000, 300));
-  play('A');
-  play();
-  scheduler.advance(3000);
+  playCuedDeckAndPreviewOnUsbHeadphones();
   const auto streamsOn = [&](const std::optional<std::string>& device) {
     std::vector<const VirtualSoundBackend::Recording*> found;
     for (const auto& recording : outputs->Recordings()) {
@@ -277,17 +282,7 @@ class StreamsMoved : public OutputLost, public testing::WithParamInterface<Moved
 TEST_P(StreamsMoved, WhatTheSoundServerMovesToTheOtherDeviceIsNeverHeardThere) {
   const MovedStreams& c = GetParam();
   const std::string reason = StreamHome::kMovedReason;
-  startWith(TypicalSoundCard(),
-            {{std::nullopt, "Padrão", ""}, {std::string("usb"), "USB Audio", ""}});
-  form->CueMenu->Item(2)->trigger();
-  fire(form->PopupMenu5->OnPopup, form->PopupMenu5);
-  form->PreEscutaA->trigger();
-  tone("preview.wav", 30000, 500);
-  capture();
-  addAndLoad('A', tone("a.wav", 30000, 300));
-  play('A');
-  play();
-  scheduler.advance(3000);
+  playCuedDeckAndPreviewOnUsbHeadphones();
   // The streams running now, and how much each had played.
   std::map<const VirtualSoundBackend::Recording*, std::size_t> before;
   for (const auto& recording : outputs->Recordings()) before[&recording] = recording.bytes.size();
