@@ -23,6 +23,14 @@ std::vector<HarmonicTrack> RandomTracks(std::size_t count) {
 
 const HarmonicTrack kFollowed{MusicalKey{9, true}, 124};
 
+// The lists both orders are measured on: the longest one ordered exactly, then up to a full
+// deck list.
+void ListLengths(benchmark::internal::Benchmark* bench) {
+  for (const std::int64_t length : {std::int64_t{kExactOrderLimit}, std::int64_t{100},
+                                    std::int64_t{1000}, std::int64_t{10000}, std::int64_t{100000}})
+    bench->Arg(length);
+}
+
 void BM_HarmonicOrder(benchmark::State& state) {
   const std::vector<HarmonicTrack> tracks = RandomTracks(static_cast<std::size_t>(state.range(0)));
   std::vector<std::size_t> order;
@@ -34,25 +42,13 @@ void BM_HarmonicOrder(benchmark::State& state) {
       HarmonicOrderCost(kFollowed, tracks, order) /
       HarmonicOrderCost(kFollowed, tracks, GreedyHarmonicOrder(kFollowed, tracks));
 }
-BENCHMARK(BM_HarmonicOrder)
-    ->Arg(kExactOrderLimit)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HarmonicOrder)->Apply(ListLengths)->Unit(benchmark::kMillisecond);
 
 void BM_GreedyHarmonicOrder(benchmark::State& state) {
   const std::vector<HarmonicTrack> tracks = RandomTracks(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(GreedyHarmonicOrder(kFollowed, tracks).data());
 }
-BENCHMARK(BM_GreedyHarmonicOrder)
-    ->Arg(kExactOrderLimit)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GreedyHarmonicOrder)->Apply(ListLengths)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace turnova
