@@ -91,10 +91,12 @@ ScanSummary ScanInto(CollectionStore& store, const std::string& music) {
 
 // cold_ms_per_file: a first scan into a new collection, per file (aim: at most 0.5);
 // rescan_vs_find: unchanged rescans of the open collection, each run in turn with find listing
-// the same tree, as a multiple of find (aim: at most 2); open_rescan_vs_find: the same with the
-// collection's opening (and its check for damage) counted in; rescan_vs_find_stat: the rescan
-// against find printing each file's size and modification time, which asks the file system for what
-// the rescan asks (plain find reads only the folders).
+// the same tree, as a multiple of find (aim: at most 2). That is what "Atualizar" waits for: the
+// window's scan keeps its collection open from one scan to the next. open_rescan_vs_find: the
+// same with the collection's opening (and its check for damage) counted in, as the first scan
+// after the console starts waits for it; rescan_vs_find_stat: the rescan against find printing
+// each file's size and modification time, which asks the file system for what the rescan asks
+// (plain find reads only the folders).
 void BM_CollectionScan(benchmark::State& state) {
   constexpr int kRescans = 10;
   const TaggedTree tree;

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <deque>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "library/collection_store.h"
 #include "library/collection_walk.h"
@@ -89,6 +91,109 @@ bool FolderPresent(CollectionStore& store, const std::string& folder) {
   return true;
 }
 
+// The size and modification time of every track the collection holds, read on a thread of their
+// own while the folders are walked, and looked up by path from the walk's threads. Each track
+// looked up is marked found, as it is or changed: those left unmarked were not found. The paths
+// are kept one after another in one text and looked up in a table of their own, so 100,000
+// tracks cost a few allocations instead of two each.
+class StoredStamps : public KnownFiles {
+ public:
+  // The store is not to be used elsewhere until Wait() returned.
+  explicit StoredStamps(const CollectionStore& store)
+      : loaded_(std::async(std::launch::async, [this, &store] { load(store); }).share()) {}
+
+  // Waits until the stamps are read; raises what reading them raised.
+  void Wait() const { loaded_.get(); }
+
+  bool Ready() const override {
+    return loaded_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  }
+
+  // Whether the collection holds the file at `path` with this size and time. Waits for the stamps.
+  bool Holds(std::string_view path, std::int64_t size, std::int64_t modifiedNs) const override {
+    Wait();
+    const std::uint32_t slot = slots_[find(path)];
+    if (slot == 0) return false;
+    const Track& track = tracks_[slot - 1];
+    const bool same = track.Stamp.Size == size && track.Stamp.ModifiedNs == modifiedNs;
+    found_[slot - 1].store(same ? kSame : kChanged, std::memory_order_relaxed);
+    return same;
+  }
+
+  // How many tracks were found as the collection holds them.
+  std::int64_t SameCount() const {
+    Wait();
+    return std::count_if(found_.get(), found_.get() + tracks_.size(),
+                         [](const std::atomic<std::uint8_t>& found) { return found == kSame; });
+  }
+
+  // How many tracks the collection holds after this scan added and removed these, unless another
+  // connection wrote to it since the stamps were read: then it must be counted.
+  std::optional<std::int64_t> TracksAfter(const CollectionStore& store, std::int64_t added,
+                                          std::int64_t removed) const {
+    Wait();
+    if (store.CommitsByOthers() != commitsByOthers_) return std::nullopt;
+    return static_cast<std::int64_t>(tracks_.size()) + added - removed;
+  }
+
+  // The paths of the tracks that were not found.
+  std::vector<std::string> NotFound() const {
+    Wait();
+    std::vector<std::string> paths;
+    for (std::size_t k = 0; k < tracks_.size(); ++k)
+      if (found_[k] == kNotFound) paths.emplace_back(path(tracks_[k]));
+    return paths;
+  }
+
+ private:
+  static constexpr std::uint8_t kNotFound = 0;
+  static constexpr std::uint8_t kChanged = 1;
+  static constexpr std::uint8_t kSame = 2;
+
+  struct Track {
+    std::size_t Start;
+    std::size_t Length;
+    CollectionStore::FileStamp Stamp;
+  };
+
+  std::string_view path(const Track& track) const {
+    return std::string_view(paths_).substr(track.Start, track.Length);
+  }
+
+  // The slot that holds `path`, or the empty one where it would go: open addressing, each slot
+  // the track's index + 1, 0 when empty.
+  std::size_t find(std::string_view wanted) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = std::hash<std::string_view>{}(wanted)&mask;
+    while (slots_[slot] != 0 && path(tracks_[slots_[slot] - 1]) != wanted) slot = (slot + 1) & mask;
+    return slot;
+  }
+
+  void load(const CollectionStore& store) {
+    // Before the stamps, so a commit by another connection while they are read is seen after.
+    commitsByOthers_ = store.CommitsByOthers();
+    store.VisitFileStamps([this](std::string_view path, const CollectionStore::FileStamp& stamp) {
+      tracks_.push_back({paths_.size(), path.size(), stamp});
+      paths_.append(path);
+    });
+    // At most half full, so a look finds its slot in a step or two.
+    std::size_t slots = 2;
+    while (slots < 2 * tracks_.size()) slots *= 2;
+    slots_.assign(slots, 0);
+    for (std::size_t k = 0; k < tracks_.size(); ++k)
+      slots_[find(path(tracks_[k]))] = static_cast<std::uint32_t>(k + 1);
+    found_ = std::make_unique<std::atomic<std::uint8_t>[]>(tracks_.size());
+  }
+
+  std::int64_t commitsByOthers_ = -1;
+  std::string paths_;
+  std::vector<Track> tracks_;
+  std::vector<std::uint32_t> slots_;
+  std::unique_ptr<std::atomic<std::uint8_t>[]> found_;
+  // Last: gone first, so the thread that reads the stamps has ended before they go.
+  std::shared_future<void> loaded_;
+};
+
 void Notify(const ScanListener& listener, const std::string& text) {
   if (listener.OnNotice) listener.OnNotice(text);
 }
@@ -106,6 +211,7 @@ std::string ScanProgressText(const ScanProgress& progress) {
 ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& cancel,
                            const ScanListener& listener) {
   ScanSummary summary;
+  std::optional<std::int64_t> tracks;
   const auto cancelled = [&] { return cancel.load(std::memory_order_relaxed); };
   try {
     if (store.ReadOnly()) throw std::runtime_error(store.Notice());
@@ -121,35 +227,35 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
     }
     // The stored stamps are read on a thread of their own while the folders are walked: the
     // store is not used here until they are in.
-    std::future<std::vector<std::pair<std::string, CollectionStore::FileStamp>>> stamps =
-        std::async(std::launch::async, [&store] { return store.FileStamps(); });
-    std::vector<FoundFile> found;
+    const StoredStamps known(store);
+    std::vector<FoundFile> changed;
     std::vector<std::string> unreadable;
+    std::int64_t listed = 0;
     for (const std::string& folder : walked) {
       if (cancelled()) break;
-      const std::size_t before = found.size();
+      std::int64_t listedHere = 0;
       FolderWalk walk = WalkCollectionFolder(
-          folder, [&](const std::string& text) { Notify(listener, text); },
+          folder, known, [&](const std::string& text) { Notify(listener, text); },
           [&](std::int64_t count) {
-            Progress(listener, 0, static_cast<std::int64_t>(before) + count);
+            listedHere = count;
+            Progress(listener, 0, listed + count);
           },
           cancelled);
-      std::move(walk.Files.begin(), walk.Files.end(), std::back_inserter(found));
+      listed += listedHere;
+      std::move(walk.Files.begin(), walk.Files.end(), std::back_inserter(changed));
       unreadable.insert(unreadable.end(), walk.Unreadable.begin(), walk.Unreadable.end());
     }
     // Folders may nest: a file found twice is read once.
-    std::sort(found.begin(), found.end(),
+    std::sort(changed.begin(), changed.end(),
               [](const FoundFile& a, const FoundFile& b) { return a.Path < b.Path; });
-    found.erase(
-        std::unique(found.begin(), found.end(),
+    changed.erase(
+        std::unique(changed.begin(), changed.end(),
                     [](const FoundFile& a, const FoundFile& b) { return a.Path == b.Path; }),
-        found.end());
+        changed.end());
 
-    // Both in the order of the paths' bytes, so they are walked side by side.
-    const std::vector<std::pair<std::string, CollectionStore::FileStamp>> known = stamps.get();
-    auto next = known.begin();
-
-    const std::int64_t total = static_cast<std::int64_t>(found.size());
+    // The files found as the collection holds them are done already.
+    std::int64_t done = known.SameCount();
+    const std::int64_t total = done + static_cast<std::int64_t>(changed.size());
     std::optional<SqliteTransaction> batch;
     std::size_t inBatch = 0;
     auto batchStart = std::chrono::steady_clock::now();
@@ -158,16 +264,10 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
       batch.reset();
       inBatch = 0;
     };
-    std::int64_t done = 0;
-    for (const FoundFile& file : found) {
+    Progress(listener, done, total);
+    for (const FoundFile& file : changed) {
       if (cancelled()) break;
       ++done;
-      while (next != known.end() && next->first < file.Path) ++next;
-      if (next != known.end() && next->first == file.Path && next->second.Size == file.Size &&
-          next->second.ModifiedNs == file.ModifiedNs) {
-        Progress(listener, done, total);
-        continue;
-      }
       const CollectionTrack track = ReadTrack(file);
       if (!track.ReadFailure.empty()) Notify(listener, file.Path + ": " + track.ReadFailure);
       if (!batch) {
@@ -184,10 +284,7 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
       Progress(listener, done, total);
     }
     if (!cancelled()) {
-      auto file = found.begin();
-      for (const auto& [path, stamp] : known) {
-        while (file != found.end() && file->Path < path) ++file;
-        if (file != found.end() && file->Path == path) continue;
+      for (const std::string& path : known.NotFound()) {
         const auto within = [&](const std::string& root) { return Under(path, root); };
         if (std::none_of(walked.begin(), walked.end(), within)) continue;
         if (std::any_of(unreadable.begin(), unreadable.end(), within)) continue;
@@ -198,6 +295,7 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
     }
     commit();
     summary.Cancelled = cancelled();
+    tracks = known.TracksAfter(store, summary.Added, summary.Removed);
   } catch (const SqliteError& error) {
     summary.Failure = error.code() == SQLITE_FULL
                           ? std::string(kDiskFullMessage)
@@ -206,23 +304,42 @@ ScanSummary ScanCollection(CollectionStore& store, const std::atomic<bool>& canc
     summary.Failure = "A leitura da coleção parou: " + std::string(error.what());
   }
   try {
-    summary.Tracks = store.TrackCount();
+    summary.Tracks = tracks ? *tracks : store.TrackCount();
   } catch (const std::exception&) {
   }
   return summary;
 }
 
-ScanSummary ScanCollection(const std::string& databasePath, const std::atomic<bool>& cancel,
-                           const ScanListener& listener) {
+namespace {
+
+// Scans over `store`, opening it at `databasePath` first unless it is open there already (a
+// notice of opening goes to OnNotice). A collection opened read-only is not kept open: the next
+// scan tries again.
+ScanSummary ScanOpened(std::unique_ptr<CollectionStore>& store, const std::string& databasePath,
+                       const std::atomic<bool>& cancel, const ScanListener& listener) {
   try {
-    CollectionStore store(databasePath);
-    if (!store.Notice().empty()) Notify(listener, store.Notice());
-    return ScanCollection(store, cancel, listener);
+    if (store == nullptr || store->Path() != databasePath) {
+      store.reset();
+      store = std::make_unique<CollectionStore>(databasePath);
+      if (!store->Notice().empty()) Notify(listener, store->Notice());
+    }
+    ScanSummary summary = ScanCollection(*store, cancel, listener);
+    if (store->ReadOnly()) store.reset();
+    return summary;
   } catch (const std::exception& error) {
+    store.reset();
     ScanSummary summary;
     summary.Failure = error.what();
     return summary;
   }
+}
+
+}  // namespace
+
+ScanSummary ScanCollection(const std::string& databasePath, const std::atomic<bool>& cancel,
+                           const ScanListener& listener) {
+  std::unique_ptr<CollectionStore> store;
+  return ScanOpened(store, databasePath, cancel, listener);
 }
 
 // What the worker hands to the main thread: the notices in order, the latest progress, and the
@@ -261,7 +378,7 @@ void CollectionScan::Start(const std::string& databasePath) {
       const std::lock_guard<std::mutex> lock(mailbox->mutex);
       mailbox->notices.push_back(notice);
     };
-    const ScanSummary summary = ScanCollection(databasePath, cancel_, listener);
+    const ScanSummary summary = ScanOpened(store_, databasePath, cancel_, listener);
     const std::lock_guard<std::mutex> lock(mailbox->mutex);
     mailbox->summary = summary;
   });

@@ -77,7 +77,8 @@ class CollectionScan {
   CollectionScan(const CollectionScan&) = delete;
   CollectionScan& operator=(const CollectionScan&) = delete;
 
-  // Starts scanning the collection at `databasePath`; nothing while a scan runs already.
+  // Starts scanning the collection at `databasePath`; nothing while a scan runs already. The
+  // collection is opened for the worker by the first scan and stays open for the next.
   void Start(const std::string& databasePath);
   // Asks the scan under way to stop; it reports OnFinished with Cancelled.
   void Cancel();
@@ -94,6 +95,9 @@ class CollectionScan {
   Timer delivery_;
   std::shared_ptr<Mailbox> mailbox_;
   std::atomic<bool> cancel_{false};
+  // The worker's own connection to the collection, opened by the first scan and kept for the
+  // next ones, so a rescan does not open the file and check it for damage again.
+  std::unique_ptr<CollectionStore> store_;
   std::thread worker_;
   bool running_ = false;
 };

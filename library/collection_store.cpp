@@ -267,12 +267,15 @@ void CollectionStore::RemoveFolder(const std::string& folder) {
     return root == "/" || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                            path[root.size()] == '/');
   };
-  for (const auto& [path, stamp] : FileStamps()) {
-    if (!under(path, plain)) continue;
+  std::vector<std::string> removed;
+  VisitFileStamps([&](std::string_view path, const FileStamp&) {
+    const std::string track(path);
+    if (!under(track, plain)) return;
     if (std::none_of(others.begin(), others.end(),
-                     [&](const std::string& other) { return under(path, other); }))
-      RemoveTrack(path);
-  }
+                     [&](const std::string& other) { return under(track, other); }))
+      removed.push_back(track);
+  });
+  for (const std::string& path : removed) RemoveTrack(path);
   transaction.commit();
 }
 
@@ -290,8 +293,7 @@ std::optional<CollectionTrack> CollectionStore::Track(const std::string& path) c
 
 std::vector<std::int64_t> CollectionStore::SearchInMemory(
     const std::vector<std::string>& words) const {
-  SqliteStatement version(db_, "PRAGMA data_version");
-  const std::int64_t dataVersion = version.step() ? version.integer(0) : -1;
+  const std::int64_t dataVersion = CommitsByOthers();
   if (search_.dataVersion != dataVersion || dataVersion < 0) {
     search_.text.clear();
     search_.rows.clear();
@@ -397,13 +399,15 @@ void CollectionStore::RemoveTrack(const std::string& path) {
   ForgetSearchIndex();
 }
 
-std::vector<std::pair<std::string, CollectionStore::FileStamp>> CollectionStore::FileStamps()
-    const {
-  SqliteStatement select(db_, "SELECT path, size, modified_ns FROM tracks ORDER BY path");
-  std::vector<std::pair<std::string, FileStamp>> stamps;
-  while (select.step())
-    stamps.emplace_back(select.bytes(0), FileStamp{select.integer(1), select.integer(2)});
-  return stamps;
+void CollectionStore::VisitFileStamps(
+    const std::function<void(std::string_view path, const FileStamp& stamp)>& visit) const {
+  SqliteStatement select(db_, "SELECT path, size, modified_ns FROM tracks");
+  while (select.step()) visit(select.bytesView(0), FileStamp{select.integer(1), select.integer(2)});
+}
+
+std::int64_t CollectionStore::CommitsByOthers() const {
+  SqliteStatement version(db_, "PRAGMA data_version");
+  return version.step() ? version.integer(0) : -1;
 }
 
 std::uint64_t CollectionStore::FolderDevice(const std::string& folder) const {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -110,12 +112,16 @@ class CollectionStore {
   // its analysis, which was of other sound. RemoveTrack drops a track and its analysis.
   bool PutTrack(const CollectionTrack& track);
   void RemoveTrack(const std::string& path);
-  // The size and modification time of every track, by path.
+  // Hears the path, size and modification time of every track, in no particular order.
   struct FileStamp {
     std::int64_t Size = 0;
     std::int64_t ModifiedNs = 0;
   };
-  std::vector<std::pair<std::string, FileStamp>> FileStamps() const;
+  void VisitFileStamps(
+      const std::function<void(std::string_view path, const FileStamp& stamp)>& visit) const;
+  // A number that changes once another connection commits to the collection; this one's own
+  // commits leave it as it is.
+  std::int64_t CommitsByOthers() const;
   // The file system a folder was on when it was last scanned, or 0 when never.
   std::uint64_t FolderDevice(const std::string& folder) const;
   void SetFolderDevice(const std::string& folder, std::uint64_t device);

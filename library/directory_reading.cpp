@@ -52,7 +52,7 @@ std::string parent_directory(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-bool is_hidden_name(const std::string& name) { return !name.empty() && name.front() == '.'; }
+bool is_hidden_name(std::string_view name) { return !name.empty() && name.front() == '.'; }
 
 void sort_names(std::vector<std::string>& names) {
   // Each name's sort key is made once; the sort then compares keys.

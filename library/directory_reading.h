@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace turnova {
@@ -14,7 +15,7 @@ std::string plain_directory(const std::string& path);
 std::string parent_directory(const std::string& path);
 
 // Names the file system marks hidden: on Linux those starting with ".".
-bool is_hidden_name(const std::string& name);
+bool is_hidden_name(std::string_view name);
 
 // Puts names in the order of the capture's lists: the locale's collation without regard to
 // case, so accented capitals sort beside their lower case ("Ábaco" beside "abacaxi"); names the

@@ -47,6 +47,8 @@ class SqliteStatement {
   void reset();
 
   std::string bytes(int column) const;
+  // The same bytes where SQLite holds them: good until the statement steps or ends.
+  std::string_view bytesView(int column) const;
   std::int64_t integer(int column) const;
   double real(int column) const;
   bool isNull(int column) const;

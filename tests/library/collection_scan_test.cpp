@@ -341,6 +341,58 @@ TEST_F(CollectionScanTest, TheBackgroundScanReportsOnTheMainThreadAndFinishesLas
   EXPECT_FALSE(background.Running());
 }
 
+TEST_F(CollectionScanTest, TheTrackCountTakesInWhatAnotherConnectionWroteDuringTheScan) {
+  MakeTrack(music() + "/a.wav");
+  MakeTrack(music() + "/b.wav");
+  addFolder(music());
+  scan();
+  CollectionStore store(database());
+  CollectionStore other(database());
+  // Once the walk is done and the stored tracks were read, another connection adds a track
+  // outside the scanned folders.
+  bool written = false;
+  ScanListener listener;
+  listener.OnProgress = [&](const ScanProgress& progress) {
+    if (written || progress.Done < progress.Total || progress.Total == 0) return;
+    CollectionTrack track;
+    track.Path = scratch_.path() + "/elsewhere/c.wav";
+    track.Format = "WAV";
+    other.PutTrack(track);
+    written = true;
+  };
+  const std::atomic<bool> cancel{false};
+  const ScanSummary summary = ScanCollection(store, cancel, listener);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(summary.Added + summary.Updated + summary.Removed, 0);
+  EXPECT_EQ(summary.Tracks, 3);
+}
+
+TEST_F(CollectionScanTest, TheBackgroundScanKeepsItsCollectionOpenAndSeesWhatChangedBetweenScans) {
+  MakeTrack(music() + "/a.wav");
+  addFolder(music());
+  VirtualScheduler scheduler;
+  std::vector<std::string> finished;
+  CollectionScanEvents handlers;
+  handlers.OnFinished = [&](const ScanSummary& s) {
+    finished.push_back(std::to_string(s.Tracks) + " " + std::to_string(s.Added) + " " +
+                       std::to_string(s.Removed));
+  };
+  CollectionScan background(scheduler, handlers);
+  const auto scanInBackground = [&] {
+    background.Start(database());
+    background.WaitForWorker();
+    scheduler.advance(CollectionScan::kDeliveryIntervalMs);
+  };
+  scanInBackground();
+  // Between the scans the console's own connection adds a folder and a file goes.
+  MakeTrack(scratch_.path() + "/more/m.wav");
+  addFolder(scratch_.path() + "/more");
+  std::filesystem::remove(music() + "/a.wav");
+  scanInBackground();
+  scanInBackground();
+  EXPECT_EQ(finished, (std::vector<std::string>{"1 1 0", "1 1 1", "1 0 0"}));
+}
+
 TEST_F(CollectionScanTest, ACancelledScanSaysSoAndTakesNothingMore) {
   MakeTrack(music() + "/a.wav");
   addFolder(music());
