@@ -402,7 +402,7 @@ void CollectionStore::RemoveTrack(const std::string& path) {
 void CollectionStore::VisitFileStamps(
     const std::function<void(std::string_view path, const FileStamp& stamp)>& visit) const {
   SqliteStatement select(db_, "SELECT path, size, modified_ns FROM tracks");
-  while (select.step()) visit(select.bytesView(0), FileStamp{select.integer(1), select.integer(2)});
+  while (select.step()) visit(select.view(0), FileStamp{select.integer(1), select.integer(2)});
 }
 
 std::int64_t CollectionStore::CommitsByOthers() const {
