@@ -164,7 +164,8 @@ class StoredStamps : public KnownFiles {
   // the track's index + 1, 0 when empty.
   std::size_t find(std::string_view wanted) const {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = std::hash<std::string_view>{}(wanted)&mask;
+    const std::size_t hash = std::hash<std::string_view>{}(wanted);
+    std::size_t slot = hash & mask;
     while (slots_[slot] != 0 && path(tracks_[slots_[slot] - 1]) != wanted) slot = (slot + 1) & mask;
     return slot;
   }
