@@ -87,12 +87,13 @@ void LiveDeck(benchmark::State& state) {
       100 * busy / (static_cast<double>(state.iterations()) * kLiveMs / 1000.0);
   channel->Destroy();
 }
-// Paced at the speeds a DJ mostly plays; back to back also up the frequency slider's range, to
-// 2.25 times a 44.1 kHz file's rate (the slider ends at 99999 Hz), where the stretcher has the
-// most of the file to read each second.
+// Paced at the speeds a DJ mostly plays: the ends of a ±16% tempo range, and a little beyond
+// them. Back to back also up the frequency slider's range, to 2.25 times a 44.1 kHz file's rate
+// (the slider ends at 99999 Hz), where the stretcher has the most of the file to read each
+// second.
 void LiveDeckSpeeds(benchmark::internal::Benchmark* bench) {
   for (const std::int64_t engine : {0, 2, 3}) {
-    for (const std::int64_t speed : {80, 100, 125}) bench->Args({speed, engine, 1});
+    for (const std::int64_t speed : {80, 84, 100, 116, 125}) bench->Args({speed, engine, 1});
     for (const std::int64_t speed : {80, 100, 125, 150, 200, 225}) bench->Args({speed, engine, 0});
   }
 }
