@@ -115,14 +115,21 @@ void BM_CollectionAnswers(benchmark::State& state) {
 }
 BENCHMARK(BM_CollectionAnswers)->Unit(benchmark::kMillisecond);
 
+// The heap in use: the arenas' blocks and the large blocks malloc maps on their own (a table of
+// 100,000 rows is one of those).
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 // window_mb: the heap the open window holds for its 100,000 rows (aim: at most 100).
 void BM_LibraryWindowMemory(benchmark::State& state) {
   Collection();
   double megabytes = 0;
   for (auto _ : state) {
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = HeapInUse();
     std::unique_ptr<LibraryWindow> window = OpenWindow();
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = HeapInUse();
     megabytes = static_cast<double>(after - before) / (1024.0 * 1024.0);
     state.PauseTiming();
     window.reset();
