@@ -60,7 +60,7 @@ class GeneratedCollection {
     std::filesystem::remove_all(folder_, ignored);
   }
   CollectionTableModel::RowSource rows() const {
-    return [this](const CollectionQuery& query) { return store->Query(query); };
+    return [this](const CollectionQuery& query) { return store->Rows(query); };
   }
 
   std::unique_ptr<CollectionStore> store;
@@ -101,14 +101,14 @@ void BM_LibraryWindowOpens(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryWindowOpens)->Unit(benchmark::kMillisecond);
 
-// query_ms: the collection's answer alone, the rows in artist order (the window's first
-// question).
+// query_ms: the collection's answer alone, the rows in artist order as the table shows them (the
+// window's first question).
 void BM_CollectionAnswers(benchmark::State& state) {
   Collection();
   double seconds = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    benchmark::DoNotOptimize(Collection().store->Query(CollectionQuery{}));
+    benchmark::DoNotOptimize(Collection().store->Rows(CollectionQuery{}));
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
   state.counters["query_ms"] = 1000 * seconds / static_cast<double>(state.iterations());
