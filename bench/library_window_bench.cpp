@@ -101,6 +101,23 @@ void BM_LibraryWindowOpens(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryWindowOpens)->Unit(benchmark::kMillisecond);
 
+// sort_ms: a click on the header "Título" and then again, the rows asked for in that order each
+// time and painted.
+void BM_LibraryWindowSorts(benchmark::State& state) {
+  std::unique_ptr<LibraryWindow> window = OpenWindow();
+  Qt::SortOrder order = Qt::AscendingOrder;
+  double seconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    window->table->sortByColumn(CollectionTableModel::Title, order);
+    window->table->viewport()->repaint();
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  }
+  state.counters["sort_ms"] = 1000 * seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LibraryWindowSorts)->Unit(benchmark::kMillisecond);
+
 // query_ms: the collection's answer alone, the rows in artist order as the table shows them (the
 // window's first question).
 void BM_CollectionAnswers(benchmark::State& state) {
