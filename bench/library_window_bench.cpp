@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <chrono>
 #include <cstdlib>
@@ -109,7 +110,8 @@ void BM_LibraryWindowSorts(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    window->table->sortByColumn(CollectionTableModel::Title, order);
+    // What the header does on a click (the view's sortByColumn would ask for the order twice).
+    window->table->horizontalHeader()->setSortIndicator(CollectionTableModel::Title, order);
     window->table->viewport()->repaint();
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
     order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;

@@ -380,12 +380,22 @@ std::vector<std::uint32_t> CollectionStore::Select(
     // in the table's own order, which costs far less than looking up each from the ordered ids.
     SqliteStatement ordered(db_, std::string("SELECT t.id") + kTracksWithAnalysis + where +
                                      "ORDER BY " + OrderBy(query.SortBy, query.Descending));
-    SqliteStatement rows(db_, std::string("SELECT ") + columns + ", t.id" + kTracksWithAnalysis +
-                                  where + "ORDER BY t.id");
-    if (!parameter.empty()) {
-      ordered.bindText(1, parameter);
-      rows.bindText(1, parameter);
+    if (!parameter.empty()) ordered.bindText(1, parameter);
+    std::vector<std::int64_t> orderedIds;
+    while (ordered.step()) orderedIds.push_back(ordered.integer(0));
+    // The rows of a search are those its ids name; it is not searched for twice.
+    std::string found;
+    if (!where.empty()) {
+      found = "[";
+      for (const std::int64_t id : orderedIds)
+        found += (found.size() > 1 ? "," : "") + std::to_string(id);
+      found += "]";
     }
+    SqliteStatement rows(
+        db_, std::string("SELECT ") + columns + ", t.id" + kTracksWithAnalysis +
+                 (found.empty() ? "" : "WHERE t.id IN (SELECT value FROM json_each(?)) ") +
+                 "ORDER BY t.id");
+    if (!found.empty()) rows.bindText(1, found);
     std::vector<std::int64_t> ids;
     while (rows.step()) {
       read(rows);
@@ -393,9 +403,9 @@ std::vector<std::uint32_t> CollectionStore::Select(
     }
     std::vector<std::uint32_t> order;
     order.reserve(ids.size());
-    while (ordered.step()) {
-      const auto at = std::lower_bound(ids.begin(), ids.end(), ordered.integer(0));
-      if (at != ids.end() && *at == ordered.integer(0))
+    for (const std::int64_t id : orderedIds) {
+      const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+      if (at != ids.end() && *at == id)
         order.push_back(static_cast<std::uint32_t>(at - ids.begin()));
     }
     if (ownReading) ExecuteSql(db_, "COMMIT");
