@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <stdexcept>
 
 #include "library/collection_rows.h"
@@ -372,40 +373,38 @@ std::vector<std::uint32_t> CollectionStore::Select(
       parameter += (parameter.empty() ? "" : " AND ") + Phrase(word);
     where = "WHERE t.id IN (SELECT rowid FROM track_search WHERE track_search MATCH ?) ";
   }
+  const std::string orderBy = "ORDER BY " + OrderBy(query.SortBy, query.Descending);
+  std::vector<std::uint32_t> order;
+  if (!where.empty()) {
+    // What a search finds is few enough rows to look each up in its order at once.
+    SqliteStatement select(
+        db_, std::string("SELECT ") + columns + kTracksWithAnalysis + where + orderBy);
+    select.bindText(1, parameter);
+    while (select.step()) {
+      read(select);
+      order.push_back(static_cast<std::uint32_t>(order.size()));
+    }
+    return order;
+  }
   // Both questions see the same tracks, whatever another connection commits meanwhile.
   const bool ownReading = sqlite3_get_autocommit(db_) != 0;
   if (ownReading) ExecuteSql(db_, "BEGIN");
   try {
-    // SQLite orders the ids alone (through an index where one fits); the rows themselves are read
-    // in the table's own order, which costs far less than looking up each from the ordered ids.
-    SqliteStatement ordered(db_, std::string("SELECT t.id") + kTracksWithAnalysis + where +
-                                     "ORDER BY " + OrderBy(query.SortBy, query.Descending));
-    if (!parameter.empty()) ordered.bindText(1, parameter);
-    std::vector<std::int64_t> orderedIds;
-    while (ordered.step()) orderedIds.push_back(ordered.integer(0));
-    // The rows of a search are those its ids name; it is not searched for twice.
-    std::string found;
-    if (!where.empty()) {
-      found = "[";
-      for (const std::int64_t id : orderedIds)
-        found += (found.size() > 1 ? "," : "") + std::to_string(id);
-      found += "]";
-    }
+    // Every track: SQLite orders the ids alone (through an index where one fits), and the rows
+    // themselves are read in the table's own order, which costs far less than looking each up
+    // from the ordered ids.
+    SqliteStatement ordered(db_, std::string("SELECT t.id") + kTracksWithAnalysis + orderBy);
     SqliteStatement rows(
-        db_, std::string("SELECT ") + columns + ", t.id" + kTracksWithAnalysis +
-                 (found.empty() ? "" : "WHERE t.id IN (SELECT value FROM json_each(?)) ") +
-                 "ORDER BY t.id");
-    if (!found.empty()) rows.bindText(1, found);
+        db_, std::string("SELECT ") + columns + ", t.id" + kTracksWithAnalysis + "ORDER BY t.id");
     std::vector<std::int64_t> ids;
     while (rows.step()) {
       read(rows);
       ids.push_back(rows.integer(columnCount));
     }
-    std::vector<std::uint32_t> order;
     order.reserve(ids.size());
-    for (const std::int64_t id : orderedIds) {
-      const auto at = std::lower_bound(ids.begin(), ids.end(), id);
-      if (at != ids.end() && *at == id)
+    while (ordered.step()) {
+      const auto at = std::lower_bound(ids.begin(), ids.end(), ordered.integer(0));
+      if (at != ids.end() && *at == ordered.integer(0))
         order.push_back(static_cast<std::uint32_t>(at - ids.begin()));
     }
     if (ownReading) ExecuteSql(db_, "COMMIT");
@@ -421,10 +420,21 @@ std::vector<CollectionTrack> CollectionStore::Query(const CollectionQuery& query
   const std::vector<std::uint32_t> order =
       Select(query, kTrackColumns, kTrackColumnCount,
              [&](const SqliteStatement& row) { found.push_back(ReadTrack(row)); });
-  std::vector<CollectionTrack> rows;
-  rows.reserve(order.size());
-  for (const std::uint32_t at : order) rows.push_back(std::move(found[at]));
-  return rows;
+  // The tracks are put in order where they are, a swap each, without a second copy of them all:
+  // `at` tells which track each place holds now, `place` where each track is now.
+  std::vector<std::uint32_t> at(found.size());
+  std::iota(at.begin(), at.end(), 0);
+  std::vector<std::uint32_t> place = at;
+  for (std::uint32_t row = 0; row < order.size(); ++row) {
+    const std::uint32_t from = place[order[row]];
+    std::swap(found[row], found[from]);
+    place[at[row]] = from;
+    at[from] = at[row];
+    place[order[row]] = row;
+    at[row] = order[row];
+  }
+  found.resize(order.size());
+  return found;
 }
 
 TrackRows CollectionStore::Rows(const CollectionQuery& query) const {

@@ -143,8 +143,9 @@ class CollectionStore {
     };
     std::vector<Row> rows;
   };
-  // Gives `read` each row the query's search finds, with its `columnCount` `columns`, in the
-  // table's order; returns the query's order of them, as their places in that order.
+  // Gives `read` each row the query's search finds, with its `columnCount` `columns` (in the
+  // table's order when there is no search); returns the query's order of them, as their places
+  // in the order they were read.
   std::vector<std::uint32_t> Select(const CollectionQuery& query, const char* columns,
                                     int columnCount,
                                     const std::function<void(const SqliteStatement&)>& read) const;
