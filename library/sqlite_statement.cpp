@@ -74,10 +74,13 @@ void SqliteStatement::reset() {
   sqlite3_clear_bindings(statement_);
 }
 
-std::string SqliteStatement::bytes(int column) const {
+std::string SqliteStatement::bytes(int column) const { return std::string(view(column)); }
+
+std::string_view SqliteStatement::view(int column) const {
   const void* data = sqlite3_column_blob(statement_, column);
   const int size = sqlite3_column_bytes(statement_, column);
-  return data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string();
+  return data != nullptr ? std::string_view(static_cast<const char*>(data), size)
+                         : std::string_view();
 }
 
 std::int64_t SqliteStatement::integer(int column) const {

@@ -47,6 +47,8 @@ class SqliteStatement {
   void reset();
 
   std::string bytes(int column) const;
+  // The same bytes where SQLite holds them, until the next step or reset.
+  std::string_view view(int column) const;
   std::int64_t integer(int column) const;
   double real(int column) const;
   bool isNull(int column) const;
