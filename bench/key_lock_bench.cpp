@@ -3,9 +3,12 @@
 //
 // LiveDeck plays a deck the way the console does, in real time: the mixer's refill timer writes
 // one 250 ms segment at a time, and between ticks the thread sleeps, so caches and the
-// processor's clock are what they are on a live deck. KeyLockedDeck reads the shifted stream
-// straight through, as an offline render does, and measures its pitch. FrequencyMove is what
-// one step of the frequency slider costs a playing locked deck.
+// processor's clock are what they are on a live deck. The same deck with its ticks run back to
+// back does the same work on the same track without the pauses: set against the paced figure,
+// it tells what the deck does from how fast the processor does it after each pause.
+// KeyLockedDeck reads a generated tone's shifted stream straight through, as an offline render
+// does, and measures its pitch. FrequencyMove is what one step of the frequency slider costs a
+// playing locked deck.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -47,9 +50,10 @@ std::optional<KeyLockEngine> EngineOf(std::int64_t argument) {
 constexpr std::uint64_t kLiveMs = 8000;
 constexpr std::uint64_t kRefillMs = 250;
 
-// range(0): the speed in percent; range(1): the engine (see EngineOf). Reports the deck's share
-// of one core while it plays (`core_pct`): the refills of its channel, key lock included, and
-// the mixing of its sound, which the virtual device does on the same thread.
+// range(0): the speed in percent; range(1): the engine (see EngineOf); range(2): 1 when the
+// thread sleeps between ticks as a live deck's does, 0 when the ticks run back to back. Reports
+// the deck's share of one core while it plays (`core_pct`): the refills of its channel, key
+// lock included, and the mixing of its sound, which the virtual device does on the same thread.
 void LiveDeck(benchmark::State& state) {
   const std::string& file = ThreeMinuteMp3();
   if (file.empty()) return state.SkipWithError("lame is needed to make the test file");
@@ -66,13 +70,16 @@ void LiveDeck(benchmark::State& state) {
   channel->SetFrequency(static_cast<std::uint32_t>(kRate * state.range(0) / 100));
   // Past the prefill and the rewrite after the frequency, which a live deck does once.
   scheduler.advance(1000);
+  const bool paced = state.range(2) != 0;
   double busy = 0;
   for (auto _ : state) {
     const double before = ThreadSeconds();
     const auto start = std::chrono::steady_clock::now();
     for (std::uint64_t played = 0; played < kLiveMs; played += kRefillMs) {
       scheduler.advance(kRefillMs);
-      std::this_thread::sleep_until(start + std::chrono::milliseconds(played + kRefillMs));
+      if (paced) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(played + kRefillMs));
+      }
     }
     busy += ThreadSeconds() - before;
   }
@@ -80,9 +87,19 @@ void LiveDeck(benchmark::State& state) {
       100 * busy / (static_cast<double>(state.iterations()) * kLiveMs / 1000.0);
   channel->Destroy();
 }
+// Paced at the speeds a DJ mostly plays: the ends of a ±16% tempo range, and a little beyond
+// them. Back to back also up the frequency slider's range, to 2.25 times a 44.1 kHz file's rate
+// (the slider ends at 99999 Hz), where the stretcher has the most of the file to read each
+// second.
+void LiveDeckSpeeds(benchmark::internal::Benchmark* bench) {
+  for (const std::int64_t engine : {0, 2, 3}) {
+    for (const std::int64_t speed : {80, 84, 100, 116, 125}) bench->Args({speed, engine, 1});
+    for (const std::int64_t speed : {80, 100, 125, 150, 200, 225}) bench->Args({speed, engine, 0});
+  }
+}
 BENCHMARK(LiveDeck)
-    ->ArgsProduct({{80, 100, 125}, {0, 2, 3}})
-    ->ArgNames({"speed_pct", "engine"})
+    ->Apply(LiveDeckSpeeds)
+    ->ArgNames({"speed_pct", "engine", "paced"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->UseRealTime();

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QScrollBar>
 #include <chrono>
 #include <cstdlib>
@@ -60,7 +61,7 @@ class GeneratedCollection {
     std::filesystem::remove_all(folder_, ignored);
   }
   CollectionTableModel::RowSource rows() const {
-    return [this](const CollectionQuery& query) { return store->Query(query); };
+    return [this](const CollectionQuery& query) { return store->Rows(query); };
   }
 
   std::unique_ptr<CollectionStore> store;
@@ -101,28 +102,53 @@ void BM_LibraryWindowOpens(benchmark::State& state) {
 }
 BENCHMARK(BM_LibraryWindowOpens)->Unit(benchmark::kMillisecond);
 
-// query_ms: the collection's answer alone, the rows in artist order (the window's first
-// question).
+// sort_ms: a click on the header "Título" and then again, the rows asked for in that order each
+// time and painted.
+void BM_LibraryWindowSorts(benchmark::State& state) {
+  std::unique_ptr<LibraryWindow> window = OpenWindow();
+  Qt::SortOrder order = Qt::AscendingOrder;
+  double seconds = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    // What the header does on a click (the view's sortByColumn would ask for the order twice).
+    window->table->horizontalHeader()->setSortIndicator(CollectionTableModel::Title, order);
+    window->table->viewport()->repaint();
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    order = order == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+  }
+  state.counters["sort_ms"] = 1000 * seconds / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_LibraryWindowSorts)->Unit(benchmark::kMillisecond);
+
+// query_ms: the collection's answer alone, the rows in artist order as the table shows them (the
+// window's first question).
 void BM_CollectionAnswers(benchmark::State& state) {
   Collection();
   double seconds = 0;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    benchmark::DoNotOptimize(Collection().store->Query(CollectionQuery{}));
+    benchmark::DoNotOptimize(Collection().store->Rows(CollectionQuery{}));
     seconds += std::chrono::duration<double>(Clock::now() - start).count();
   }
   state.counters["query_ms"] = 1000 * seconds / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_CollectionAnswers)->Unit(benchmark::kMillisecond);
 
+// The heap in use: the arenas' blocks and the large blocks malloc maps on their own (a table of
+// 100,000 rows is one of those).
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
 // window_mb: the heap the open window holds for its 100,000 rows (aim: at most 100).
 void BM_LibraryWindowMemory(benchmark::State& state) {
   Collection();
   double megabytes = 0;
   for (auto _ : state) {
-    const std::size_t before = mallinfo2().uordblks;
+    const std::size_t before = HeapInUse();
     std::unique_ptr<LibraryWindow> window = OpenWindow();
-    const std::size_t after = mallinfo2().uordblks;
+    const std::size_t after = HeapInUse();
     megabytes = static_cast<double>(after - before) / (1024.0 * 1024.0);
     state.PauseTiming();
     window.reset();

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <numeric>
 #include <stdexcept>
 
 #include "library/collection_rows.h"
@@ -32,45 +33,78 @@ const std::map<std::string, CollectionColumn>& ColumnNames() {
   return names;
 }
 
-// The ORDER BY terms of a column, each followed by the direction.
+// The ORDER BY terms of a column, each followed by the direction; the path parts rows that tie
+// on all the others.
 std::string OrderBy(CollectionColumn column, bool descending) {
-  const char* dir = descending ? " DESC" : " ASC";
-  const auto terms = [&](std::initializer_list<const char*> list) {
+  const std::string dir = descending ? " DESC" : " ASC";
+  const auto by = [&](const char* expression) { return expression + dir; };
+  const auto terms = [&](std::initializer_list<std::string> list) {
     std::string order;
-    for (const char* term : list) order += std::string(order.empty() ? "" : ", ") + term + dir;
-    return order + (order.empty() ? "" : ", ") + "t.path" + dir;
+    for (const std::string& term : list) order += term + ", ";
+    return order + by("t.path");
   };
   switch (column) {
     case CollectionColumn::File:
       return terms({});
     case CollectionColumn::Artist:
-      return terms({"t.artist_fold", "t.album_fold", "t.track_number"});
+      return terms({by("t.artist_fold"), by("t.album_fold"), by("t.track_number")});
     case CollectionColumn::Title:
-      return terms({"t.title_fold"});
+      return terms({by("t.title_fold")});
     case CollectionColumn::Album:
-      return terms({"t.album_fold", "t.track_number"});
+      return terms({by("t.album_fold"), by("t.track_number")});
     case CollectionColumn::Genre:
-      return terms({"t.genre_fold", "t.artist_fold"});
+      return terms({by("t.genre_fold"), by("t.artist_fold")});
     case CollectionColumn::Year:
-      return terms({"t.year", "t.artist_fold"});
+      return terms({by("t.year"), by("t.artist_fold")});
     case CollectionColumn::Duration:
-      return terms({"t.duration_ms"});
+      return terms({by("t.duration_ms")});
     case CollectionColumn::Bpm:
-      return terms({"coalesce(a.bpm, t.tag_bpm)"});
+      return terms({by("coalesce(a.bpm, t.tag_bpm)")});
     case CollectionColumn::Key:
-      return terms({"a.key_wheel IS NULL", "a.key_wheel", "a.key_minor DESC", "t.tag_key_fold"});
+      // Found keys first, by their number on the wheel, the minor key before the major one of
+      // the same number; then the key tags.
+      return terms({by("a.key_wheel IS NULL"), by("a.key_wheel"),
+                    std::string("a.key_minor") + (descending ? " ASC" : " DESC"),
+                    by("t.tag_key_fold")});
     case CollectionColumn::Format:
-      return terms({"t.format", "t.artist_fold"});
+      return terms({by("t.format"), by("t.artist_fold")});
   }
   return terms({});
 }
 
+// A track's columns, the path first, then the track's analysis, when it has one (a.track_id).
 constexpr char kTrackColumns[] =
-    "SELECT t.path, t.size, t.modified_ns, t.format, t.duration_ms, t.artist, t.title, t.album, "
+    "t.path, t.size, t.modified_ns, t.format, t.duration_ms, t.artist, t.title, t.album, "
     "t.genre, t.comment, t.year, t.track_number, t.tag_bpm, t.tag_key, t.read_failure, "
     "a.track_id, a.bpm, a.first_beat_ms, a.variable_tempo, a.key_tonic, a.key_minor, a.lufs, "
-    "a.peak_dbtp, a.start_ms, a.end_ms, a.analyser_version, a.from_tags, a.failure "
-    "FROM tracks t LEFT JOIN analysis a ON a.track_id = t.id ";
+    "a.peak_dbtp, a.start_ms, a.end_ms, a.analyser_version, a.from_tags, a.failure";
+constexpr int kTrackColumnCount = 28;
+// What the table shows of a track, the path first.
+constexpr char kRowColumns[] =
+    "t.path, t.artist, t.title, t.album, t.genre, t.format, t.tag_key, t.duration_ms, t.year, "
+    "t.tag_bpm, a.track_id, a.from_tags, a.bpm, a.key_tonic, a.key_minor";
+constexpr int kRowColumnCount = 15;
+constexpr char kTracksWithAnalysis[] = " FROM tracks t LEFT JOIN analysis a ON a.track_id = t.id ";
+
+TrackRow ReadRow(const SqliteStatement& row) {
+  TrackRow track;
+  track.Path = row.view(0);
+  track.Artist = row.view(1);
+  track.Title = row.view(2);
+  track.Album = row.view(3);
+  track.Genre = row.view(4);
+  track.Format = row.view(5);
+  track.TagKey = row.view(6);
+  track.DurationMs = row.integer(7);
+  track.Year = static_cast<int>(row.integer(8));
+  track.TagBpm = row.real(9);
+  if (!row.isNull(10) && row.integer(11) == 0) {
+    track.AnalysedBpm = row.real(12);
+    if (!row.isNull(13))
+      track.AnalysedKey = MusicalKey{static_cast<int>(row.integer(13)), row.integer(14) != 0};
+  }
+  return track;
+}
 
 CollectionTrack ReadTrack(const SqliteStatement& row) {
   CollectionTrack track;
@@ -151,7 +185,9 @@ std::string DamagedName(const std::string& path) {
 
 sqlite3* OpenConnection(const std::string& path, int flags, std::uint32_t lockWaitMs) {
   sqlite3* db = nullptr;
-  const int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  // A connection serves one thread at a time, so SQLite need not lock it for every call (a
+  // table of 100,000 rows makes millions of them).
+  const int code = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
   if (code != SQLITE_OK) {
     const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     sqlite3_close(db);
@@ -285,7 +321,8 @@ std::int64_t CollectionStore::TrackCount() const {
 }
 
 std::optional<CollectionTrack> CollectionStore::Track(const std::string& path) const {
-  SqliteStatement select(db_, std::string(kTrackColumns) + "WHERE t.path = ?");
+  SqliteStatement select(
+      db_, std::string("SELECT ") + kTrackColumns + kTracksWithAnalysis + "WHERE t.path = ?");
   select.bindBlob(1, path);
   if (!select.step()) return std::nullopt;
   return ReadTrack(select);
@@ -317,30 +354,95 @@ std::vector<std::int64_t> CollectionStore::SearchInMemory(
   return found;
 }
 
-std::vector<CollectionTrack> CollectionStore::Query(const CollectionQuery& query) const {
+std::vector<std::uint32_t> CollectionStore::Select(
+    const CollectionQuery& query, const char* columns, int columnCount,
+    const std::function<void(const SqliteStatement&)>& read) const {
   const std::vector<std::string> words = Words(FoldedText(query.Search));
   // The trigram index answers words of three characters or more; a shorter one is looked for in
   // the folded texts kept in memory.
   const bool shortWord = std::any_of(words.begin(), words.end(),
                                      [](const std::string& word) { return word.size() < 3; });
-  std::string sql = kTrackColumns;
+  std::string where;
   std::string parameter;
   if (shortWord) {
     std::string ids = "[";
     for (const std::int64_t id : SearchInMemory(words))
       ids += (ids.size() > 1 ? "," : "") + std::to_string(id);
     parameter = ids + "]";
-    sql += "WHERE t.id IN (SELECT value FROM json_each(?)) ";
+    where = "WHERE t.id IN (SELECT value FROM json_each(?)) ";
   } else if (!words.empty()) {
     for (const std::string& word : words)
       parameter += (parameter.empty() ? "" : " AND ") + Phrase(word);
-    sql += "WHERE t.id IN (SELECT rowid FROM track_search WHERE track_search MATCH ?) ";
+    where = "WHERE t.id IN (SELECT rowid FROM track_search WHERE track_search MATCH ?) ";
   }
-  sql += "ORDER BY " + OrderBy(query.SortBy, query.Descending);
-  SqliteStatement select(db_, sql);
-  if (!parameter.empty()) select.bindText(1, parameter);
-  std::vector<CollectionTrack> rows;
-  while (select.step()) rows.push_back(ReadTrack(select));
+  const std::string orderBy = "ORDER BY " + OrderBy(query.SortBy, query.Descending);
+  std::vector<std::uint32_t> order;
+  if (!where.empty()) {
+    // What a search finds is few enough rows to look each up in its order at once.
+    SqliteStatement select(
+        db_, std::string("SELECT ") + columns + kTracksWithAnalysis + where + orderBy);
+    select.bindText(1, parameter);
+    while (select.step()) {
+      read(select);
+      order.push_back(static_cast<std::uint32_t>(order.size()));
+    }
+    return order;
+  }
+  // Both questions see the same tracks, whatever another connection commits meanwhile.
+  const bool ownReading = sqlite3_get_autocommit(db_) != 0;
+  if (ownReading) ExecuteSql(db_, "BEGIN");
+  try {
+    // Every track: SQLite orders the ids alone (through an index where one fits), and the rows
+    // themselves are read in the table's own order, which costs far less than looking each up
+    // from the ordered ids.
+    SqliteStatement ordered(db_, std::string("SELECT t.id") + kTracksWithAnalysis + orderBy);
+    SqliteStatement rows(
+        db_, std::string("SELECT ") + columns + ", t.id" + kTracksWithAnalysis + "ORDER BY t.id");
+    std::vector<std::int64_t> ids;
+    while (rows.step()) {
+      read(rows);
+      ids.push_back(rows.integer(columnCount));
+    }
+    order.reserve(ids.size());
+    while (ordered.step()) {
+      const auto at = std::lower_bound(ids.begin(), ids.end(), ordered.integer(0));
+      if (at != ids.end() && *at == ordered.integer(0))
+        order.push_back(static_cast<std::uint32_t>(at - ids.begin()));
+    }
+    if (ownReading) ExecuteSql(db_, "COMMIT");
+    return order;
+  } catch (...) {
+    if (ownReading) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+std::vector<CollectionTrack> CollectionStore::Query(const CollectionQuery& query) const {
+  std::vector<CollectionTrack> found;
+  const std::vector<std::uint32_t> order =
+      Select(query, kTrackColumns, kTrackColumnCount,
+             [&](const SqliteStatement& row) { found.push_back(ReadTrack(row)); });
+  // The tracks are put in order where they are, a swap each, without a second copy of them all:
+  // `at` tells which track each place holds now, `place` where each track is now.
+  std::vector<std::uint32_t> at(found.size());
+  std::iota(at.begin(), at.end(), 0);
+  std::vector<std::uint32_t> place = at;
+  for (std::uint32_t row = 0; row < order.size(); ++row) {
+    const std::uint32_t from = place[order[row]];
+    std::swap(found[row], found[from]);
+    place[at[row]] = from;
+    at[from] = at[row];
+    place[order[row]] = row;
+    at[row] = order[row];
+  }
+  found.resize(order.size());
+  return found;
+}
+
+TrackRows CollectionStore::Rows(const CollectionQuery& query) const {
+  TrackRows rows;
+  rows.Reorder(Select(query, kRowColumns, kRowColumnCount,
+                      [&](const SqliteStatement& row) { rows.Add(ReadRow(row)); }));
   return rows;
 }
 

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "analysis/track_analysis.h"
+#include "library/track_rows.h"
 
 struct sqlite3;
 
 namespace turnova {
+
+class SqliteStatement;
 
 // One track of the collection. Paths are the file system's bytes; texts are UTF-8; numbers are
 // 0 and texts empty where nothing is known.
@@ -96,7 +99,10 @@ class CollectionStore {
 
   std::int64_t TrackCount() const;
   std::optional<CollectionTrack> Track(const std::string& path) const;
+  // The tracks the query finds, whole, in its order.
   std::vector<CollectionTrack> Query(const CollectionQuery& query) const;
+  // The same tracks in the same order, as the collection's table shows them.
+  TrackRows Rows(const CollectionQuery& query) const;
 
   // Stores one track's analysis (replacing any it had); false when the collection has no track
   // at `path` (it was removed meanwhile).
@@ -142,6 +148,12 @@ class CollectionStore {
     };
     std::vector<Row> rows;
   };
+  // Gives `read` each row the query's search finds, with its `columnCount` `columns` (in the
+  // table's order when there is no search); returns the query's order of them, as their places
+  // in the order they were read.
+  std::vector<std::uint32_t> Select(const CollectionQuery& query, const char* columns,
+                                    int columnCount,
+                                    const std::function<void(const SqliteStatement&)>& read) const;
   std::vector<std::int64_t> SearchInMemory(const std::vector<std::string>& words) const;
   void ForgetSearchIndex() { search_.dataVersion = -1; }
 

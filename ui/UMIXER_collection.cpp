@@ -78,8 +78,8 @@ void Tform_mixer::openCollection() {
 void Tform_mixer::openLibraryWindow() {
   if (collection_ == nullptr) openCollection();
   CollectionStore& store = *collection_;
-  auto* window = new LibraryWindow(
-      [&store](const CollectionQuery& query) { return store.Query(query); }, this);
+  auto* window =
+      new LibraryWindow([&store](const CollectionQuery& query) { return store.Rows(query); }, this);
   const auto on = [this](auto method) {
     return [this, method](auto&&... args) {
       run_handler(services_.platform, [&] { (this->*method)(args...); });

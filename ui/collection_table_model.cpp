@@ -11,7 +11,7 @@
 namespace turnova {
 namespace {
 
-QString utf8(const std::string& text) {
+QString utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -21,10 +21,10 @@ constexpr CollectionColumn kSortColumns[] = {
     CollectionColumn::Bpm,    CollectionColumn::Key,   CollectionColumn::Format};
 
 // The tempo the collection knows of a track: its analysis', else its BPM tag's (fromTag then).
-double KnownBpm(const CollectionTrack& track, bool& fromTag) {
-  if (track.Analysis && !track.Analysis->FromTags && track.Analysis->Bpm > 0) {
+double KnownBpm(const TrackRow& track, bool& fromTag) {
+  if (track.AnalysedBpm > 0) {
     fromTag = false;
-    return track.Analysis->Bpm;
+    return track.AnalysedBpm;
   }
   fromTag = track.TagBpm > 0;
   return track.TagBpm;
@@ -32,10 +32,10 @@ double KnownBpm(const CollectionTrack& track, bool& fromTag) {
 
 // The key the collection knows of a track; a key tag the program cannot read is shown as the
 // file has it.
-QString KnownKey(const CollectionTrack& track, bool& fromTag) {
-  if (track.Analysis && !track.Analysis->FromTags && track.Analysis->Key) {
+QString KnownKey(const TrackRow& track, bool& fromTag) {
+  if (track.AnalysedKey) {
     fromTag = false;
-    return KeyText(*track.Analysis->Key);
+    return KeyText(*track.AnalysedKey);
   }
   fromTag = !track.TagKey.empty();
   if (const std::optional<MusicalKey> key = ParseKeyText(track.TagKey)) return KeyText(*key);
@@ -66,7 +66,7 @@ CollectionTableModel::CollectionTableModel(RowSource source, QObject* parent)
     : QAbstractTableModel(parent), source_(std::move(source)) {}
 
 void CollectionTableModel::Reload() {
-  std::vector<CollectionTrack> rows = source_(query_);
+  TrackRows rows = source_(query_);
   beginResetModel();
   rows_ = std::move(rows);
   loaded_ = true;
@@ -90,7 +90,7 @@ void CollectionTableModel::sort(int column, Qt::SortOrder order) {
 void CollectionTableModel::ShowAnalysis(const std::string& path, const TrackAnalysis& analysis) {
   for (std::size_t row = 0; row < rows_.size(); ++row) {
     if (rows_[row].Path != path) continue;
-    rows_[row].Analysis = analysis;
+    rows_.SetAnalysis(row, analysis);
     const int at = static_cast<int>(row);
     emit dataChanged(index(at, Bpm), index(at, Key));
   }
@@ -106,7 +106,7 @@ int CollectionTableModel::columnCount(const QModelIndex& parent) const {
 
 QVariant CollectionTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
-  const CollectionTrack& track = Track(index.row());
+  const TrackRow& track = Track(index.row());
   bool fromTag = false;
   if (role == Qt::DisplayRole) {
     switch (index.column()) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/collection_store.h"
+#include "library/track_rows.h"
 
 namespace turnova {
 
@@ -16,7 +17,7 @@ class CollectionTableModel : public QAbstractTableModel {
  public:
   enum Column { Artist, Title, Album, Genre, Year, Duration, Bpm, Key, Format, ColumnCount };
   // Where the rows come from: the collection's answer to a query.
-  using RowSource = std::function<std::vector<CollectionTrack>(const CollectionQuery&)>;
+  using RowSource = std::function<TrackRows(const CollectionQuery&)>;
 
   explicit CollectionTableModel(RowSource source, QObject* parent = nullptr);
 
@@ -29,7 +30,7 @@ class CollectionTableModel : public QAbstractTableModel {
   // A track's analysis, stored since the rows were asked for, shown in its row.
   void ShowAnalysis(const std::string& path, const TrackAnalysis& analysis);
 
-  const CollectionTrack& Track(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+  const TrackRow& Track(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -42,7 +43,7 @@ class CollectionTableModel : public QAbstractTableModel {
  private:
   RowSource source_;
   CollectionQuery query_;
-  std::vector<CollectionTrack> rows_;
+  TrackRows rows_;
   // Nothing is asked of the collection before the first Reload: the window sets its order and
   // search first, and then asks once.
   bool loaded_ = false;

@@ -146,7 +146,7 @@ LibraryWindow::LibraryWindow(CollectionTableModel::RowSource rows, QWidget* pare
   connect(addToDeckA, &QAction::triggered, this, [this] { addSelectedToDeck(1); });
   connect(addToDeckB, &QAction::triggered, this, [this] { addSelectedToDeck(2); });
   table->OnRowDoubleClicked = [this](int row) {
-    if (OnPreview) OnPreview(model->Track(row).Path);
+    if (OnPreview) OnPreview(std::string(model->Track(row).Path));
   };
   table->OnRowsReleased = [this](const std::vector<int>& rows, const QPoint& global) {
     if (!rows.empty() && OnRowsReleased) OnRowsReleased(PathsOf(rows), global);
@@ -268,7 +268,7 @@ std::vector<std::string> LibraryWindow::PathsOf(const std::vector<int>& rows) co
   std::vector<std::string> paths;
   paths.reserve(rows.size());
   for (int row : rows)
-    if (row >= 0 && row < model->rowCount()) paths.push_back(model->Track(row).Path);
+    if (row >= 0 && row < model->rowCount()) paths.emplace_back(model->Track(row).Path);
   return paths;
 }
 

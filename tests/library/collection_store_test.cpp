@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/musical_key.h"
 #include "library/collection_schema.h"
 #include "library/collection_store.h"
 #include "tests/library/library_test_support.h"
@@ -192,6 +193,90 @@ TEST_F(CollectionStoreTest, SortsByEachColumnWithoutRegardToCaseOrAccents) {
   }
   EXPECT_EQ(ParseCollectionColumn("duration"), CollectionColumn::Duration);
   EXPECT_FALSE(ParseCollectionColumn("size").has_value());
+}
+
+TEST_F(CollectionStoreTest, SortsByKeyFoundKeysFirstByTheirWheelNumberMinorBeforeMajor) {
+  CollectionStore store(database());
+  const struct {
+    const char* path;
+    const char* found;
+    const char* tag;
+  } tracks[] = {
+      {"/m/a.mp3", "C", "1A"},
+      {"/m/b.mp3", "Am", ""},
+      {"/m/c.mp3", "Dm", ""},
+      {"/m/d.mp3", nullptr, "5A"},
+      {"/m/e.mp3", nullptr, ""},
+      // Analysed, but no key was found (silence).
+      {"/m/f.mp3", "", "1A"},
+  };
+  for (const auto& track : tracks) {
+    CollectionTrack stored = Track(track.path, "", "");
+    stored.TagKey = track.tag;
+    store.PutTrack(stored);
+    if (track.found == nullptr) continue;
+    TrackAnalysis analysis;
+    analysis.Key = ParseKeyText(track.found);
+    store.WriteAnalysis(track.path, analysis);
+  }
+  const std::vector<std::string> ascending = {"/m/c.mp3", "/m/b.mp3", "/m/a.mp3",
+                                              "/m/e.mp3", "/m/f.mp3", "/m/d.mp3"};
+  EXPECT_EQ(Paths(store.Query({"", CollectionColumn::Key, false})), ascending);
+  EXPECT_EQ(Paths(store.Query({"", CollectionColumn::Key, true})),
+            std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+}
+
+TEST_F(CollectionStoreTest, TheTablesRowsComeInTheTracksOrderWithWhatTheTableShows) {
+  CollectionStore store(database());
+  const struct {
+    const char* path;
+    const char* artist;
+    const char* title;
+    const char* album;
+    int year;
+    double analysedBpm;
+  } tracks[] = {
+      {"/m/z.flac", "Élio", "Mesmo", "Um", 1990, 0}, {"/m/y.mp3", "elio", "Mesmo", "Dois", 1990, 0},
+      {"/m/x.mp3", "Ana", "", "Um", 2001, 120.5},    {"/m/w.ogg", "Bruno", "Água", "", 0, 98},
+      {"/m/v.mp3", "Ana", "Zumbi", "Um", 2001, 0},
+  };
+  for (const auto& track : tracks) {
+    CollectionTrack stored = Track(track.path, track.artist, track.title, track.album);
+    stored.Year = track.year;
+    stored.TagBpm = 100;
+    store.PutTrack(stored);
+    if (track.analysedBpm == 0) continue;
+    TrackAnalysis analysis;
+    analysis.Bpm = track.analysedBpm;
+    analysis.Key = ParseKeyText("Am");
+    store.WriteAnalysis(track.path, analysis);
+  }
+  for (const std::string search : {"", "mesmo", "um"}) {
+    for (const char* name : {"file", "artist", "title", "album", "genre", "year", "duration", "bpm",
+                             "key", "format"}) {
+      for (const bool descending : {false, true}) {
+        const CollectionQuery query{search, *ParseCollectionColumn(name), descending};
+        const std::vector<CollectionTrack> whole = store.Query(query);
+        const TrackRows shown = store.Rows(query);
+        ASSERT_EQ(shown.size(), whole.size()) << search << " " << name;
+        for (std::size_t row = 0; row < whole.size(); ++row) {
+          SCOPED_TRACE(search + " " + name + (descending ? " desc " : " ") + whole[row].Path);
+          EXPECT_EQ(shown[row].Path, whole[row].Path);
+          EXPECT_EQ(shown[row].Artist, whole[row].Artist);
+          EXPECT_EQ(shown[row].Title, whole[row].Title);
+          EXPECT_EQ(shown[row].Album, whole[row].Album);
+          EXPECT_EQ(shown[row].Format, whole[row].Format);
+          EXPECT_EQ(shown[row].Year, whole[row].Year);
+          EXPECT_EQ(shown[row].TagBpm, whole[row].TagBpm);
+          EXPECT_EQ(shown[row].AnalysedBpm, whole[row].Analysis ? whole[row].Analysis->Bpm : 0);
+          EXPECT_EQ(shown[row].AnalysedKey.has_value(), whole[row].Analysis.has_value());
+        }
+      }
+    }
+  }
+  // Ties on every term go by the path: both "Mesmo" are one title, both "Élio" one artist.
+  EXPECT_EQ(Paths(store.Query({"mesmo", CollectionColumn::Title, false})),
+            (std::vector<std::string>{"/m/y.mp3", "/m/z.flac"}));
 }
 
 TEST_F(CollectionStoreTest, KeepsEachTracksAnalysisAndListsTheTracksStillToAnalyse) {

@@ -24,15 +24,21 @@ CollectionTrack Track(const std::string& path, const std::string& artist,
   return track;
 }
 
-// The collection as the window sees it: it answers every query with `rows` and keeps the
-// queries it was asked.
+// The collection as the window sees it: it answers every query with `rows`, as the table shows
+// them, and keeps the queries it was asked.
 struct RowsAnswered {
   std::vector<CollectionTrack> rows;
   std::vector<CollectionQuery> asked;
   CollectionTableModel::RowSource source() {
     return [this](const CollectionQuery& query) {
       asked.push_back(query);
-      return rows;
+      TrackRows shown;
+      for (const CollectionTrack& track : rows) {
+        shown.Add({track.Path, track.Artist, track.Title, track.Album, track.Genre, track.Format,
+                   track.TagKey, track.DurationMs, track.Year, track.TagBpm, 0, std::nullopt});
+        if (track.Analysis) shown.SetAnalysis(shown.size() - 1, *track.Analysis);
+      }
+      return shown;
     };
   }
 };
