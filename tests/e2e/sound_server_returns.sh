@@ -58,7 +58,8 @@ panel_changed() {
   differing_pixels "$1" "${panel_caption[0]}" "${panel_caption[1]}" \
     "$2" "${panel_caption[0]}" "${panel_caption[1]}" "${panel_caption[2]}" "${panel_caption[3]}"
 }
-shoot "$work/panel_enabled.png"
+# The window may be mapped before it is first painted: the caption's dark text says it is.
+wait_for_pixels "$work/panel_enabled.png" "${panel_caption[@]}" "#353535" 40
 
 start_sink_recording "$work/before.raw"
 # Deck A's Play button.
