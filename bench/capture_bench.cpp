@@ -4,10 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "bench/timed_run.h"
 
 namespace turnova::bench {
@@ -18,13 +18,7 @@ namespace {
 class GeneratedTree {
  public:
   GeneratedTree() {
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "turnova-capture-bench.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
+    root_ = ScratchFolder("turnova-capture-bench");
     for (int top = 0; top < 20; ++top) {
       const std::filesystem::path topDir = root_ / ("Artist " + std::to_string(top));
       fill(topDir);

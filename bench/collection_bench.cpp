@@ -3,7 +3,6 @@
 // a plain look through every row's folded text.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/scratch_folder.h"
 #include "bench/timed_run.h"
 #include "library/collection_scan.h"
 #include "library/collection_store.h"
@@ -21,16 +21,6 @@
 namespace turnova::bench {
 
 namespace {
-
-std::filesystem::path ScratchFolder(const char* name) {
-  std::error_code error;
-  const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                         ? std::filesystem::path("/dev/shm")
-                                         : std::filesystem::temp_directory_path();
-  std::string pattern = (base / (std::string(name) + ".XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
 
 double Seconds(const std::chrono::steady_clock::duration& span) {
   return std::chrono::duration<double>(span).count();

@@ -9,12 +9,11 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
+#include "bench/scratch_folder.h"
 #include "library/collection_store.h"
 #include "ui/library_window.h"
 
@@ -28,13 +27,7 @@ constexpr int kTracks = 100'000;
 class GeneratedCollection {
  public:
   GeneratedCollection() {
-    std::error_code error;
-    const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", error)
-                                           ? std::filesystem::path("/dev/shm")
-                                           : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "turnova-library-bench.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
+    folder_ = ScratchFolder("turnova-library-bench");
     store = std::make_unique<CollectionStore>((folder_ / "collection.sqlite").string());
     sqlite3_exec(store->Connection(), "BEGIN", nullptr, nullptr, nullptr);
     for (int n = 0; n < kTracks; ++n) {
